@@ -1,0 +1,27 @@
+// Runs a program on a pseudo-terminal, so tests can type keys at an interactive prompt and see
+// exactly what a person at a terminal would see, echo and bells included.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+struct PtyProgram {
+    int masterFd = -1;  // the test's side: read the screen, write keys
+    int slaveFd = -1;   // kept open by the test, so the terminal's settings can be read after exit
+    pid_t pid = -1;
+    std::string screen;  // everything the program has written so far
+};
+
+PtyProgram startOnPty(const std::string& path, const std::vector<std::string>& arguments,
+                      const std::vector<std::pair<std::string, std::string>>& environment);
+
+// Reads output until `screen` contains `expected` (true) or the timeout passes (false).
+bool readUntil(PtyProgram& program, const std::string& expected, int timeoutMs);
+
+void typeKeys(PtyProgram& program, const std::string& keys);
+
+// Reads the remaining output and waits for the exit; returns the exit status, or -1 when the
+// program did not exit by itself within the timeout (it is then killed).
+int finishPtyProgram(PtyProgram& program, int timeoutSeconds);

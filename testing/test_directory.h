@@ -1,0 +1,16 @@
+// A fresh temporary directory per test, removed with everything in it when the test ends.
+#pragma once
+
+#include <string>
+
+struct TestDirectory {
+    TestDirectory();
+    ~TestDirectory();
+    TestDirectory(const TestDirectory&) = delete;
+    TestDirectory& operator=(const TestDirectory&) = delete;
+
+    std::string path;
+};
+
+std::string readWholeFile(const std::string& path);
+void writeWholeFile(const std::string& path, const std::string& contents);
