@@ -1,0 +1,137 @@
+// The report's arithmetic keeps the order in which the figures have always been summed (slots
+// 0 to 23, then seconds, then rates), so the doubles and their rounding match stored logs.
+//
+// A pass can end before the millisecond clock moves. A rate over 0 seconds has no value, so its
+// field shows "n/a", right-aligned in the width of the number, and every label and field stays
+// where it is; never inf or nan.
+#include "disk/report.h"
+
+#include "disk/print_status.h"
+#include "disk/timestamp.h"
+#include "platform/log_file.h"
+
+namespace {
+
+constexpr double msPerSecond = 1000.0;
+constexpr double bytesPerKByte = 1024.0;
+
+// Wide enough for any rate a pass can produce (bytes of at most 40 MB over at least 1 ms).
+constexpr int rateFieldSize = 64;
+
+char upperCased(char letter)
+{
+    return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+void formatStepRate(char (&field)[rateFieldSize], double kBytesPerSec, double seconds)
+{
+    if (seconds == 0.0)
+        std::snprintf(field, sizeof field, "%8s", "n/a");
+    else
+        std::snprintf(field, sizeof field, "%8.0lf", kBytesPerSec);
+}
+
+double passSeconds(const PassTable& table, int stepIndex, PassKind kind)
+{
+    return table.slots[passKindCount * stepIndex + kind].elapsedMs / msPerSecond;
+}
+
+}  // namespace
+
+ReportFigures computeReportFigures(const PassTable& table)
+{
+    ReportFigures figures;
+    double totalMs = 0.0;
+    double totalBytes = 0.0;
+    for (const PassResult& slot : table.slots)
+        totalMs += slot.elapsedMs;
+    figures.totalSeconds = totalMs / msPerSecond;
+    for (const PassResult& slot : table.slots)
+        totalBytes += slot.byteCount;
+    if (figures.totalSeconds != 0.0)
+        figures.totalRate = totalBytes / figures.totalSeconds;
+
+    for (int k = 0; k < recordSizeStepCount; ++k) {
+        const PassResult* step = &table.slots[passKindCount * k];
+        const double stepMs = ((step[0].elapsedMs + step[1].elapsedMs) + step[2].elapsedMs) + step[3].elapsedMs;
+        const double stepBytes = ((step[0].byteCount + step[1].byteCount) + step[2].byteCount) + step[3].byteCount;
+        figures.stepSeconds[k] = stepMs / msPerSecond;
+        if (figures.stepSeconds[k] != 0.0)
+            figures.stepKBytesPerSec[k] = stepBytes / figures.stepSeconds[k] / bytesPerKByte;
+    }
+    return figures;
+}
+
+bool writeResultsBlock(std::FILE* out, const PassTable& table, const RunSettings& settings,
+                       const LocalTime& runTimestamp)
+{
+    const ReportFigures figures = computeReportFigures(table);
+    char timestamp[timestampTextSize];
+    formatTimestamp(runTimestamp, timestamp);
+
+    // Every line is written even after a failed one; the caller decides whether failures count.
+    bool written = true;
+    written &= std::fprintf(out, "\nDISK I/O results for %d MB file on drive %c   -   %s\n\n",
+                            static_cast<int>(settings.fileSizeMB), upperCased(settings.driveLetter), timestamp) >= 0;
+    written &= std::fprintf(out, "Total elapsed time excluding overhead was: %6.2lf seconds.\n", figures.totalSeconds) >= 0;
+    if (figures.totalSeconds == 0.0)
+        written &= std::fprintf(out, "Total transfer rate was: %8s KBytes/sec.\n\n", "n/a") >= 0;
+    else
+        written &= std::fprintf(out, "Total transfer rate was: %8.0lf KBytes/sec.\n\n", figures.totalRate / bytesPerKByte) >= 0;
+    written &= std::fprintf(out, "Record Size -->        512       1024      2048      4096      8192     16384\n") >= 0;
+    written &= std::fprintf(out, "-------------------------------------------------------------------------------\n") >= 0;
+
+    struct SecondsRow {
+        const char* format;
+        PassKind kind;
+    };
+    const SecondsRow secondsRows[] = {
+        {"Sequential Writes: %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf\n", SequentialWrite},
+        {"Sequential Reads:  %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf\n", SequentialRead},
+        {"Random Writes:     %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf\n", RandomWrite},
+        {"Random Reads:      %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf\n\n", RandomRead},
+    };
+    for (const SecondsRow& row : secondsRows)
+        written &= std::fprintf(out, row.format, passSeconds(table, 0, row.kind), passSeconds(table, 1, row.kind),
+                                passSeconds(table, 2, row.kind), passSeconds(table, 3, row.kind),
+                                passSeconds(table, 4, row.kind), passSeconds(table, 5, row.kind)) >= 0;
+
+    const double* seconds = figures.stepSeconds;
+    written &= std::fprintf(out, "Total Time(secs.): %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf\n\n", seconds[0],
+                            seconds[1], seconds[2], seconds[3], seconds[4], seconds[5]) >= 0;
+
+    char rates[recordSizeStepCount][rateFieldSize];
+    for (int k = 0; k < recordSizeStepCount; ++k)
+        formatStepRate(rates[k], figures.stepKBytesPerSec[k], figures.stepSeconds[k]);
+    written &= std::fprintf(out, "Total KBytes/sec:  %s  %s  %s  %s  %s  %s\n", rates[0], rates[1], rates[2], rates[3],
+                            rates[4], rates[5]) >= 0;
+    return written;
+}
+
+int writeReport(const PassTable& table, const RunSettings& settings, const LocalTime& runTimestamp,
+                const char* logFileName)
+{
+    if (settings.logToFile == 0) {
+        // The console is where a failure would be reported, so its writes are not checked.
+        writeResultsBlock(stdout, table, settings, runTimestamp);
+        return 0;
+    }
+
+    std::FILE* log = openLogFile(logFileName);
+    if (log == nullptr) {
+        printStatus("\nERROR OPENING LOG FILE...\n");
+        return 1;
+    }
+    // Every write, the flush and the close are checked: a full drive or a failing device would
+    // otherwise lose the results while the run reports success.
+    bool written = writeResultsBlock(log, table, settings, runTimestamp);
+    written &= std::fprintf(log, "===============================================================================\n") >= 0;
+    written &= std::fflush(log) == 0;
+    written &= std::fclose(log) == 0;
+    if (!written) {
+        printStatus("\nERROR WRITING TO LOG FILE...\n");
+        return 1;
+    }
+    printStatus("\nTESTS COMPLETE, SEE LOG FILE...\n");
+    return 0;
+}

@@ -1,0 +1,156 @@
+// The four timed passes of one record-size step: sequential write, sequential read, random
+// write, random read. A template over the I/O policy Io (clock, console, scratch file and heap
+// as static functions), so a test can record every call, while the program's policy calls the
+// platform functions directly: no virtual call and no function pointer inside a timed span.
+//
+// A timed span holds only its seek and transfers: each message is printed before the start
+// reading, and the record order and the 0xA5 fill are made between the sequential and the
+// random passes, outside every span.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "common/lcg.h"
+#include "disk/pass_table.h"
+#include "disk/record_order.h"
+#include "disk/record_size_steps.h"
+
+// The two heap blocks of a step, released by the step when its passes are done.
+struct StepBuffers {
+    unsigned char* recordBuffer = nullptr;  // recordSize bytes
+    std::int32_t* recordOrder = nullptr;    // recordCount record numbers, made before the random passes
+};
+
+inline constexpr const char* outOfMemoryMessage = "\nNOT ENOUGH MEMORY FOR TEST BUFFERS...\n";
+
+// The sequential passes are credited four times the bytes they move and the random passes once.
+// That weighting is what every stored log and every comparison with earlier runs rests on, so it
+// stays, although it makes the rates of lines 3 and 11 no plain transfer rates.
+inline double sequentialPassBytes(const RecordSizeStep& step)
+{
+    return static_cast<double>(step.recordSize * step.recordCount * 4);
+}
+
+inline double randomPassBytes(const RecordSizeStep& step)
+{
+    return static_cast<double>(step.recordSize * step.recordCount);
+}
+
+// Every pass ends with a flush in the procedure we follow. It empties a stream buffer, and the
+// scratch file has none (one system call per record), so there is nothing to call: in particular
+// it must never become fsync or fdatasync, since no data is ever committed to the device and the
+// times include the operating system's caching.
+
+template <typename Io>
+bool runSequentialWrite(typename Io::File file, const RecordSizeStep& step, StepBuffers& buffers,
+                        PassTable& table)
+{
+    Io::printStatus("\nSequential write test...\n");
+    PassResult& slot = table.slots[table.slotIndex];
+    slot.elapsedMs = Io::readClock();
+    Io::seekToStart(file);
+    for (std::int32_t record = 0; record < step.recordCount; ++record) {
+        if (Io::writeRecord(file, buffers.recordBuffer, static_cast<std::size_t>(step.recordSize)) !=
+            step.recordSize) {
+            // The partly written file stays for the user to see; the ending process closes it.
+            Io::printStatus("\nERROR WRITING TO TEST FILE...\n");
+            return false;
+        }
+    }
+    slot.elapsedMs = Io::readClock() - slot.elapsedMs;
+    slot.byteCount = sequentialPassBytes(step);
+    ++table.slotIndex;
+    return true;
+}
+
+template <typename Io>
+bool runSequentialRead(typename Io::File file, const RecordSizeStep& step, StepBuffers& buffers,
+                       PassTable& table)
+{
+    Io::printStatus("Sequential read test...\n");
+    PassResult& slot = table.slots[table.slotIndex];
+    slot.elapsedMs = Io::readClock();
+    Io::seekToStart(file);
+    for (std::int32_t record = 0; record < step.recordCount; ++record) {
+        if (Io::readRecord(file, buffers.recordBuffer, static_cast<std::size_t>(step.recordSize)) !=
+            step.recordSize) {
+            Io::printStatus("\nERROR READING FROM TEST FILE...\n");
+            return false;
+        }
+    }
+    slot.elapsedMs = Io::readClock() - slot.elapsedMs;
+    slot.byteCount = sequentialPassBytes(step);
+    ++table.slotIndex;
+    return true;
+}
+
+// Untimed, between the sequential and the random passes: the whole order is drawn before the
+// random write starts, so both random passes visit the same records and the generator's cost is
+// never measured.
+template <typename Io>
+bool prepareRandomPasses(const RecordSizeStep& step, StepBuffers& buffers, Lcg& generator)
+{
+    buffers.recordOrder = static_cast<std::int32_t*>(
+        Io::obtainBlock(static_cast<std::size_t>(step.recordCount) * sizeof(std::int32_t)));
+    if (buffers.recordOrder == nullptr) {
+        Io::printStatus(outOfMemoryMessage);
+        return false;
+    }
+    fillRecordOrder(buffers.recordOrder, step.recordCount, generator);
+    std::memset(buffers.recordBuffer, 0xA5, static_cast<std::size_t>(step.recordSize));
+    return true;
+}
+
+// The random passes ignore what their transfers return: a failed record still counts, and the
+// pass always makes all recordCount transfers.
+template <typename Io>
+void runRandomWrite(typename Io::File file, const RecordSizeStep& step, StepBuffers& buffers,
+                    PassTable& table, Lcg& generator)
+{
+    Io::printStatus("Random write test...\n");
+    // This order is already drawn; the reseed decides the order of the next step, so every step
+    // after the first draws from seed 1994 and the first from the start-up state.
+    reseedLcg(generator, 1994);
+    PassResult& slot = table.slots[table.slotIndex];
+    slot.elapsedMs = Io::readClock();
+    for (std::int32_t i = 0; i < step.recordCount; ++i)
+        Io::writeRecordAt(file, buffers.recordBuffer, static_cast<std::size_t>(step.recordSize),
+                          static_cast<std::int64_t>(step.recordSize) * buffers.recordOrder[i]);
+    slot.elapsedMs = Io::readClock() - slot.elapsedMs;
+    slot.byteCount = randomPassBytes(step);
+    ++table.slotIndex;
+}
+
+template <typename Io>
+void runRandomRead(typename Io::File file, const RecordSizeStep& step, StepBuffers& buffers,
+                   PassTable& table)
+{
+    Io::printStatus("Random read test...\n");
+    PassResult& slot = table.slots[table.slotIndex];
+    slot.elapsedMs = Io::readClock();
+    for (std::int32_t i = 0; i < step.recordCount; ++i)
+        Io::readRecordAt(file, buffers.recordBuffer, static_cast<std::size_t>(step.recordSize),
+                         static_cast<std::int64_t>(step.recordSize) * buffers.recordOrder[i]);
+    slot.elapsedMs = Io::readClock() - slot.elapsedMs;
+    slot.byteCount = randomPassBytes(step);
+    ++table.slotIndex;
+}
+
+// The four passes in their order; false when the program must end with status 1 (the message
+// has been printed).
+template <typename Io>
+bool runTimedPasses(typename Io::File file, const RecordSizeStep& step, StepBuffers& buffers,
+                    PassTable& table, Lcg& generator)
+{
+    if (!runSequentialWrite<Io>(file, step, buffers, table))
+        return false;
+    if (!runSequentialRead<Io>(file, step, buffers, table))
+        return false;
+    if (!prepareRandomPasses<Io>(step, buffers, generator))
+        return false;
+    runRandomWrite<Io>(file, step, buffers, table, generator);
+    runRandomRead<Io>(file, step, buffers, table);
+    return true;
+}

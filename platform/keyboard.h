@@ -1,0 +1,13 @@
+// One key at a time from the keyboard, without echo, for the drive prompt. Where standard input
+// is not a terminal its bytes are the keys, so a key can be given through a pipe.
+#pragma once
+
+// Puts a terminal into one-key mode without echo; the previous settings come back on
+// stopKeyReading and, should the program be ended by a signal meanwhile, before it ends.
+void startKeyReading();
+
+// The next key's character code (0 to 255), or -1 at end of input or on a read error.
+int readKey();
+
+// Restores what startKeyReading changed.
+void stopKeyReading();
