@@ -1,0 +1,80 @@
+// A preloadable library (LD_PRELOAD) that makes CLOCK_MONOTONIC run CLOCK_MAGNIFIER_FACTOR times
+// faster than real time, so an unchanged program whose clock counts whole milliseconds and prints
+// two or three decimals of seconds shows its short spans in units of 1/factor ms.
+//
+// Only CLOCK_MONOTONIC is magnified: CLOCK_MONOTONIC_RAW stays real, which lets a program check
+// the factor against an untouched clock, and the calendar clocks stay real so dates print right.
+// The magnification is anchored at the first reading, so readings stay small and never overflow.
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <dlfcn.h>
+
+namespace {
+
+using ClockGettime = int (*)(clockid_t, timespec*);
+
+constexpr std::int64_t nanosecondsPerSecond = 1000000000;
+
+struct Magnifier {
+    ClockGettime realClockGettime = nullptr;
+    std::int64_t factor = 1;
+    bool anchored = false;
+    std::int64_t anchorNs = 0;  // the first real reading: magnified time coincides with it
+};
+
+Magnifier magnifier;
+
+std::int64_t factorFromEnvironment()
+{
+    const char* text = std::getenv("CLOCK_MAGNIFIER_FACTOR");
+    if (text == nullptr)
+        return 1;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    // A factor the caller did not mean (text, zero, a negative or a huge number) would silently
+    // distort every figure, so anything but a plain number from 1 to 1000000 counts as 1.
+    if (end == text || *end != '\0' || value < 1 || value > 1000000)
+        return 1;
+    return value;
+}
+
+void prepare()
+{
+    if (magnifier.realClockGettime != nullptr)
+        return;
+    magnifier.realClockGettime = reinterpret_cast<ClockGettime>(dlsym(RTLD_NEXT, "clock_gettime"));
+    magnifier.factor = factorFromEnvironment();
+}
+
+// Before the program's own static initialisers run, so the factor is settled before any
+// reading; prepare() also runs on the first call in case another library reads the clock first.
+__attribute__((constructor)) void prepareAtLoad()
+{
+    prepare();
+}
+
+}  // namespace
+
+extern "C" int clock_gettime(clockid_t clock, timespec* reading)
+{
+    prepare();
+    if (magnifier.realClockGettime == nullptr)
+        return -1;
+    const int status = magnifier.realClockGettime(clock, reading);
+    if (status != 0 || clock != CLOCK_MONOTONIC || magnifier.factor == 1)
+        return status;
+
+    const std::int64_t realNs =
+        static_cast<std::int64_t>(reading->tv_sec) * nanosecondsPerSecond + reading->tv_nsec;
+    if (!magnifier.anchored) {
+        magnifier.anchorNs = realNs;
+        magnifier.anchored = true;
+    }
+    // With a factor of at most 10^6 this stays inside 64 bits for the first 2.5 hours of a run.
+    const std::int64_t magnifiedNs =
+        magnifier.anchorNs + (realNs - magnifier.anchorNs) * magnifier.factor;
+    reading->tv_sec = static_cast<time_t>(magnifiedNs / nanosecondsPerSecond);
+    reading->tv_nsec = static_cast<long>(magnifiedNs % nanosecondsPerSecond);
+    return status;
+}

@@ -1,0 +1,185 @@
+// The least program that does the timed work of one orvane pass: the yardstick orvane's figure of
+// that pass is compared with. It repeats untimed, on a fresh file, the passes that precede the
+// chosen one in an orvane step, so the file and the page cache are in the state orvane leaves
+// them in, then times the chosen pass alone with the same millisecond clock and, around it, a
+// nanosecond clock that a preloaded clock magnifier leaves alone.
+//
+// Usage: minimal_disk DIRECTORY PASS RECORD_SIZE FILE_MB
+//   PASS is seqwrite, seqread, randwrite or randread. Linux/POSIX only, like the fidelity script.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "common/lcg.h"
+#include "common/ms_clock.h"
+
+namespace {
+
+enum PassKind { SequentialWrite, SequentialRead, RandomWrite, RandomRead };
+
+struct PassName {
+    const char* word;
+    PassKind kind;
+};
+
+const PassName passNames[] = {
+    {"seqwrite", SequentialWrite},
+    {"seqread", SequentialRead},
+    {"randwrite", RandomWrite},
+    {"randread", RandomRead},
+};
+
+struct Settings {
+    std::string directory;
+    PassKind pass = SequentialWrite;
+    int recordSize = 0;
+    int recordCount = 0;
+};
+
+struct Timing {
+    double elapsedMs = 0.0;       // msClock difference, the clock orvane times with
+    long long elapsedNs = 0;      // CLOCK_MONOTONIC_RAW difference, never magnified
+    bool transfersComplete = true;
+};
+
+long long rawNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_RAW, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+bool parseWholeNumber(const char* text, int low, int high, int& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || parsed < low || parsed > high)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool parseSettings(int argc, char** argv, Settings& settings)
+{
+    if (argc != 5)
+        return false;
+    settings.directory = argv[1];
+    bool passKnown = false;
+    for (const PassName& name : passNames)
+        if (std::strcmp(argv[2], name.word) == 0) {
+            settings.pass = name.kind;
+            passKnown = true;
+        }
+    int fileSizeMB = 0;
+    if (!passKnown || !parseWholeNumber(argv[3], 512, 16384, settings.recordSize) ||
+        (settings.recordSize & (settings.recordSize - 1)) != 0 ||
+        !parseWholeNumber(argv[4], 1, 10, fileSizeMB))
+        return false;
+    settings.recordCount = static_cast<int>(fileSizeMB * 1048576LL / settings.recordSize);
+    return true;
+}
+
+// orvane's record order: 512-byte records form its first step, whose order is drawn from the
+// generator's start-up state; every later step draws after the previous step's reseed to 1994.
+std::vector<int> buildRecordOrder(const Settings& settings)
+{
+    Lcg generator;
+    if (settings.recordSize != 512)
+        reseedLcg(generator, 1994);
+    const int divisor = 32767 / settings.recordCount;
+    std::vector<int> order(static_cast<std::size_t>(settings.recordCount));
+    for (int& record : order) {
+        int candidate = 0;
+        do
+            candidate = nextLcgValue(generator) / divisor;
+        while (candidate < 1 || candidate > settings.recordCount - 1);
+        record = candidate;
+    }
+    return order;
+}
+
+// One pass, exactly its transfers between the two msClock readings. The check of a sequential
+// transfer is orvane's own; the random passes note a failed transfer without stopping, a single
+// OR that costs far less than the system call beside it.
+Timing runPass(int descriptor, PassKind pass, const Settings& settings, unsigned char* buffer,
+               const int* order)
+{
+    const auto size = static_cast<std::size_t>(settings.recordSize);
+    const auto expected = static_cast<ssize_t>(settings.recordSize);
+    Timing timing;
+    bool failed = false;
+    const long long startNs = rawNanoseconds();
+    const double startMs = static_cast<double>(msClock());
+    switch (pass) {
+    case SequentialWrite:
+        failed = lseek(descriptor, 0, SEEK_SET) != 0;
+        for (int i = 0; i < settings.recordCount && !failed; ++i)
+            failed = write(descriptor, buffer, size) != expected;
+        break;
+    case SequentialRead:
+        failed = lseek(descriptor, 0, SEEK_SET) != 0;
+        for (int i = 0; i < settings.recordCount && !failed; ++i)
+            failed = read(descriptor, buffer, size) != expected;
+        break;
+    case RandomWrite:
+        for (int i = 0; i < settings.recordCount; ++i)
+            failed |= pwrite(descriptor, buffer, size, static_cast<off_t>(order[i]) * settings.recordSize) != expected;
+        break;
+    case RandomRead:
+        for (int i = 0; i < settings.recordCount; ++i)
+            failed |= pread(descriptor, buffer, size, static_cast<off_t>(order[i]) * settings.recordSize) != expected;
+        break;
+    }
+    timing.elapsedMs = static_cast<double>(msClock()) - startMs;
+    timing.elapsedNs = rawNanoseconds() - startNs;
+    timing.transfersComplete = !failed;
+    return timing;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Settings settings;
+    if (!parseSettings(argc, argv, settings)) {
+        std::fprintf(stderr,
+                     "usage: minimal_disk DIRECTORY seqwrite|seqread|randwrite|randread "
+                     "RECORD_SIZE(512..16384, a power of two) FILE_MB(1..10)\n");
+        return 2;
+    }
+    const std::string path = settings.directory + "/MINIMAL.$$$";
+    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        std::fprintf(stderr, "minimal_disk: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+        return 1;
+    }
+
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(settings.recordSize), 0x5A);
+    std::vector<int> order;
+    Timing timing;
+    for (int pass = SequentialWrite; pass <= settings.pass; ++pass) {
+        if (pass == RandomWrite) {
+            order = buildRecordOrder(settings);
+            buffer.assign(buffer.size(), 0xA5);
+        }
+        timing = runPass(descriptor, static_cast<PassKind>(pass), settings, buffer.data(), order.data());
+        if (!timing.transfersComplete)
+            break;
+    }
+    close(descriptor);
+    unlink(path.c_str());
+
+    if (!timing.transfersComplete) {
+        std::fprintf(stderr, "minimal_disk: a transfer of %d bytes failed\n", settings.recordSize);
+        return 1;
+    }
+    std::printf("msClock elapsed: %.0f ms\nraw clock elapsed: %lld ns\n", timing.elapsedMs, timing.elapsedNs);
+    return 0;
+}
