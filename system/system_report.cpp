@@ -1,0 +1,101 @@
+// The report lines. A test measured at 0 ms has no rate; its rate fields print "n/a" in the
+// width a rate takes, so every label and column stays where it always is, and neither inf nor
+// nan ever reaches the table. Each line is still one formatted write.
+#include "system/system_report.h"
+
+#include <cstdint>
+
+#include "system/memory_tests.h"
+
+namespace {
+
+constexpr double millisecondsPerSecond = 1000.0;
+
+// The same row with its rates, and with "n/a" in their place for a 0-second test.
+struct RowFormats {
+    const char* withRates;
+    const char* withoutRates;
+};
+
+const RowFormats processorRows[] = {
+    {"Null loop:             %6.3lf \t   %8.0lf\n", "Null loop:             %6.3lf \t   %8s\n"},
+    {"Integer:               %6.3lf \t   %8.0lf\n", "Integer:               %6.3lf \t   %8s\n"},
+    {"Multiply:              %6.3lf \t   %8.0lf\n", "Multiply:              %6.3lf \t   %8s\n"},
+    {"Floating point:        %6.3lf \t   %8.0lf\n", "Floating point:        %6.3lf \t   %8s\n"},
+};
+
+const RowFormats memoryRows[] = {
+    {"Create arrays:         %6.3lf \t   %8.0lf \t %8.0lf Bytes/s\n",
+     "Create arrays:         %6.3lf \t   %8s \t %8s Bytes/s\n"},
+    {"Copy array:            %6.3lf \t   %8.0lf \t %8.0lf Bytes/s\n",
+     "Copy array:            %6.3lf \t   %8s \t %8s Bytes/s\n"},
+    {"Random copy array:     %6.3lf \t   %8.0lf \t %8.0lf Bytes/s\n",
+     "Random copy array:     %6.3lf \t   %8s \t %8s Bytes/s\n"},
+};
+
+const RowFormats totalRow = {"\n\n   Total:              %6.3lf \t   %8.0lf\n",
+                             "\n\n   Total:              %6.3lf \t   %8s\n"};
+
+const char* const noRate = "n/a";
+
+struct MemoryWork {
+    std::int32_t operations;
+    std::int32_t bytes;
+};
+
+// Every fill, copy and move is credited a whole record of bytes, although a fill writes 511 and a
+// move of an empty string one: the byte rate is always 512 times the operation rate.
+// A create pass fills both arrays; a copy pass, and every 2048 moves, fill one.
+MemoryWork memoryWorkOf(SystemTest test, std::int32_t count)
+{
+    if (test == CreateArrays)
+        return {count * 2 * recordsPerArray, count * 2 * arraySize};
+    return {count * recordsPerArray, count * arraySize};
+}
+
+void writeRateRow(std::FILE* out, const RowFormats& formats, double seconds, double operations)
+{
+    if (seconds == 0.0)
+        std::fprintf(out, formats.withoutRates, seconds, noRate);
+    else
+        std::fprintf(out, formats.withRates, seconds, operations / seconds);
+}
+
+}  // namespace
+
+void writeSystemReport(std::FILE* out, const SystemTimings& timings, double runStartMs, double runEndMs)
+{
+    std::fprintf(out, "\nTotal elapsed time including overhead was: %6.3lf seconds.\n\n",
+                 (runEndMs - runStartMs) / millisecondsPerSecond);
+    std::fprintf(out, "\n\n                      seconds   operations/second\n");
+    std::fprintf(out, "----------------------------------------------------------------------\n");
+
+    double totalOperations = 0.0;
+    for (int test = NullLoop; test <= FloatingPoint; ++test) {
+        const TestTiming& timing = timings.entries[test];
+        const double seconds = timing.elapsedMs / millisecondsPerSecond;
+        writeRateRow(out, processorRows[test], seconds, timing.count);
+        totalOperations += timing.count;
+    }
+    for (int test = CreateArrays; test <= RandomCopy; ++test) {
+        const TestTiming& timing = timings.entries[test];
+        const double seconds = timing.elapsedMs / millisecondsPerSecond;
+        const MemoryWork work = memoryWorkOf(static_cast<SystemTest>(test), timing.count);
+        const RowFormats& formats = memoryRows[test - CreateArrays];
+        if (seconds == 0.0)
+            std::fprintf(out, formats.withoutRates, seconds, noRate, noRate);
+        else
+            std::fprintf(out, formats.withRates, seconds, work.operations / seconds, work.bytes / seconds);
+        totalOperations += work.operations;
+    }
+
+    const TestTiming* entry = timings.entries;
+    const double totalSeconds = ((entry[NullLoop].elapsedMs + entry[Integer].elapsedMs +
+                                  entry[Multiply].elapsedMs + entry[FloatingPoint].elapsedMs) +
+                                 (entry[CreateArrays].elapsedMs + entry[CopyArray].elapsedMs +
+                                  entry[RandomCopy].elapsedMs)) /
+                                millisecondsPerSecond;
+    // The total is kept in single precision; both possible sums are exact there.
+    const float totalOperationsSingle = static_cast<float>(totalOperations);
+    writeRateRow(out, totalRow, totalSeconds, totalOperationsSingle);
+}
