@@ -1,8 +1,10 @@
 // The least program that does the timed work of one orvane pass: the yardstick orvane's figure of
-// that pass is compared with. It repeats untimed, on a fresh file, the passes that precede the
-// chosen one in an orvane step, so the file and the page cache are in the state orvane leaves
-// them in, then times the chosen pass alone with the same millisecond clock and, around it, a
-// nanosecond clock that a preloaded clock magnifier leaves alone.
+// that pass is compared with. Only the chosen pass is timed, with the same millisecond clock and,
+// around it, a nanosecond clock that a preloaded clock magnifier leaves alone. Before it, untimed,
+// it does what an orvane run does before that pass: the steps of the smaller record sizes, each on
+// a fresh file deleted afterwards, and the passes that precede it in its own step. So the page
+// cache, the file system and the processor are in the state in which orvane measures that pass;
+// measured from a cold start instead, a pass of a millisecond comes out slower than orvane's.
 //
 // Usage: minimal_disk DIRECTORY PASS RECORD_SIZE FILE_MB
 //   PASS is seqwrite, seqread, randwrite or randread. Linux/POSIX only, like the fidelity script.
@@ -143,6 +145,31 @@ Timing runPass(int descriptor, PassKind pass, const Settings& settings, unsigned
     return timing;
 }
 
+// One orvane step on a fresh file, up to and including lastPass; the timing of lastPass.
+bool runStep(const Settings& settings, PassKind lastPass, Timing& timing)
+{
+    const std::string path = settings.directory + "/MINIMAL.$$$";
+    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        std::fprintf(stderr, "minimal_disk: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(settings.recordSize), 0x5A);
+    std::vector<int> order;
+    for (int pass = SequentialWrite; pass <= lastPass && timing.transfersComplete; ++pass) {
+        if (pass == RandomWrite) {
+            order = buildRecordOrder(settings);
+            buffer.assign(buffer.size(), 0xA5);
+        }
+        timing = runPass(descriptor, static_cast<PassKind>(pass), settings, buffer.data(), order.data());
+    }
+    close(descriptor);
+    unlink(path.c_str());
+    if (!timing.transfersComplete)
+        std::fprintf(stderr, "minimal_disk: a transfer of %d bytes failed\n", settings.recordSize);
+    return timing.transfersComplete;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -154,32 +181,18 @@ int main(int argc, char** argv)
                      "RECORD_SIZE(512..16384, a power of two) FILE_MB(1..10)\n");
         return 2;
     }
-    const std::string path = settings.directory + "/MINIMAL.$$$";
-    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        std::fprintf(stderr, "minimal_disk: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
-        return 1;
+    const int fileBytes = settings.recordSize * settings.recordCount;
+    for (int recordSize = 512; recordSize < settings.recordSize; recordSize *= 2) {
+        Settings earlier = settings;
+        earlier.recordSize = recordSize;
+        earlier.recordCount = fileBytes / recordSize;
+        Timing unused;
+        if (!runStep(earlier, RandomRead, unused))
+            return 1;
     }
-
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(settings.recordSize), 0x5A);
-    std::vector<int> order;
     Timing timing;
-    for (int pass = SequentialWrite; pass <= settings.pass; ++pass) {
-        if (pass == RandomWrite) {
-            order = buildRecordOrder(settings);
-            buffer.assign(buffer.size(), 0xA5);
-        }
-        timing = runPass(descriptor, static_cast<PassKind>(pass), settings, buffer.data(), order.data());
-        if (!timing.transfersComplete)
-            break;
-    }
-    close(descriptor);
-    unlink(path.c_str());
-
-    if (!timing.transfersComplete) {
-        std::fprintf(stderr, "minimal_disk: a transfer of %d bytes failed\n", settings.recordSize);
+    if (!runStep(settings, settings.pass, timing))
         return 1;
-    }
     std::printf("msClock elapsed: %.0f ms\nraw clock elapsed: %lld ns\n", timing.elapsedMs, timing.elapsedNs);
     return 0;
 }
