@@ -25,8 +25,10 @@ constexpr int recordsPerArray = 2048;
 constexpr int arrayRecordSize = 512;
 constexpr int arrayBytes = recordsPerArray * arrayRecordSize;
 
-unsigned char arrayA[arrayBytes];
-unsigned char arrayB[arrayBytes];
+// On cache-line boundaries, as veskar's arrays lie in its builds: a record that straddles one more
+// cache line than veskar's costs measurably more to fill and copy.
+alignas(64) unsigned char arrayA[arrayBytes];
+alignas(64) unsigned char arrayB[arrayBytes];
 unsigned char* volatile lastRecord = nullptr;
 
 // The loops' end values leave through these, so none of the loops is dead code.
