@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +51,7 @@ struct Recording {
     int shortReadAt = -1;
     bool randomFails = false;  // every positioned transfer fails
     int obtained = 0;
+    std::vector<std::vector<unsigned char>> blocks;  // kept to the end: a failed step releases nothing
     int writes = 0;
     int reads = 0;
 };
@@ -117,12 +117,18 @@ struct RecordingIo {
     static void* obtainBlock(std::size_t bytes)
     {
         recording.events.push_back({Call::Obtain, "", bytes});
-        return recording.obtained++ == recording.failObtain ? nullptr : std::malloc(bytes);
+        if (recording.obtained++ == recording.failObtain)
+            return nullptr;
+        return recording.blocks.emplace_back(bytes).data();
     }
+    // Records the size of the block released, so the order of the releases shows.
     static void releaseBlock(void* block)
     {
-        recording.events.push_back({Call::Release});
-        std::free(block);
+        std::size_t size = 0;
+        for (const std::vector<unsigned char>& obtained : recording.blocks)
+            if (obtained.data() == block)
+                size = obtained.size();
+        recording.events.push_back({Call::Release, "", size});
     }
 };
 
@@ -178,8 +184,8 @@ std::vector<Event> expectedStep(int recordSize, int recordCount, const std::vect
     for (std::int64_t offset : offsets)
         events.push_back({Call::ReadAt, "", size, offset});
     events.push_back({Call::Clock});
-    events.push_back({Call::Release});
-    events.push_back({Call::Release});
+    events.push_back({Call::Release, "", size});
+    events.push_back({Call::Release, "", static_cast<std::size_t>(recordCount) * 4});
     events.push_back({Call::Close});
     events.push_back({Call::Delete, "d:\\ORVANE.$$$"});
     return events;
