@@ -70,12 +70,12 @@ void writeSystemReport(std::FILE* out, const SystemTimings& timings, double runS
     std::fprintf(out, "\n\n                      seconds   operations/second\n");
     std::fprintf(out, "----------------------------------------------------------------------\n");
 
-    double totalOperations = 0.0;
+    double operationSum = 0.0;
     for (int test = NullLoop; test <= FloatingPoint; ++test) {
         const TestTiming& timing = timings.entries[test];
         const double seconds = timing.elapsedMs / millisecondsPerSecond;
         writeRateRow(out, processorRows[test], seconds, timing.count);
-        totalOperations += timing.count;
+        operationSum += timing.count;
     }
     for (int test = CreateArrays; test <= RandomCopy; ++test) {
         const TestTiming& timing = timings.entries[test];
@@ -86,7 +86,7 @@ void writeSystemReport(std::FILE* out, const SystemTimings& timings, double runS
             std::fprintf(out, formats.withoutRates, seconds, noRate, noRate);
         else
             std::fprintf(out, formats.withRates, seconds, work.operations / seconds, work.bytes / seconds);
-        totalOperations += work.operations;
+        operationSum += work.operations;
     }
 
     const TestTiming* entry = timings.entries;
@@ -96,6 +96,6 @@ void writeSystemReport(std::FILE* out, const SystemTimings& timings, double runS
                                   entry[RandomCopy].elapsedMs)) /
                                 millisecondsPerSecond;
     // The total is kept in single precision; both possible sums are exact there.
-    const float totalOperationsSingle = static_cast<float>(totalOperations);
-    writeRateRow(out, totalRow, totalSeconds, totalOperationsSingle);
+    const float totalOperations = static_cast<float>(operationSum);
+    writeRateRow(out, totalRow, totalSeconds, totalOperations);
 }
