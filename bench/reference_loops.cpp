@@ -3,9 +3,12 @@
 // carries the same zero-cost barrier as veskar's; the memory tests are the C library's memset and
 // strcpy on the same bytes of two static 1 MB arrays, with nothing else in the timed span.
 //
-// Usage: reference_loops [FLOATING_POINT_COUNT]   (default 50000000, veskar's count unless its
-// calibration fell short). Prints one line per test: label, msClock milliseconds, raw-clock
-// nanoseconds (the raw clock is never magnified), tab-separated. Linux/POSIX only.
+// Usage: reference_loops [FLOATING_POINT_COUNT [OFFSET_A OFFSET_B]]
+//   FLOATING_POINT_COUNT: default 50000000, veskar's count unless its calibration fell short.
+//   OFFSET_A, OFFSET_B: where in its memory page each array starts (0 to 4095, a multiple of 16;
+//   default 0), to be given the offsets of veskar's arrays in the build compared.
+// Prints one line per test: label, msClock milliseconds, raw-clock nanoseconds (the raw clock is
+// never magnified), tab-separated. Linux/POSIX only.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -24,12 +27,22 @@ constexpr std::int32_t memoryBaseCount = 50;
 constexpr int recordsPerArray = 2048;
 constexpr int arrayRecordSize = 512;
 constexpr int arrayBytes = recordsPerArray * arrayRecordSize;
+constexpr int pageSize = 4096;
 
-// On cache-line boundaries, as veskar's arrays lie in its builds: a record that straddles one more
-// cache line than veskar's costs measurably more to fill and copy.
-alignas(64) unsigned char arrayA[arrayBytes];
-alignas(64) unsigned char arrayB[arrayBytes];
+// The same bytes means the same place within a memory page as well: strcpy's speed depends on
+// how a record lies against cache lines, vector widths and page ends, and the random copy runs
+// measurably (about 7% here) slower or faster with the arrays a few cache lines further on. So
+// each array sits in a page-aligned block with a page to spare, at the page offset that veskar's
+// array has in the build being compared.
+alignas(pageSize) unsigned char blockA[arrayBytes + pageSize];
+alignas(pageSize) unsigned char blockB[arrayBytes + pageSize];
 unsigned char* volatile lastRecord = nullptr;
+
+// Passed by value into each test, so the bases stay in registers across the memory barriers.
+struct Arrays {
+    unsigned char* a;
+    unsigned char* b;
+};
 
 // The loops' end values leave through these, so none of the loops is dead code.
 std::int32_t endCounter = 0;
@@ -134,35 +147,35 @@ Row floatingPointLoop(std::int32_t count)
     return row;
 }
 
-void clearArrays()
+void clearArrays(Arrays arrays)
 {
-    std::memset(arrayA, 0, sizeof arrayA);
-    std::memset(arrayB, 0, sizeof arrayB);
+    std::memset(arrays.a, 0, arrayBytes);
+    std::memset(arrays.b, 0, arrayBytes);
 }
 
-Row createArrays(std::int32_t passes)
+Row createArrays(Arrays arrays, std::int32_t passes)
 {
     const Span span = startSpan();
     for (std::int32_t pass = 0; pass < passes; ++pass)
         for (int record = 0; record < recordsPerArray; ++record) {
-            std::memset(recordOf(arrayA, record), 0x46, arrayRecordSize - 1);
-            lastRecord = recordOf(arrayA, record);
+            std::memset(recordOf(arrays.a, record), 0x46, arrayRecordSize - 1);
+            lastRecord = recordOf(arrays.a, record);
             compilerMemoryBarrier();
-            std::memset(recordOf(arrayB, record), 0x61, arrayRecordSize - 1);
-            lastRecord = recordOf(arrayB, record);
+            std::memset(recordOf(arrays.b, record), 0x61, arrayRecordSize - 1);
+            lastRecord = recordOf(arrays.b, record);
             compilerMemoryBarrier();
         }
     return endSpan("Create arrays", span);
 }
 
-Row copyArray(std::int32_t passes)
+Row copyArray(Arrays arrays, std::int32_t passes)
 {
     const Span span = startSpan();
     for (std::int32_t pass = 0; pass < passes; ++pass)
         for (int record = 0; record < recordsPerArray; ++record) {
-            std::strcpy(reinterpret_cast<char*>(recordOf(arrayA, record)),
-                        reinterpret_cast<const char*>(recordOf(arrayB, record)));
-            lastRecord = recordOf(arrayA, record);
+            std::strcpy(reinterpret_cast<char*>(recordOf(arrays.a, record)),
+                        reinterpret_cast<const char*>(recordOf(arrays.b, record)));
+            lastRecord = recordOf(arrays.a, record);
             compilerMemoryBarrier();
         }
     return endSpan("Copy array", span);
@@ -170,9 +183,9 @@ Row copyArray(std::int32_t passes)
 
 // veskar's untimed refill: record values from the generator seeded with 1994, so the random copy
 // moves strings of the same lengths (the empty ones included).
-void refillArrays()
+void refillArrays(Arrays arrays)
 {
-    clearArrays();
+    clearArrays(arrays);
     Lcg generator;
     reseedLcg(generator, 1994);
     for (int record = 0; record < recordsPerArray; ++record) {
@@ -180,13 +193,13 @@ void refillArrays()
         do
             value = nextLcgValue(generator) / 129;
         while (value < 0 || value > 254);
-        std::memset(recordOf(arrayA, record), value, arrayRecordSize - 1);
-        std::memset(recordOf(arrayB, record), 255 - value, arrayRecordSize - 1);
+        std::memset(recordOf(arrays.a, record), value, arrayRecordSize - 1);
+        std::memset(recordOf(arrays.b, record), 255 - value, arrayRecordSize - 1);
     }
 }
 
 // The draws belong to this test's timed work in veskar, so they are timed here as well.
-Row randomCopy(std::int32_t passes)
+Row randomCopy(Arrays arrays, std::int32_t passes)
 {
     Lcg generator;
     reseedLcg(generator, 1961);
@@ -197,9 +210,9 @@ Row randomCopy(std::int32_t passes)
         do
             record = nextLcgValue(generator) / 14;
         while (record >= recordsPerArray || record < 0);
-        std::strcpy(reinterpret_cast<char*>(recordOf(arrayB, record)),
-                    reinterpret_cast<const char*>(recordOf(arrayA, record)));
-        lastRecord = recordOf(arrayB, record);
+        std::strcpy(reinterpret_cast<char*>(recordOf(arrays.b, record)),
+                    reinterpret_cast<const char*>(recordOf(arrays.a, record)));
+        lastRecord = recordOf(arrays.b, record);
         compilerMemoryBarrier();
     }
     return endSpan("Random copy array", span);
@@ -221,15 +234,37 @@ bool everyRecordIs(const unsigned char* array, int value)
     return true;
 }
 
-bool parseCount(const char* text, std::int32_t& count)
+bool parseNumber(const char* text, long long low, long long high, long long& number)
 {
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || value < 1 || value > 2147483647LL)
+    if (end == text || *end != '\0' || errno != 0 || value < low || value > high)
         return false;
-    count = static_cast<std::int32_t>(value);
+    number = value;
     return true;
+}
+
+struct Settings {
+    std::int32_t floatingPointCount = cpuBaseCount / 2;
+    long long offsetA = 0;
+    long long offsetB = 0;
+};
+
+bool parseSettings(int argc, char** argv, Settings& settings)
+{
+    long long count = settings.floatingPointCount;
+    if (argc != 1 && argc != 2 && argc != 4)
+        return false;
+    if (argc >= 2 && !parseNumber(argv[1], 1, 2147483647LL, count))
+        return false;
+    settings.floatingPointCount = static_cast<std::int32_t>(count);
+    if (argc == 4 && (!parseNumber(argv[2], 0, pageSize - 1, settings.offsetA) ||
+                      !parseNumber(argv[3], 0, pageSize - 1, settings.offsetB)))
+        return false;
+    // strcpy and memset take any address, but an offset off a 16-byte boundary is no place a
+    // compiler puts a 1 MB array, and would compare a layout veskar never has.
+    return settings.offsetA % 16 == 0 && settings.offsetB % 16 == 0;
 }
 
 bool failCheck(const char* what)
@@ -242,11 +277,14 @@ bool failCheck(const char* what)
 
 int main(int argc, char** argv)
 {
-    std::int32_t floatingPointCount = cpuBaseCount / 2;
-    if (argc > 2 || (argc == 2 && !parseCount(argv[1], floatingPointCount))) {
-        std::fprintf(stderr, "usage: reference_loops [FLOATING_POINT_COUNT]\n");
+    Settings settings;
+    if (!parseSettings(argc, argv, settings)) {
+        std::fprintf(stderr, "usage: reference_loops [FLOATING_POINT_COUNT [OFFSET_A OFFSET_B]]\n"
+                             "  offsets: 0 to 4095, multiples of 16\n");
         return 2;
     }
+    const Arrays arrays = {blockA + settings.offsetA, blockB + settings.offsetB};
+    const std::int32_t floatingPointCount = settings.floatingPointCount;
 
     Row rows[7];
     bool valid = true;
@@ -260,14 +298,14 @@ int main(int argc, char** argv)
     rows[3] = floatingPointLoop(floatingPointCount);
     valid = valid && (endCounter == floatingPointCount || failCheck("the floating-point loop ended early"));
 
-    clearArrays();
-    rows[4] = createArrays(memoryBaseCount);
-    valid = valid && ((everyRecordIs(arrayA, 0x46) && everyRecordIs(arrayB, 0x61)) ||
+    clearArrays(arrays);
+    rows[4] = createArrays(arrays, memoryBaseCount);
+    valid = valid && ((everyRecordIs(arrays.a, 0x46) && everyRecordIs(arrays.b, 0x61)) ||
                       failCheck("the arrays are not filled as created"));
-    rows[5] = copyArray(2 * memoryBaseCount);
-    valid = valid && (everyRecordIs(arrayA, 0x61) || failCheck("the array copy is incomplete"));
-    refillArrays();
-    rows[6] = randomCopy(2 * memoryBaseCount);
+    rows[5] = copyArray(arrays, 2 * memoryBaseCount);
+    valid = valid && (everyRecordIs(arrays.a, 0x61) || failCheck("the array copy is incomplete"));
+    refillArrays(arrays);
+    rows[6] = randomCopy(arrays, 2 * memoryBaseCount);
     if (!valid)
         return 1;
 
