@@ -37,11 +37,19 @@ function(benchmark_program name)
   get_property(foundation GLOBAL PROPERTY FOUNDATION_SOURCES)
   add_executable(${name} ${ARG_SOURCES} ${foundation})
   set_property(GLOBAL APPEND PROPERTY PROGRAM_BUILDS "${name}|${name}|")
+  set_property(GLOBAL APPEND PROPERTY PROGRAM_TARGETS_${name} ${name})
   foreach(suffix IN LISTS ARG_EXTRA_BUILDS)
     add_executable(${name}-${suffix} ${ARG_SOURCES} ${foundation})
     target_compile_options(${name}-${suffix} PRIVATE ${CODEGEN_FLAGS_${suffix}})
     set_property(GLOBAL APPEND PROPERTY PROGRAM_BUILDS "${name}|${name}-${suffix}|${CODEGEN_CPU_${suffix}}")
+    set_property(GLOBAL APPEND PROPERTY PROGRAM_TARGETS_${name} ${name}-${suffix})
   endforeach()
+endfunction()
+
+# An end-to-end test target runs every build of the program, so it needs all of them built.
+function(depends_on_every_build target program)
+  get_property(builds GLOBAL PROPERTY PROGRAM_TARGETS_${program})
+  add_dependencies(${target} ${builds})
 endfunction()
 
 # The tests run every build; this header tells them which builds exist and what each needs.

@@ -39,11 +39,16 @@ std::string missingCpuFeatures(const ProgramBuild& build)
     return missing;
 }
 
-std::string testNameOf(const ProgramBuild& build)
+std::string testNameOf(const ::testing::TestParamInfo<ProgramBuild>& info)
 {
-    std::string name = build.buildName;
+    std::string name = info.param.buildName;
     for (char& c : name)
         if (c == '-')
             c = '_';
     return name;
+}
+
+void PrintTo(const ProgramBuild& build, std::ostream* out)
+{
+    *out << build.buildName;
 }

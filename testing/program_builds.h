@@ -16,7 +16,10 @@ std::string programPath(const ProgramBuild& build);
 std::string missingCpuFeatures(const ProgramBuild& build);
 
 // Test names for builds run as parameters: "orvane-v2" becomes "orvane_v2".
-std::string testNameOf(const ProgramBuild& build);
+std::string testNameOf(const ::testing::TestParamInfo<ProgramBuild>& info);
+
+// Lets GoogleTest show a build parameter by its name instead of its bytes.
+void PrintTo(const ProgramBuild& build, std::ostream* out);
 
 // Skips the current test, naming what is missing, when this processor cannot run the build.
 #define SKIP_UNLESS_RUNNABLE(build)                                                      \

@@ -122,6 +122,6 @@ TEST_P(DrivePromptRun, EndingAtATerminalRestoresIt)
     EXPECT_EQ(treeOf(drives.root.path), std::vector<std::string>{"d"});
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBuild, DrivePromptRun, ::testing::ValuesIn(buildsOf("orvane")), buildTestName);
+INSTANTIATE_TEST_SUITE_P(EveryBuild, DrivePromptRun, ::testing::ValuesIn(buildsOf("orvane")), testNameOf);
 
 }  // namespace

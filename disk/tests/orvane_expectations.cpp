@@ -129,12 +129,3 @@ RunOptions orvaneOptions(const DriveRoot& drives, const std::vector<std::string>
     return options;
 }
 
-std::string buildTestName(const ::testing::TestParamInfo<ProgramBuild>& info)
-{
-    return testNameOf(info.param);
-}
-
-void PrintTo(const ProgramBuild& build, std::ostream* out)
-{
-    *out << build.buildName;
-}

@@ -45,5 +45,3 @@ std::vector<std::string> treeOf(const std::string& path);
 RunOptions orvaneOptions(const DriveRoot& drives, const std::vector<std::string>& arguments);
 
 // Test parameters: every orvane build, named after it and printed by its name.
-void PrintTo(const ProgramBuild& build, std::ostream* out);
-std::string buildTestName(const ::testing::TestParamInfo<ProgramBuild>& info);

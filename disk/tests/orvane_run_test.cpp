@@ -202,6 +202,6 @@ TEST_P(OrvaneRun, FullDriveDuringSequentialWriteLeavesThePartialFile)
     EXPECT_FALSE(fs::exists(drives.logPath()));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBuild, OrvaneRun, ::testing::ValuesIn(buildsOf("orvane")), buildTestName);
+INSTANTIATE_TEST_SUITE_P(EveryBuild, OrvaneRun, ::testing::ValuesIn(buildsOf("orvane")), testNameOf);
 
 }  // namespace

@@ -304,6 +304,6 @@ TEST_P(TransferAudit, LogRun)
     EXPECT_EQ(treeOf(drives.root.path), (std::vector<std::string>{"d", "d/ORVANE.LOG"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBuild, TransferAudit, ::testing::ValuesIn(buildsOf("orvane")), buildTestName);
+INSTANTIATE_TEST_SUITE_P(EveryBuild, TransferAudit, ::testing::ValuesIn(buildsOf("orvane")), testNameOf);
 
 }  // namespace

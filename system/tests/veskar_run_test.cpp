@@ -3,7 +3,6 @@
 // processor loop may have been folded away (a folded loop reports 0.000 seconds).
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -11,12 +10,6 @@
 #include "testing/program_builds.h"
 #include "testing/program_runner.h"
 #include "testing/test_directory.h"
-
-// Test names show the build, not the bytes of its table row.
-void PrintTo(const ProgramBuild& build, std::ostream* out)
-{
-    *out << build.buildName;
-}
 
 namespace {
 
@@ -138,7 +131,6 @@ TEST_P(VeskarRun, CompleteRunWritesEveryLineOnceAndTimesEveryLoop)
         << run.standardOutput;
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, VeskarRun, testing::ValuesIn(buildsOf("veskar")),
-                         [](const testing::TestParamInfo<ProgramBuild>& info) { return testNameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Builds, VeskarRun, testing::ValuesIn(buildsOf("veskar")), testNameOf);
 
 }  // namespace
