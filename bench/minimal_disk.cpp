@@ -6,8 +6,14 @@
 // cache, the file system and the processor are in the state in which orvane measures that pass;
 // measured from a cold start instead, a pass of a millisecond comes out slower than orvane's.
 //
-// Usage: minimal_disk DIRECTORY PASS RECORD_SIZE FILE_MB
-//   PASS is seqwrite, seqread, randwrite or randread. Linux/POSIX only, like the fidelity script.
+// The record buffer can be placed at a given offset within a memory page, the offset at which
+// orvane's heap puts its own buffer. That matters: the kernel copies between the page cache and
+// the buffer, and with the buffer a few bytes past a page boundary the copy's stores alias the
+// loads that follow them, which made 16384-byte reads four times slower on our test machine.
+//
+// Usage: minimal_disk DIRECTORY PASS RECORD_SIZE FILE_MB [BUFFER_OFFSET]
+//   PASS is seqwrite, seqread, randwrite or randread; BUFFER_OFFSET 0 to 4095, a multiple of 16,
+//   default 0 (page-aligned). Linux/POSIX only, like the fidelity script.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +21,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <stdlib.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +49,7 @@ struct Settings {
     PassKind pass = SequentialWrite;
     int recordSize = 0;
     int recordCount = 0;
+    int bufferOffset = 0;
 };
 
 struct Timing {
@@ -70,7 +78,7 @@ bool parseWholeNumber(const char* text, int low, int high, int& value)
 
 bool parseSettings(int argc, char** argv, Settings& settings)
 {
-    if (argc != 5)
+    if (argc != 5 && argc != 6)
         return false;
     settings.directory = argv[1];
     bool passKnown = false;
@@ -85,6 +93,8 @@ bool parseSettings(int argc, char** argv, Settings& settings)
         !parseWholeNumber(argv[4], 1, 10, fileSizeMB))
         return false;
     settings.recordCount = static_cast<int>(fileSizeMB * 1048576LL / settings.recordSize);
+    if (argc == 6 && (!parseWholeNumber(argv[5], 0, 4095, settings.bufferOffset) || settings.bufferOffset % 16 != 0))
+        return false;
     return true;
 }
 
@@ -154,15 +164,25 @@ bool runStep(const Settings& settings, PassKind lastPass, Timing& timing)
         std::fprintf(stderr, "minimal_disk: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(settings.recordSize), 0x5A);
+    void* block = nullptr;
+    if (posix_memalign(&block, 4096, static_cast<std::size_t>(settings.bufferOffset + settings.recordSize)) != 0) {
+        std::fprintf(stderr, "minimal_disk: no memory for the record buffer\n");
+        close(descriptor);
+        unlink(path.c_str());
+        return false;
+    }
+    unsigned char* buffer = static_cast<unsigned char*>(block) + settings.bufferOffset;
+    const auto size = static_cast<std::size_t>(settings.recordSize);
+    std::memset(buffer, 0x5A, size);
     std::vector<int> order;
     for (int pass = SequentialWrite; pass <= lastPass && timing.transfersComplete; ++pass) {
         if (pass == RandomWrite) {
             order = buildRecordOrder(settings);
-            buffer.assign(buffer.size(), 0xA5);
+            std::memset(buffer, 0xA5, size);
         }
-        timing = runPass(descriptor, static_cast<PassKind>(pass), settings, buffer.data(), order.data());
+        timing = runPass(descriptor, static_cast<PassKind>(pass), settings, buffer, order.data());
     }
+    std::free(block);
     close(descriptor);
     unlink(path.c_str());
     if (!timing.transfersComplete)
@@ -178,7 +198,8 @@ int main(int argc, char** argv)
     if (!parseSettings(argc, argv, settings)) {
         std::fprintf(stderr,
                      "usage: minimal_disk DIRECTORY seqwrite|seqread|randwrite|randread "
-                     "RECORD_SIZE(512..16384, a power of two) FILE_MB(1..10)\n");
+                     "RECORD_SIZE(512..16384, a power of two) FILE_MB(1..10) "
+                     "[BUFFER_OFFSET(0..4095, a multiple of 16)]\n");
         return 2;
     }
     const int fileBytes = settings.recordSize * settings.recordCount;
