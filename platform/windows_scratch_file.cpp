@@ -21,6 +21,8 @@ OVERLAPPED at(std::int64_t offset)
     return position;
 }
 
+// Called once the transfer has returned: read in the same call expression as the transfer, the
+// count could be taken before the transfer fills it in (argument order is unspecified).
 long transferred(BOOL succeeded, DWORD count)
 {
     return succeeded ? static_cast<long>(count) : -1;
@@ -58,27 +60,31 @@ long seekScratchFileToStart(ScratchFile file)
 long writeScratchRecord(ScratchFile file, const void* record, std::size_t size)
 {
     DWORD count = 0;
-    return transferred(WriteFile(handleOf(file), record, static_cast<DWORD>(size), &count, nullptr), count);
+    const BOOL succeeded = WriteFile(handleOf(file), record, static_cast<DWORD>(size), &count, nullptr);
+    return transferred(succeeded, count);
 }
 
 long readScratchRecord(ScratchFile file, void* record, std::size_t size)
 {
     DWORD count = 0;
-    return transferred(ReadFile(handleOf(file), record, static_cast<DWORD>(size), &count, nullptr), count);
+    const BOOL succeeded = ReadFile(handleOf(file), record, static_cast<DWORD>(size), &count, nullptr);
+    return transferred(succeeded, count);
 }
 
 long writeScratchRecordAt(ScratchFile file, const void* record, std::size_t size, std::int64_t offset)
 {
     DWORD count = 0;
     OVERLAPPED position = at(offset);
-    return transferred(WriteFile(handleOf(file), record, static_cast<DWORD>(size), &count, &position), count);
+    const BOOL succeeded = WriteFile(handleOf(file), record, static_cast<DWORD>(size), &count, &position);
+    return transferred(succeeded, count);
 }
 
 long readScratchRecordAt(ScratchFile file, void* record, std::size_t size, std::int64_t offset)
 {
     DWORD count = 0;
     OVERLAPPED position = at(offset);
-    return transferred(ReadFile(handleOf(file), record, static_cast<DWORD>(size), &count, &position), count);
+    const BOOL succeeded = ReadFile(handleOf(file), record, static_cast<DWORD>(size), &count, &position);
+    return transferred(succeeded, count);
 }
 
 void closeScratchFile(ScratchFile& file)
