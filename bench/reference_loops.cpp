@@ -30,8 +30,8 @@ constexpr int arrayBytes = recordsPerArray * arrayRecordSize;
 constexpr int pageSize = 4096;
 
 // The same bytes means the same place within a memory page as well: strcpy's speed depends on
-// how a record lies against cache lines, vector widths and page ends, and the random copy runs
-// measurably (about 7% here) slower or faster with the arrays a few cache lines further on. So
+// how a record lies against cache lines, vector widths and page ends, and the random copy ran
+// 5 to 8% faster on our test machine with the arrays one cache line further on. So
 // each array sits in a page-aligned block with a page to spare, at the page offset that veskar's
 // array has in the build being compared.
 alignas(pageSize) unsigned char blockA[arrayBytes + pageSize];
