@@ -4,7 +4,8 @@
 //
 // Only CLOCK_MONOTONIC is magnified: CLOCK_MONOTONIC_RAW stays real, which lets a program check
 // the factor against an untouched clock, and the calendar clocks stay real so dates print right.
-// The magnification is anchored at the first reading, so readings stay small and never overflow.
+// Magnified time starts from the real reading taken when the library is loaded, so only the
+// time since then is multiplied and a reading stays far from overflowing.
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -19,8 +20,7 @@ constexpr std::int64_t nanosecondsPerSecond = 1000000000;
 struct Magnifier {
     ClockGettime realClockGettime = nullptr;
     std::int64_t factor = 1;
-    bool anchored = false;
-    std::int64_t anchorNs = 0;  // the first real reading: magnified time coincides with it
+    std::int64_t anchorNs = 0;  // the real reading at load: magnified time coincides with it
 };
 
 Magnifier magnifier;
@@ -39,16 +39,28 @@ std::int64_t factorFromEnvironment()
     return value;
 }
 
+std::int64_t nanosecondsOf(const timespec& reading)
+{
+    return static_cast<std::int64_t>(reading.tv_sec) * nanosecondsPerSecond + reading.tv_nsec;
+}
+
+// Everything is settled once, while the process is still single-threaded, so that the readings
+// of a multi-threaded program (fio) only ever read this state.
 void prepare()
 {
     if (magnifier.realClockGettime != nullptr)
         return;
-    magnifier.realClockGettime = reinterpret_cast<ClockGettime>(dlsym(RTLD_NEXT, "clock_gettime"));
+    auto real = reinterpret_cast<ClockGettime>(dlsym(RTLD_NEXT, "clock_gettime"));
+    timespec now{};
+    if (real == nullptr || real(CLOCK_MONOTONIC, &now) != 0)
+        return;
+    magnifier.anchorNs = nanosecondsOf(now);
     magnifier.factor = factorFromEnvironment();
+    magnifier.realClockGettime = real;
 }
 
-// Before the program's own static initialisers run, so the factor is settled before any
-// reading; prepare() also runs on the first call in case another library reads the clock first.
+// Before the program's own static initialisers run; prepare() also runs on the first reading in
+// case another library's initialiser reads the clock before this one.
 __attribute__((constructor)) void prepareAtLoad()
 {
     prepare();
@@ -65,15 +77,9 @@ extern "C" int clock_gettime(clockid_t clock, timespec* reading)
     if (status != 0 || clock != CLOCK_MONOTONIC || magnifier.factor == 1)
         return status;
 
-    const std::int64_t realNs =
-        static_cast<std::int64_t>(reading->tv_sec) * nanosecondsPerSecond + reading->tv_nsec;
-    if (!magnifier.anchored) {
-        magnifier.anchorNs = realNs;
-        magnifier.anchored = true;
-    }
     // With a factor of at most 10^6 this stays inside 64 bits for the first 2.5 hours of a run.
     const std::int64_t magnifiedNs =
-        magnifier.anchorNs + (realNs - magnifier.anchorNs) * magnifier.factor;
+        magnifier.anchorNs + (nanosecondsOf(*reading) - magnifier.anchorNs) * magnifier.factor;
     reading->tv_sec = static_cast<time_t>(magnifiedNs / nanosecondsPerSecond);
     reading->tv_nsec = static_cast<long>(magnifiedNs % nanosecondsPerSecond);
     return status;
