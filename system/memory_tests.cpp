@@ -108,13 +108,20 @@ void runRandomCopyTest(TestTiming& timing)
     reseedLcg(memoryGenerator, randomCopySeed);
     timing.elapsedMs = static_cast<double>(msClock());
     const std::int32_t moves = timing.count * recordsPerArray;
-    for (loopCounter = 0; loopCounter < moves; ++loopCounter) {
+    // The generator and the move count reach their file-level variables at every move, but are
+    // worked on in registers: read back after each copy, the generator's state would put a store
+    // and a reload on its chain of dependent multiplications, work this test does not name.
+    Lcg generator = memoryGenerator;
+    for (std::int32_t move = 0; move < moves; ++move) {
+        loopCounter = move;
         int record = 0;
         do {
-            record = nextLcgValue(memoryGenerator) / 14;
+            record = nextLcgValue(generator) / 14;
         } while (record >= recordsPerArray || record < 0);
+        memoryGenerator = generator;
         copyRecord(arrayB, arrayA, record);
     }
+    loopCounter = moves;
     timing.elapsedMs = static_cast<double>(msClock()) - timing.elapsedMs;
 }
 
