@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "common/ms_clock.h"
 #include "disk/print_status.h"
+#include "platform/page_block.h"
 #include "platform/scratch_file.h"
 
 struct PlatformIo {
@@ -37,6 +37,6 @@ struct PlatformIo {
     static void closeScratchFile(File& file) { ::closeScratchFile(file); }
     static void deleteScratchFile(const char* name) { ::deleteScratchFile(name); }
 
-    static void* obtainBlock(std::size_t bytes) { return std::malloc(bytes); }
-    static void releaseBlock(void* block) { std::free(block); }
+    static void* obtainBlock(std::size_t bytes) { return obtainPageAlignedBlock(bytes); }
+    static void releaseBlock(void* block) { releasePageAlignedBlock(block); }
 };
