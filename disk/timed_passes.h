@@ -43,26 +43,41 @@ inline double randomPassBytes(const RecordSizeStep& step)
 // it must never become fsync or fdatasync, since no data is ever committed to the device and the
 // times include the operating system's caching.
 
+// The timing frame every pass shares: the start reading, the pass's own seeks and transfers, the
+// end reading, and the slot complete before the next pass. The caller prints the pass's message
+// first, so no output is ever timed. The transfers come in as a lambda that the compiler inlines,
+// so the span holds nothing but them. False when a transfer failed the pass: the slot then stays
+// unfinished, as the program ends.
+template <typename Io, typename Transfers>
+bool timePass(PassTable& table, double creditedBytes, Transfers transfers)
+{
+    PassResult& slot = table.slots[table.slotIndex];
+    slot.elapsedMs = Io::readClock();
+    if (!transfers())
+        return false;
+    slot.elapsedMs = Io::readClock() - slot.elapsedMs;
+    slot.byteCount = creditedBytes;
+    ++table.slotIndex;
+    return true;
+}
+
 template <typename Io>
 bool runSequentialWrite(typename Io::File file, const RecordSizeStep& step, StepBuffers& buffers,
                         PassTable& table)
 {
     Io::printStatus("\nSequential write test...\n");
-    PassResult& slot = table.slots[table.slotIndex];
-    slot.elapsedMs = Io::readClock();
-    Io::seekToStart(file);
-    for (std::int32_t record = 0; record < step.recordCount; ++record) {
-        if (Io::writeRecord(file, buffers.recordBuffer, static_cast<std::size_t>(step.recordSize)) !=
-            step.recordSize) {
-            // The partly written file stays for the user to see; the ending process closes it.
-            Io::printStatus("\nERROR WRITING TO TEST FILE...\n");
-            return false;
-        }
-    }
-    slot.elapsedMs = Io::readClock() - slot.elapsedMs;
-    slot.byteCount = sequentialPassBytes(step);
-    ++table.slotIndex;
-    return true;
+    const std::size_t size = static_cast<std::size_t>(step.recordSize);
+    const bool written = timePass<Io>(table, sequentialPassBytes(step), [&] {
+        Io::seekToStart(file);
+        for (std::int32_t record = 0; record < step.recordCount; ++record)
+            if (Io::writeRecord(file, buffers.recordBuffer, size) != step.recordSize)
+                return false;
+        return true;
+    });
+    // The partly written file stays for the user to see; the ending process closes it.
+    if (!written)
+        Io::printStatus("\nERROR WRITING TO TEST FILE...\n");
+    return written;
 }
 
 template <typename Io>
@@ -70,20 +85,17 @@ bool runSequentialRead(typename Io::File file, const RecordSizeStep& step, StepB
                        PassTable& table)
 {
     Io::printStatus("Sequential read test...\n");
-    PassResult& slot = table.slots[table.slotIndex];
-    slot.elapsedMs = Io::readClock();
-    Io::seekToStart(file);
-    for (std::int32_t record = 0; record < step.recordCount; ++record) {
-        if (Io::readRecord(file, buffers.recordBuffer, static_cast<std::size_t>(step.recordSize)) !=
-            step.recordSize) {
-            Io::printStatus("\nERROR READING FROM TEST FILE...\n");
-            return false;
-        }
-    }
-    slot.elapsedMs = Io::readClock() - slot.elapsedMs;
-    slot.byteCount = sequentialPassBytes(step);
-    ++table.slotIndex;
-    return true;
+    const std::size_t size = static_cast<std::size_t>(step.recordSize);
+    const bool read = timePass<Io>(table, sequentialPassBytes(step), [&] {
+        Io::seekToStart(file);
+        for (std::int32_t record = 0; record < step.recordCount; ++record)
+            if (Io::readRecord(file, buffers.recordBuffer, size) != step.recordSize)
+                return false;
+        return true;
+    });
+    if (!read)
+        Io::printStatus("\nERROR READING FROM TEST FILE...\n");
+    return read;
 }
 
 // Untimed, between the sequential and the random passes: the whole order is drawn before the
@@ -113,14 +125,13 @@ void runRandomWrite(typename Io::File file, const RecordSizeStep& step, StepBuff
     // This order is already drawn; the reseed decides the order of the next step, so every step
     // after the first draws from seed 1994 and the first from the start-up state.
     reseedLcg(generator, 1994);
-    PassResult& slot = table.slots[table.slotIndex];
-    slot.elapsedMs = Io::readClock();
-    for (std::int32_t i = 0; i < step.recordCount; ++i)
-        Io::writeRecordAt(file, buffers.recordBuffer, static_cast<std::size_t>(step.recordSize),
-                          static_cast<std::int64_t>(step.recordSize) * buffers.recordOrder[i]);
-    slot.elapsedMs = Io::readClock() - slot.elapsedMs;
-    slot.byteCount = randomPassBytes(step);
-    ++table.slotIndex;
+    const std::size_t size = static_cast<std::size_t>(step.recordSize);
+    timePass<Io>(table, randomPassBytes(step), [&] {
+        for (std::int32_t i = 0; i < step.recordCount; ++i)
+            Io::writeRecordAt(file, buffers.recordBuffer, size,
+                              static_cast<std::int64_t>(step.recordSize) * buffers.recordOrder[i]);
+        return true;
+    });
 }
 
 template <typename Io>
@@ -128,14 +139,13 @@ void runRandomRead(typename Io::File file, const RecordSizeStep& step, StepBuffe
                    PassTable& table)
 {
     Io::printStatus("Random read test...\n");
-    PassResult& slot = table.slots[table.slotIndex];
-    slot.elapsedMs = Io::readClock();
-    for (std::int32_t i = 0; i < step.recordCount; ++i)
-        Io::readRecordAt(file, buffers.recordBuffer, static_cast<std::size_t>(step.recordSize),
-                         static_cast<std::int64_t>(step.recordSize) * buffers.recordOrder[i]);
-    slot.elapsedMs = Io::readClock() - slot.elapsedMs;
-    slot.byteCount = randomPassBytes(step);
-    ++table.slotIndex;
+    const std::size_t size = static_cast<std::size_t>(step.recordSize);
+    timePass<Io>(table, randomPassBytes(step), [&] {
+        for (std::int32_t i = 0; i < step.recordCount; ++i)
+            Io::readRecordAt(file, buffers.recordBuffer, size,
+                             static_cast<std::int64_t>(step.recordSize) * buffers.recordOrder[i]);
+        return true;
+    });
 }
 
 // The four passes in their order; false when the program must end with status 1 (the message
