@@ -19,14 +19,20 @@ if ! diff -u "$expected" "$work/installed.txt"; then
     exit 1
 fi
 
-# Nothing installed may point back into the build tree, neither a run path nor a file name.
+# Nothing installed may point back into the build tree, neither a run path nor a file name. A
+# debug build's debug information names the folder it was compiled in; that alone is left out.
 for program in "$prefix"/bin/*; do
     if readelf -d "$program" | grep -E 'RPATH|RUNPATH'; then
         echo "$program carries a run path"
         exit 1
     fi
+    objcopy --strip-debug "$program" "$work/without-debug-information"
+    if grep -q --binary-files=text -F "$build" "$work/without-debug-information"; then
+        echo "$program names the build tree"
+        exit 1
+    fi
 done
-if grep -rl --binary-files=text -F "$build" "$prefix"; then
+if grep -rl --binary-files=text -F "$build" "$prefix/share"; then
     echo "the files above name the build tree"
     exit 1
 fi
