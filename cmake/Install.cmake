@@ -32,7 +32,7 @@ endif()")
 endforeach()
 
 if(WIN32)
-  # Notepad and every other Windows editor read the text files with CR LF line ends.
+  # On Windows the documents are text with CR LF line ends, as its own tools write text.
   set(windows_text ${CMAKE_BINARY_DIR}/windows-text)
   foreach(text README.md docs/measurement.md)
     file(READ ${PROJECT_SOURCE_DIR}/${text} contents)
