@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <termios.h>
+#include <unistd.h>
 
 #include "disk/tests/orvane_expectations.h"
 #include "testing/pty_runner.h"
@@ -12,7 +13,12 @@ namespace {
 
 class DrivePromptJobControl : public ::testing::TestWithParam<ProgramBuild> {
 protected:
-    void SetUp() override { SKIP_UNLESS_RUNNABLE(GetParam()); }
+    void SetUp() override
+    {
+        SKIP_UNLESS_RUNNABLE(GetParam());
+        if (access("/bin/bash", X_OK) != 0)
+            GTEST_SKIP() << "the job-control shell /bin/bash is not installed";
+    }
 
     DriveRoot drives;
 };
