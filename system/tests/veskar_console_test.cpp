@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <vector>
 
 #include "testing/program_builds.h"
 #include "testing/program_runner.h"
@@ -28,10 +30,16 @@ TEST_P(VeskarConsole, LostConsoleEndsWithStatusOneAndItsReason)
         // The reader is gone long before the report; the status comes back on descriptor 3.
         {"broken pipe, SIGPIPE ignored", "trap '' PIPE; exec 3>&1; { \"$0\" 3>&-; echo $? >&3; } | :", EPIPE},
     };
+    // Each run spends seconds in its loops, so the rows run side by side.
+    std::vector<std::future<ProgramRun>> runs;
     for (const ConsoleCase& row : cases) {
         RunOptions options;
         options.wrapper = {"sh", "-c", row.script};
-        const ProgramRun result = runProgram(programPath(GetParam()), options);
+        runs.push_back(std::async(std::launch::async, runProgram, programPath(GetParam()), options));
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const ConsoleCase& row = cases[i];
+        const ProgramRun result = runs[i].get();
         if (row.error == EPIPE) {
             EXPECT_EQ(result.standardOutput, "1\n") << row.row << ": " << describeEnding(result);
         } else {
