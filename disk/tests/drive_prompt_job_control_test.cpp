@@ -1,8 +1,10 @@
-// Ctrl-Z at the drive prompt of every orvane build, under a real job-control shell on a
-// pseudo-terminal: the shell gets its terminal back as it was, and after fg the prompt reads one
-// key without echo again, which starts the run.
+// The drive prompt's terminal on every orvane build, where the program is stopped or loses its
+// output: Ctrl-Z under a real job-control shell on a pseudo-terminal gives the shell its terminal
+// back as it was, and after fg the prompt reads one key without echo again, which starts the run;
+// a prompt whose output pipe has lost its reader ends with the terminal restored.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 
@@ -69,6 +71,22 @@ TEST_P(DrivePromptJobControl, CtrlZThenFgGoesOnWaitingForOneKey)
     typeKeys(shell, "echo status=$?; exit\n");
     EXPECT_EQ(finishPtyProgram(shell, 20), 0) << shell.screen;
     EXPECT_NE(shell.screen.find("status=0"), std::string::npos) << shell.screen;
+    EXPECT_EQ(treeOf(drives.root.path), std::vector<std::string>{"d"});
+}
+
+TEST_P(DrivePromptJobControl, BrokenPipeAtThePromptRestoresTheTerminal)
+{
+    // Keys from the terminal, output into a pipe whose reader leaves after the first byte. The
+    // program must meet SIGPIPE as a user's shell gives it, not ignored as the test runner has it.
+    const auto runnerPipeAction = std::signal(SIGPIPE, SIG_DFL);
+    PtyProgram shell = startOnPty("/bin/sh", {"-c", "\"$0\" | head -c 1 >/dev/null", programPath(GetParam())},
+                                  {{"ORVANE_DRIVES", drives.root.path}});
+    std::signal(SIGPIPE, runnerPipeAction);
+    ASSERT_TRUE(terminalBecomes(shell, false, 10000)) << "the prompt reads one key without echo";
+    usleep(200000);  // head has its byte and is gone
+    typeKeys(shell, "#");  // refused: the next bell meets the closed pipe
+    EXPECT_EQ(finishPtyProgram(shell, 20), 0) << shell.screen;
+    EXPECT_TRUE(terminalBecomes(shell, true, 0)) << "the terminal settings must be restored";
     EXPECT_EQ(treeOf(drives.root.path), std::vector<std::string>{"d"});
 }
 
