@@ -381,8 +381,8 @@ std::vector<Loop> loopsOf(const MachineFunction& function)
             while (!pending.empty()) {
                 const std::size_t node = pending.back();
                 pending.pop_back();
-                if (!body.insert(node).second)
-                    continue;
+                if (!dominators[node][head] || !body.insert(node).second)
+                    continue;  // unreachable padding falls into the head too, but never runs
                 pending.insert(pending.end(), predecessors[node].begin(), predecessors[node].end());
             }
         }
