@@ -455,6 +455,13 @@ TimedSpan timedSpanOf(const MachineFunction& function, std::string& error)
         }
         return span;
     }
+    for (std::size_t reading : readings)
+        for (const Loop& loop : loops)
+            if (loop.contains(reading)) {
+                error = "a clock reading inside the loop at " + hexAddress(function.code[loop.head].address) + ":\n" +
+                        listing(function, loop.body);
+                return span;
+            }
     span.startReading = readings[0];
     span.endReading = readings[1];
     span.instructions = instructionsBetween(function, span.startReading, span.endReading);

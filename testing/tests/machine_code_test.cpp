@@ -224,4 +224,21 @@ TEST(MachineCode, AClockReadingInsideALoopIsNamed)
         << error;
 }
 
+// The end reading moved into the loop: two readings, but no span.
+TEST(MachineCode, AClockReadingMovedIntoALoopIsNoSpan)
+{
+    const Disassembly disassembly = parseDisassembly(R"(
+00000000000013d0 <runNullLoopTest(TestTiming&)>:
+    13ee:	call   1e50 <millisecondsSinceStart()>
+    1410:	add    $0x1,%eax
+    1412:	call   1e50 <millisecondsSinceStart()>
+    1413:	cmp    %eax,%ebx
+    1415:	jg     1410 <runNullLoopTest(TestTiming&)+0x40>
+    143d:	ret
+)");
+    std::string error;
+    timedSpanOf(disassembly.functions[0], error);
+    EXPECT_EQ(error.find("a clock reading inside the loop at 0x1410"), 0u) << error;
+}
+
 }  // namespace
