@@ -109,7 +109,9 @@ TEST_P(TimedLoopsGuard, EachProcessorLoopIsItsOperationInRegisters)
             if (span.loops.size() != 1) {
                 ADD_FAILURE() << where(timed) << ": " << span.loops.size()
                               << " loops between the clock readings, expected 1"
-                              << (span.loops.empty() ? " (the loop was folded away)" : "") << "; the span holds:\n"
+                              << (span.loops.empty() ? " (the loop was folded away)"
+                                                     : " (unrolled or vectorised: a main loop and a remainder)")
+                              << "; the span holds:\n"
                               << listing(function, span.instructions);
                 continue;
             }
