@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -26,6 +25,23 @@ std::string trimmed(const std::string& text)
 bool startsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool isHexNumber(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// "<hex> <name>", as objdump writes a jump target and a function heading (without its colon).
+bool splitAddressAndName(const std::string& text, std::uint64_t& address, std::string& name)
+{
+    const std::size_t blank = text.find(" <");
+    if (blank == std::string::npos || text.size() < blank + 3 || text.back() != '>' ||
+        !isHexNumber(text.substr(0, blank)))
+        return false;
+    address = std::stoull(text.substr(0, blank), nullptr, 16);
+    name = text.substr(blank + 2, text.size() - blank - 3);
+    return true;
 }
 
 bool isPrefix(const std::string& word)
@@ -59,14 +75,8 @@ Instruction parseInstruction(std::uint64_t address, const std::string& text)
     instruction.operands = trimmed(rest);
 
     // A direct jump or call: "1410 <runNullLoopTest(TestTiming&)+0x40>".
-    static const std::regex direct("^([0-9a-f]+) <(.*)>$");
-    std::smatch match;
-    if (!instruction.mnemonic.empty() && (instruction.mnemonic[0] == 'j' || startsWith(instruction.mnemonic, "call")) &&
-        std::regex_match(instruction.operands, match, direct)) {
-        instruction.hasTarget = true;
-        instruction.target = std::stoull(match[1], nullptr, 16);
-        instruction.targetName = match[2];
-    }
+    if (!instruction.mnemonic.empty() && (instruction.mnemonic[0] == 'j' || startsWith(instruction.mnemonic, "call")))
+        instruction.hasTarget = splitAddressAndName(instruction.operands, instruction.target, instruction.targetName);
     return instruction;
 }
 
@@ -201,21 +211,27 @@ std::vector<std::vector<bool>> dominatorsOf(const std::vector<std::vector<std::s
 
 Disassembly parseDisassembly(const std::string& objdumpText)
 {
-    static const std::regex formatLine(".*:\\s+file format (\\S+)\\s*$");
-    static const std::regex functionLine("^([0-9a-f]+) <(.*)>:\\s*$");
-    static const std::regex instructionLine("^\\s+([0-9a-f]+):\\s+(.*)$");
+    static const std::string formatMark = "file format ";
     Disassembly disassembly;
     std::istringstream lines(objdumpText);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_match(line, match, functionLine)) {
-            disassembly.functions.push_back({match[2], {}});
-        } else if (std::regex_match(line, match, instructionLine)) {
-            if (!disassembly.functions.empty() && trimmed(match[2]) != "")
+        std::uint64_t address = 0;
+        std::string name;
+        const std::string text = trimmed(line);
+        if (text.empty())
+            continue;
+        const bool indented = line[0] == ' ' || line[0] == '\t';
+        const std::size_t colon = text.find(':');
+        if (!indented && text.back() == ':' && splitAddressAndName(text.substr(0, text.size() - 1), address, name)) {
+            disassembly.functions.push_back({name, {}});
+        } else if (indented && colon != std::string::npos && isHexNumber(text.substr(0, colon))) {
+            // "  1410:\tadd    $0x1,%eax"
+            const std::string instruction = trimmed(text.substr(colon + 1));
+            if (!disassembly.functions.empty() && !instruction.empty())
                 disassembly.functions.back().code.push_back(
-                    parseInstruction(std::stoull(match[1], nullptr, 16), trimmed(match[2])));
-        } else if (disassembly.fileFormat.empty() && std::regex_match(line, match, formatLine)) {
-            disassembly.fileFormat = match[1];
+                    parseInstruction(std::stoull(text.substr(0, colon), nullptr, 16), instruction));
+        } else if (disassembly.fileFormat.empty() && text.find(formatMark) != std::string::npos) {
+            disassembly.fileFormat = trimmed(text.substr(text.find(formatMark) + formatMark.size()));
         }
     }
     return disassembly;
@@ -280,8 +296,8 @@ Operation operationOf(const Instruction& instruction)
             (m == "sub" && (amount == "$0xffffffff" || amount == "$0xffffffffffffffff")))
             return Operation::Increment;
     }
-    if (m == "lea" && operands.size() == 2 && isRegister(operands[1]) &&
-        std::regex_match(operands[0], std::regex("0x1\\(%[a-z0-9]+\\)")))
+    if (m == "lea" && operands.size() == 2 && isRegister(operands[1]) && startsWith(operands[0], "0x1(%") &&
+        operands[0].back() == ')' && operands[0].find(',') == std::string::npos)
         return Operation::Increment;
     if (startsWith(m, "cmp") || startsWith(m, "test"))
         return Operation::Compare;

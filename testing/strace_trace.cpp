@@ -3,7 +3,6 @@
 // array, so a traced buffer that holds ", " stays one argument.
 #include "testing/strace_trace.h"
 
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -55,11 +54,53 @@ int hexDigit(char c)
     return -1;
 }
 
+bool isNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// "[pid ]name(arguments) = result[ more]"; leaves `call` without a name when the line is none.
+void parseCall(const std::string& line, TracedCall& call)
+{
+    std::size_t at = 0;
+    const std::size_t digits = line.find_first_not_of("0123456789");
+    if (digits != std::string::npos && digits > 0 && line[digits] == ' ')
+        at = line.find_first_not_of(' ', digits);
+    const std::size_t open = line.find('(', at);
+    if (at == std::string::npos || open == std::string::npos || open == at)
+        return;
+    for (std::size_t i = at; i < open; ++i)
+        if (!isNameCharacter(line[i]))
+            return;
+    // The result follows the last ")  = " of the line (strace pads short calls with blanks to a
+    // column): a string argument may hold that text too, but the result never does.
+    std::size_t close = std::string::npos;
+    std::size_t equals = line.size();
+    while (close == std::string::npos && (equals = line.rfind(" = ", equals - 1)) != std::string::npos && equals > open) {
+        const std::size_t last = line.find_last_not_of(' ', equals);
+        if (last != std::string::npos && line[last] == ')')
+            close = last;
+        if (equals == 0)
+            break;
+    }
+    if (close == std::string::npos || close < open)
+        return;
+    std::size_t resultStart = equals + 3;
+    while (resultStart < line.size() && line[resultStart] == ' ')
+        ++resultStart;
+    const std::size_t resultEnd = line.find(' ', resultStart);
+    const std::string result = line.substr(resultStart, resultEnd == std::string::npos ? std::string::npos : resultEnd - resultStart);
+    if (result.empty())
+        return;
+    call.name = line.substr(at, open - at);
+    call.arguments = splitArguments(line.substr(open + 1, close - open - 1));
+    call.result = result;
+}
+
 }  // namespace
 
 std::vector<TracedCall> parseTrace(const std::string& trace)
 {
-    static const std::regex callLine("^(?:[0-9]+ +)?([a-z_0-9]+)\\((.*)\\) += (\\S+).*$");
     std::vector<TracedCall> calls;
     std::istringstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
@@ -67,12 +108,7 @@ std::vector<TracedCall> parseTrace(const std::string& trace)
             continue;
         TracedCall call;
         call.line = line;
-        std::smatch match;
-        if (std::regex_match(line, match, callLine)) {
-            call.name = match[1];
-            call.arguments = splitArguments(match[2]);
-            call.result = match[3];
-        }
+        parseCall(line, call);
         calls.push_back(call);
     }
     return calls;

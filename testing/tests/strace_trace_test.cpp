@@ -25,6 +25,8 @@ const LineCase lineCases[] = {
     {"fstat(3, {st_mode=S_IFREG|0644, st_size=0, ...}) = 0", "fstat", {"3", "{st_mode=S_IFREG|0644, st_size=0, ...}"}, "0"},
     {"77 unlink(\"/d/x\") = -1 ENOENT (No such file or directory)", "unlink", {"\"/d/x\""}, "-1"},
     {"getpid() = 77", "getpid", {}, "77"},
+    {"close(3)                                = 0", "close", {"3"}, "0"},  // padded to a column
+    {"write(1, \"x) = 2\", 6) = 6", "write", {"1", "\"x) = 2\"", "6"}, "6"},
     // Lines that are no complete call.
     {"+++ exited with 0 +++", "", {}, ""},
     {"77 --- SIGCHLD {si_signo=SIGCHLD} ---", "", {}, ""},
