@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "folding_guard_exemption.h"
+
 namespace {
 
 struct ReadProgram {
@@ -27,7 +29,7 @@ const ReadProgram& readProgram(const ProgramBuild& build)
 
 std::string foldingGuardExemption()
 {
-    return FOLDING_GUARD_EXEMPTION;
+    return foldingGuardExemptionText;
 }
 
 void FoldingGuard::SetUp()
