@@ -148,8 +148,9 @@ TEST_P(TimedLoopsGuard, FloatingPointValueIsStoredAsSinglePrecisionOnceAfterTheL
         }
         EXPECT_EQ(roundings.size(), 1u) << where(timed) << ": roundings to single precision after the loop:\n"
                                         << listing(function, roundings);
-        EXPECT_GE(singleStores.size(), 1u) << where(timed) << ": no single-precision store of fpAccumulator "
-                                           << "after the loop; the span holds:\n"
+        EXPECT_EQ(singleStores.size(), 1u) << where(timed) << ": " << singleStores.size()
+                                           << " single-precision stores of fpAccumulator after the loop, expected 1; "
+                                           << "the span holds:\n"
                                            << listing(function, span.instructions);
         for (std::size_t store : singleStores)
             EXPECT_GT(store, span.loops.front().body.back()) << where(timed) << ": a store before the loop";
