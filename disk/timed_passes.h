@@ -62,8 +62,8 @@ bool timePass(PassTable& table, double creditedBytes, Transfers transfers)
 }
 
 template <typename Io>
-bool runSequentialWrite(typename Io::File file, const RecordSizeStep& step, StepBuffers& buffers,
-                        PassTable& table)
+[[gnu::noinline]] bool runSequentialWrite(typename Io::File file, const RecordSizeStep& step,
+                                          StepBuffers& buffers, PassTable& table)
 {
     Io::printStatus("\nSequential write test...\n");
     const std::size_t size = static_cast<std::size_t>(step.recordSize);
@@ -81,8 +81,8 @@ bool runSequentialWrite(typename Io::File file, const RecordSizeStep& step, Step
 }
 
 template <typename Io>
-bool runSequentialRead(typename Io::File file, const RecordSizeStep& step, StepBuffers& buffers,
-                       PassTable& table)
+[[gnu::noinline]] bool runSequentialRead(typename Io::File file, const RecordSizeStep& step,
+                                         StepBuffers& buffers, PassTable& table)
 {
     Io::printStatus("Sequential read test...\n");
     const std::size_t size = static_cast<std::size_t>(step.recordSize);
@@ -118,8 +118,8 @@ bool prepareRandomPasses(const RecordSizeStep& step, StepBuffers& buffers, Lcg& 
 // The random passes ignore what their transfers return: a failed record still counts, and the
 // pass always makes all recordCount transfers.
 template <typename Io>
-void runRandomWrite(typename Io::File file, const RecordSizeStep& step, StepBuffers& buffers,
-                    PassTable& table, Lcg& generator)
+[[gnu::noinline]] void runRandomWrite(typename Io::File file, const RecordSizeStep& step,
+                                      StepBuffers& buffers, PassTable& table, Lcg& generator)
 {
     Io::printStatus("Random write test...\n");
     // This order is already drawn; the reseed decides the order of the next step, so every step
@@ -135,8 +135,8 @@ void runRandomWrite(typename Io::File file, const RecordSizeStep& step, StepBuff
 }
 
 template <typename Io>
-void runRandomRead(typename Io::File file, const RecordSizeStep& step, StepBuffers& buffers,
-                   PassTable& table)
+[[gnu::noinline]] void runRandomRead(typename Io::File file, const RecordSizeStep& step, StepBuffers& buffers,
+                                     PassTable& table)
 {
     Io::printStatus("Random read test...\n");
     const std::size_t size = static_cast<std::size_t>(step.recordSize);

@@ -26,8 +26,10 @@ void runMemoryTests(SystemTimings& timings);
 
 // The steps, in the order runMemoryTests takes them.
 void printMemoryTestsHeader();
+// The three timed tests are never inlined, for the same reason as the processor tests: the one
+// copy that runs keeps its own name, so the folding guard can find and check it.
 void clearArrays();
-void runCreateTest(TestTiming& timing);
-void runCopyTest(TestTiming& timing);
+[[gnu::noinline]] void runCreateTest(TestTiming& timing);
+[[gnu::noinline]] void runCopyTest(TestTiming& timing);
 void refillArrays();
-void runRandomCopyTest(TestTiming& timing);
+[[gnu::noinline]] void runRandomCopyTest(TestTiming& timing);

@@ -17,7 +17,13 @@ extern float fpAccumulator;        // the floating-point running product, kept a
 
 // Each prints its progress message before its start reading and fills elapsedMs from the
 // entry's count of iterations.
-void runNullLoopTest(TestTiming& timing);
-void runIntegerAddTest(TestTiming& timing);
-void runMultiplyTest(TestTiming& timing);
-void runFloatingPointTest(TestTiming& timing);
+//
+// Each test is a function of its own that is never inlined, with both clock readings and the
+// loop inside it: the code that runs is then the one copy under the function's own name, which
+// the folding guard (system/tests/timed_loops_guard_test.cpp) finds in every built veskar and
+// checks instruction by instruction. Being out of line adds nothing to the span: the call and
+// the message lie before the start reading, the return after the end reading.
+[[gnu::noinline]] void runNullLoopTest(TestTiming& timing);
+[[gnu::noinline]] void runIntegerAddTest(TestTiming& timing);
+[[gnu::noinline]] void runMultiplyTest(TestTiming& timing);
+[[gnu::noinline]] void runFloatingPointTest(TestTiming& timing);

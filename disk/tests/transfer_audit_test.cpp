@@ -5,51 +5,12 @@
 // in log mode the log file opened only after the last pass.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
-#include <sstream>
 
 #include "disk/tests/orvane_expectations.h"
+#include "testing/strace_trace.h"
 
 namespace {
-
-struct TracedCall {
-    std::string name;  // empty for a line that is no complete system call
-    std::vector<std::string> arguments;
-    std::string result;
-    std::string line;
-};
-
-std::vector<std::string> splitArguments(const std::string& text)
-{
-    std::vector<std::string> arguments;
-    std::size_t start = 0;
-    for (std::size_t comma = text.find(", "); comma != std::string::npos; comma = text.find(", ", start)) {
-        arguments.push_back(text.substr(start, comma - start));
-        start = comma + 2;
-    }
-    arguments.push_back(text.substr(start));
-    return arguments;
-}
-
-std::vector<TracedCall> parseTrace(const std::string& trace)
-{
-    const std::regex callLine("^[0-9]+ +([a-z_0-9]+)\\((.*)\\) += (\\S+).*$");
-    std::vector<TracedCall> calls;
-    std::istringstream lines(trace);
-    for (std::string line; std::getline(lines, line);) {
-        TracedCall call;
-        call.line = line;
-        std::smatch match;
-        if (std::regex_match(line, match, callLine)) {
-            call.name = match[1];
-            call.arguments = splitArguments(match[2]);
-            call.result = match[3];
-        }
-        calls.push_back(call);
-    }
-    return calls;
-}
 
 // The generator rule and the record-order rule, written out independently of the program.
 struct ReferenceGenerator {

@@ -9,33 +9,24 @@
 
 #include "testing/program_builds.h"
 #include "testing/program_runner.h"
+#include "testing/strace_trace.h"
 #include "testing/test_directory.h"
 
 namespace {
 
-// The payloads of the traced write(1, ...) calls; strace -xx prints every byte as \xNN.
+// The payloads of the traced write(1, ...) calls, each complete and fully written; every other
+// line of the trace goes to `unreadable`.
 std::vector<std::string> standardOutputWrites(const std::string& trace, std::string* unreadable)
 {
     std::vector<std::string> writes;
-    const std::regex writeLine(R"re(write\(1, "((?:\\x[0-9a-f]{2})*)", (\d+)\) += (\d+))re");
-    std::size_t begin = 0;
-    while (begin < trace.size()) {
-        std::size_t end = trace.find('\n', begin);
-        if (end == std::string::npos)
-            end = trace.size();
-        const std::string line = trace.substr(begin, end - begin);
-        begin = end + 1;
-        if (line.empty())
-            continue;
-        std::smatch match;
-        if (!std::regex_match(line, match, writeLine) || match[2] != match[3]) {
-            *unreadable += line + "\n";
+    for (const TracedCall& call : parseTrace(trace)) {
+        std::string payload;
+        if (call.name != "write" || call.arguments.size() != 3 || call.arguments[0] != "1" ||
+            call.arguments[2] != call.result || !decodeTracedString(call.arguments[1], payload) ||
+            std::to_string(payload.size()) != call.result) {
+            *unreadable += call.line + "\n";
             continue;
         }
-        std::string payload;
-        const std::string hex = match[1];
-        for (std::size_t i = 0; i + 3 < hex.size(); i += 4)
-            payload += static_cast<char>(std::stoi(hex.substr(i + 2, 2), nullptr, 16));
         writes.push_back(payload);
     }
     return writes;
