@@ -124,13 +124,11 @@ void expectSystemFigures(const SystemSample& sample, const RunRecord& run, int i
     EXPECT_EQ(run.program, "veskar");
     EXPECT_EQ(run.figures.size(), sample.withCalibration ? 21u : 20u);
     double totalMs = 0;
-    double operations = 0;
     for (int test = 0; test < 7; ++test) {
         const TestTiming& entry = sample.timings.entries[test];
         const double seconds = entry.elapsedMs / 1000.0;
         const double work = test == CreateArrays ? entry.count * 4096.0 : test > CreateArrays ? entry.count * 2048.0 : entry.count;
         totalMs += entry.elapsedMs;
-        operations += work;
         EXPECT_EQ(printedOf(run, names[test], "", "s"), fixed(3, seconds)) << names[test];
         EXPECT_EQ(printedOf(run, names[test], "", "op/s"), seconds == 0.0 ? "" : fixed(0, work / seconds));
         if (test >= CreateArrays) {
