@@ -7,6 +7,7 @@
 #include "disk/report.h"
 
 #include "disk/print_status.h"
+#include "disk/report_format.h"
 #include "disk/timestamp.h"
 #include "platform/log_file.h"
 
@@ -26,9 +27,9 @@ char upperCased(char letter)
 void formatStepRate(char (&field)[rateFieldSize], double kBytesPerSec, double seconds)
 {
     if (seconds == 0.0)
-        std::snprintf(field, sizeof field, "%8s", "n/a");
+        std::snprintf(field, sizeof field, diskMissingRateFormat, diskMissingRateText);
     else
-        std::snprintf(field, sizeof field, "%8.0lf", kBytesPerSec);
+        std::snprintf(field, sizeof field, stepRateFormat, kBytesPerSec);
 }
 
 double passSeconds(const PassTable& table, int stepIndex, PassKind kind)
@@ -71,40 +72,31 @@ bool writeResultsBlock(std::FILE* out, const PassTable& table, const RunSettings
 
     // Every line is written even after a failed one; the caller decides whether failures count.
     bool written = true;
-    written &= std::fprintf(out, "\nDISK I/O results for %d MB file on drive %c   -   %s\n\n",
-                            static_cast<int>(settings.fileSizeMB), upperCased(settings.driveLetter), timestamp) >= 0;
-    written &= std::fprintf(out, "Total elapsed time excluding overhead was: %6.2lf seconds.\n", figures.totalSeconds) >= 0;
+    written &= std::fprintf(out, resultsHeadingFormat, static_cast<int>(settings.fileSizeMB),
+                            upperCased(settings.driveLetter), timestamp) >= 0;
+    written &= std::fprintf(out, totalSecondsFormat, figures.totalSeconds) >= 0;
     if (figures.totalSeconds == 0.0)
-        written &= std::fprintf(out, "Total transfer rate was: %8s KBytes/sec.\n\n", "n/a") >= 0;
+        written &= std::fprintf(out, totalRateMissingFormat, diskMissingRateText) >= 0;
     else
-        written &= std::fprintf(out, "Total transfer rate was: %8.0lf KBytes/sec.\n\n", figures.totalRate / bytesPerKByte) >= 0;
-    written &= std::fprintf(out, "Record Size -->        512       1024      2048      4096      8192     16384\n") >= 0;
-    written &= std::fprintf(out, "-------------------------------------------------------------------------------\n") >= 0;
+        written &= std::fprintf(out, totalRateFormat, figures.totalRate / bytesPerKByte) >= 0;
+    written &= std::fprintf(out, "%s", recordSizeHeaderLine) >= 0;
+    written &= std::fprintf(out, "%s", recordSizeRuleLine) >= 0;
 
-    struct SecondsRow {
-        const char* format;
-        PassKind kind;
-    };
-    const SecondsRow secondsRows[] = {
-        {"Sequential Writes: %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf\n", SequentialWrite},
-        {"Sequential Reads:  %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf\n", SequentialRead},
-        {"Random Writes:     %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf\n", RandomWrite},
-        {"Random Reads:      %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf\n\n", RandomRead},
-    };
-    for (const SecondsRow& row : secondsRows)
-        written &= std::fprintf(out, row.format, passSeconds(table, 0, row.kind), passSeconds(table, 1, row.kind),
-                                passSeconds(table, 2, row.kind), passSeconds(table, 3, row.kind),
-                                passSeconds(table, 4, row.kind), passSeconds(table, 5, row.kind)) >= 0;
+    for (int kind = SequentialWrite; kind <= RandomRead; ++kind) {
+        const PassKind row = static_cast<PassKind>(kind);
+        written &= std::fprintf(out, passRowFormats[kind], passSeconds(table, 0, row), passSeconds(table, 1, row),
+                                passSeconds(table, 2, row), passSeconds(table, 3, row), passSeconds(table, 4, row),
+                                passSeconds(table, 5, row)) >= 0;
+    }
 
     const double* seconds = figures.stepSeconds;
-    written &= std::fprintf(out, "Total Time(secs.): %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf  %8.2lf\n\n", seconds[0],
-                            seconds[1], seconds[2], seconds[3], seconds[4], seconds[5]) >= 0;
+    written &= std::fprintf(out, stepSecondsFormat, seconds[0], seconds[1], seconds[2], seconds[3], seconds[4],
+                            seconds[5]) >= 0;
 
     char rates[recordSizeStepCount][rateFieldSize];
     for (int k = 0; k < recordSizeStepCount; ++k)
         formatStepRate(rates[k], figures.stepKBytesPerSec[k], figures.stepSeconds[k]);
-    written &= std::fprintf(out, "Total KBytes/sec:  %s  %s  %s  %s  %s  %s\n", rates[0], rates[1], rates[2], rates[3],
-                            rates[4], rates[5]) >= 0;
+    written &= std::fprintf(out, stepRatesFormat, rates[0], rates[1], rates[2], rates[3], rates[4], rates[5]) >= 0;
     return written;
 }
 

@@ -6,37 +6,11 @@
 #include <cstdint>
 
 #include "system/memory_tests.h"
+#include "system/report_format.h"
 
 namespace {
 
 constexpr double millisecondsPerSecond = 1000.0;
-
-// The same row with its rates, and with "n/a" in their place for a 0-second test.
-struct RowFormats {
-    const char* withRates;
-    const char* withoutRates;
-};
-
-const RowFormats processorRows[] = {
-    {"Null loop:             %6.3lf \t   %8.0lf\n", "Null loop:             %6.3lf \t   %8s\n"},
-    {"Integer:               %6.3lf \t   %8.0lf\n", "Integer:               %6.3lf \t   %8s\n"},
-    {"Multiply:              %6.3lf \t   %8.0lf\n", "Multiply:              %6.3lf \t   %8s\n"},
-    {"Floating point:        %6.3lf \t   %8.0lf\n", "Floating point:        %6.3lf \t   %8s\n"},
-};
-
-const RowFormats memoryRows[] = {
-    {"Create arrays:         %6.3lf \t   %8.0lf \t %8.0lf Bytes/s\n",
-     "Create arrays:         %6.3lf \t   %8s \t %8s Bytes/s\n"},
-    {"Copy array:            %6.3lf \t   %8.0lf \t %8.0lf Bytes/s\n",
-     "Copy array:            %6.3lf \t   %8s \t %8s Bytes/s\n"},
-    {"Random copy array:     %6.3lf \t   %8.0lf \t %8.0lf Bytes/s\n",
-     "Random copy array:     %6.3lf \t   %8s \t %8s Bytes/s\n"},
-};
-
-const RowFormats totalRow = {"\n\n   Total:              %6.3lf \t   %8.0lf\n",
-                             "\n\n   Total:              %6.3lf \t   %8s\n"};
-
-const char* const noRate = "n/a";
 
 struct MemoryWork {
     std::int32_t operations;
@@ -56,7 +30,7 @@ MemoryWork memoryWorkOf(SystemTest test, std::int32_t count)
 void writeRateRow(std::FILE* out, const RowFormats& formats, double seconds, double operations)
 {
     if (seconds == 0.0)
-        std::fprintf(out, formats.withoutRates, seconds, noRate);
+        std::fprintf(out, formats.withoutRates, seconds, systemMissingRateText);
     else
         std::fprintf(out, formats.withRates, seconds, operations / seconds);
 }
@@ -65,25 +39,24 @@ void writeRateRow(std::FILE* out, const RowFormats& formats, double seconds, dou
 
 void writeSystemReport(std::FILE* out, const SystemTimings& timings, double runStartMs, double runEndMs)
 {
-    std::fprintf(out, "\nTotal elapsed time including overhead was: %6.3lf seconds.\n\n",
-                 (runEndMs - runStartMs) / millisecondsPerSecond);
-    std::fprintf(out, "\n\n                      seconds   operations/second\n");
-    std::fprintf(out, "----------------------------------------------------------------------\n");
+    std::fprintf(out, elapsedFormat, (runEndMs - runStartMs) / millisecondsPerSecond);
+    std::fprintf(out, "%s", tableHeadingLine);
+    std::fprintf(out, "%s", tableRuleLine);
 
     double operationSum = 0.0;
     for (int test = NullLoop; test <= FloatingPoint; ++test) {
         const TestTiming& timing = timings.entries[test];
         const double seconds = timing.elapsedMs / millisecondsPerSecond;
-        writeRateRow(out, processorRows[test], seconds, timing.count);
+        writeRateRow(out, processorRowFormats[test], seconds, timing.count);
         operationSum += timing.count;
     }
     for (int test = CreateArrays; test <= RandomCopy; ++test) {
         const TestTiming& timing = timings.entries[test];
         const double seconds = timing.elapsedMs / millisecondsPerSecond;
         const MemoryWork work = memoryWorkOf(static_cast<SystemTest>(test), timing.count);
-        const RowFormats& formats = memoryRows[test - CreateArrays];
+        const RowFormats& formats = memoryRowFormats[test - CreateArrays];
         if (seconds == 0.0)
-            std::fprintf(out, formats.withoutRates, seconds, noRate, noRate);
+            std::fprintf(out, formats.withoutRates, seconds, systemMissingRateText, systemMissingRateText);
         else
             std::fprintf(out, formats.withRates, seconds, work.operations / seconds, work.bytes / seconds);
         operationSum += work.operations;
@@ -97,5 +70,5 @@ void writeSystemReport(std::FILE* out, const SystemTimings& timings, double runS
                                 millisecondsPerSecond;
     // The total is kept in single precision; both possible sums are exact there.
     const float totalOperations = static_cast<float>(operationSum);
-    writeRateRow(out, totalRow, totalSeconds, totalOperations);
+    writeRateRow(out, totalRowFormats, totalSeconds, totalOperations);
 }
