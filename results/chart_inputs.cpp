@@ -90,6 +90,9 @@ void readRunExtras(const std::string& text, ChartInput& input)
         const auto found = object.find(key);
         return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
     };
+    input.started = text_at(document, "started");
+    if (const auto repeat = document.find("repeat"); repeat != document.end() && repeat->is_number_integer())
+        input.repeat = repeat->get<int>();
     if (const auto machine = document.find("machine"); machine != document.end() && machine->is_object())
         input.host = text_at(*machine, "host");
     if (const auto regimes = document.find("regimes"); regimes != document.end() && regimes->is_object()) {

@@ -15,6 +15,8 @@ struct ChartInput {
     std::string host;             // machine.host of a run's results file, else ""
     std::string diskRegime;       // regimes.orvane, else ""
     std::string arrayRegime;      // regimes.veskar_memory, else ""
+    std::string started;          // when the run began, e.g. "2026-12-22T17:52:39"
+    int repeat = 0;               // runs of each build
 };
 
 // Reads the extras of a run's results file from its text; leaves them empty for anything else.

@@ -27,8 +27,11 @@ std::string readText(const std::string& path)
 
 std::string defaultTitle(const std::vector<ChartInput>& inputs)
 {
-    if (inputs.size() == 1 && !inputs.front().host.empty())
-        return "Benchmark results of " + inputs.front().host;
+    if (inputs.size() == 1 && !inputs.front().host.empty()) {
+        const ChartInput& run = inputs.front();
+        return run.host + ": " + std::to_string(run.repeat) + (run.repeat == 1 ? " run" : " runs") + " of each build, " +
+               run.started.substr(0, 16);
+    }
     return inputs.size() == 1 ? "Benchmark results: " + inputs.front().path
                               : "Benchmark results of " + std::to_string(inputs.size()) + " inputs";
 }

@@ -23,7 +23,6 @@ function(write_program_build_flags_header)
   endforeach()
   set(BUILD_FLAG_ROWS "${rows}")
   set(COMPILER_DESCRIPTION "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}")
-  set(SUITE_VERSION "${PROJECT_VERSION}")
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/program_build_flags_generated.h.in
                  ${CMAKE_BINARY_DIR}/generated/program_build_flags_generated.h @ONLY)
 endfunction()

@@ -21,7 +21,7 @@ std::string arrayRegime(const std::vector<CacheLevel>& caches)
     std::sort(dataCaches.begin(), dataCaches.end(), [](const auto& a, const auto& b) { return a.level < b.level; });
     for (const CacheLevel& cache : dataCaches)
         if (cache.bytes >= veskarArrayBytes)
-            return "L" + std::to_string(cache.level);
+            return std::string(1, 'L') += std::to_string(cache.level);
     return memoryRegime;
 }
 

@@ -4,6 +4,7 @@
 #include "results/run_document.h"
 
 #include "program_build_flags_generated.h"
+#include "results/benchlog_version.h"
 #include "results/json_format.h"
 #include "results/regime.h"
 
@@ -129,7 +130,7 @@ json runDocument(const RunContext& context, const std::vector<PlannedBuild>& bui
         {"format", jsonFormatName},
         {"version", jsonFormatVersion},
         {"generator", "benchlog run"},
-        {"suite_version", suiteVersionForRuns},
+        {"suite_version", suiteVersion},
         {"started", context.startedAt},
         {"repeat", context.repeat},
         {"interrupted", context.interrupted},

@@ -169,8 +169,8 @@ std::string buildNote(const PlannedBuild& build, int index, const std::vector<Ru
     if (build.program == "orvane" && !context.diskRegime.empty()) {
         note += "; " + context.diskRegime;
         if (!inputs.empty())
-            note += ", device blocks per run (median): " + std::to_string(medianCount(inputs)) + " read, " +
-                    std::to_string(medianCount(outputs)) + " written";
+            note += ", blocks per run (median): " + std::to_string(medianCount(inputs)) + " read from the device, " +
+                    std::to_string(medianCount(outputs)) + " written to the cache";
     }
     if (build.program == "veskar" && !context.arrayRegime.empty())
         note += "; arrays in " + context.arrayRegime;

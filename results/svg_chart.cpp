@@ -103,8 +103,9 @@ LogScale decadesAround(double smallest, double largest)
     LogScale scale;
     if (!(smallest > 0.0) || !(largest > 0.0) || !std::isfinite(smallest) || !std::isfinite(largest))
         return scale;
-    scale.low = std::pow(10.0, std::floor(std::log10(smallest)));
-    scale.high = std::pow(10.0, std::ceil(std::log10(largest)));
+    // A little room beyond the extreme values, so no mark sits on the frame.
+    scale.low = std::pow(10.0, std::floor(std::log10(smallest / 1.15)));
+    scale.high = std::pow(10.0, std::ceil(std::log10(largest * 1.15)));
     if (scale.high <= scale.low)
         scale.high = scale.low * 10.0;
     return scale;
@@ -303,7 +304,8 @@ void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& p
                     continue;
                 }
                 const double y = rates.at(rate->median);
-                path += (path.empty() || path.back() == ' ' ? "M" : "L") + number(x) + "," + number(y);
+                path += path.empty() || path.back() == ' ' ? 'M' : 'L';
+                path += number(x) + "," + number(y);
                 lastX = x;
                 lastY = y;
             }
