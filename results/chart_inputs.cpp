@@ -40,9 +40,9 @@ std::optional<RateRange> diskRate(std::vector<double> seconds, double fileMegaby
 {
     if (seconds.empty() || medianOf(seconds) <= 0.0)
         return std::nullopt;
+    const double median = medianOf(seconds);
     std::erase_if(seconds, [](double value) { return value <= 0.0; });
-    return RateRange{fileMegabytes / medianOf(seconds), fileMegabytes / maximumOf(seconds),
-                     fileMegabytes / minimumOf(seconds)};
+    return RateRange{fileMegabytes / median, fileMegabytes / maximumOf(seconds), fileMegabytes / minimumOf(seconds)};
 }
 
 std::optional<RateRange> plainRate(const std::vector<double>& rates)
