@@ -90,8 +90,10 @@ ChildEnding runChild(const std::string& programPath, const std::vector<std::stri
     }
 
     std::string commandLine = quoted(programPath);
-    for (const std::string& argument : arguments)
-        commandLine += " " + quoted(argument);
+    for (const std::string& argument : arguments) {
+        commandLine += ' ';
+        commandLine += quoted(argument);
+    }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
