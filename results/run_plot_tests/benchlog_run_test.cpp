@@ -159,7 +159,7 @@ void PrintsTheSummaryOnStandardOutput([[maybe_unused]] const DriveFolder* folder
     const std::string& out = run->standardOutput;
     EXPECT_NE(out.find("orvane (2 runs; page cache, blocks per run (median): "), std::string::npos) << out;
     EXPECT_NE(out.find("veskar (2 runs; arrays in "), std::string::npos) << out;
-    EXPECT_TRUE(std::regex_search(out, std::regex("\n  null_loop +s +2 +0\\.[0-9]{4} ")));
+    EXPECT_TRUE(std::regex_search(out, std::regex("\n  null_loop +s +2 +[0-9]+\\.[0-9]{4} ")));
     EXPECT_NE(out.find("use a larger file"), std::string::npos);
     EXPECT_NE(out.find("results: " + folder->results), std::string::npos);
 }

@@ -58,7 +58,8 @@ TEST(ChartData, ZeroSpansAreLeftOutOfTheRangeButCountForTheMedian)
     input.path = "ORVANE.LOG";
     for (const char* seconds : {"0.00", "0.01", "0.02"})
         input.runs.push_back(orvaneRun("ORVANE.LOG", "2", seconds));
-    const auto& rate = chartDataFrom({input}, "t").disk[0].rates[0][0];
+    const ChartData data = chartDataFrom({input}, "t");
+    const auto& rate = data.disk[0].rates[0][0];
     ASSERT_TRUE(rate);
     EXPECT_DOUBLE_EQ(rate->median, 200.0);
     EXPECT_DOUBLE_EQ(rate->minimum, 100.0);
