@@ -32,3 +32,9 @@ inline constexpr char stepRatesFormat[] = "Total KBytes/sec:  %s  %s  %s  %s  %s
 inline constexpr char stepRateFormat[] = "%8.0lf";
 inline constexpr char diskMissingRateFormat[] = "%8s";
 inline constexpr char diskMissingRateText[] = "n/a";
+
+// The heading's time stamp: "Sun Aug  7 09:05:03 1994" and a newline. The names are picked four
+// characters apart from these lists, Sunday and January first.
+inline constexpr char timestampFormat[] = "%.3s %.3s %2d %02d:%02d:%02d %04d\n";
+inline constexpr char dayNames[] = "Sun Mon Tue Wed Thu Fri Sat ";
+inline constexpr char monthNames[] = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec ";

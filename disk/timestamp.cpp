@@ -4,10 +4,9 @@
 
 #include <cstdio>
 
-namespace {
+#include "disk/report_format.h"
 
-const char* const dayNames = "Sun Mon Tue Wed Thu Fri Sat ";
-const char* const monthNames = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec ";
+namespace {
 
 int within(int value, int count)
 {
@@ -18,6 +17,6 @@ int within(int value, int count)
 
 void formatTimestamp(const LocalTime& time, char (&text)[timestampTextSize])
 {
-    std::snprintf(text, sizeof text, "%.3s %.3s %2d %02d:%02d:%02d %04d\n", dayNames + 4 * within(time.weekday, 7),
+    std::snprintf(text, sizeof text, timestampFormat, dayNames + 4 * within(time.weekday, 7),
                   monthNames + 4 * within(time.month, 12), time.day, time.hour, time.minute, time.second, time.year);
 }

@@ -1,5 +1,6 @@
 // benchlog compare BASE NEW: medians, change and a Mann-Whitney U test per matched figure, as a
 // table or as JSON; exit status 1 when a figure got slower, so a CI job can be gated on it.
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ std::string formatted(const char* format, double value)
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
+}
+
+// Rates in whole units, as the reports print them; seconds with their few significant digits.
+std::string medianText(const std::optional<double>& median)
+{
+    if (!median)
+        return "n/a";
+    return formatted(std::fabs(*median) >= 1000.0 ? "%.0f" : "%.4g", *median);
 }
 
 std::string keyText(const FigureKey& key)
@@ -59,7 +68,7 @@ void appendTable(std::string& out, const std::vector<std::vector<std::string>>& 
         std::string line;
         for (std::size_t at = 0; at < row.size(); ++at) {
             const std::string padding(widths[at] - row[at].size(), ' ');
-            const bool numeric = at >= 4 && at <= 8;
+            const bool numeric = at == 1 || at == 3 || (at >= 5 && at <= 10);
             line += numeric ? padding + row[at] : row[at] + (at + 1 < row.size() ? padding : "");
             if (at + 1 < row.size())
                 line += "  ";
@@ -77,8 +86,7 @@ std::string tableOf(const Comparison& comparison, const CompareRule& rule)
         const FigureKey& key = figure.key;
         rows.push_back({key.program, key.fileMb, key.name, key.recordSize, key.unit,
                         std::to_string(figure.baseRuns), std::to_string(figure.newRuns),
-                        figure.baseMedian ? formatted("%g", *figure.baseMedian) : "n/a",
-                        figure.newMedian ? formatted("%g", *figure.newMedian) : "n/a",
+                        medianText(figure.baseMedian), medianText(figure.newMedian),
                         figure.changePercent ? formatted("%+.1f %%", *figure.changePercent) : "",
                         figure.p ? formatted("%.3g", *figure.p) : "", verdictText(figure, rule)});
     }

@@ -1,7 +1,7 @@
 // A 0 or "n/a" is a span the millisecond clock did not resolve: a ratio over it means nothing, so
-// such a figure is never called faster or slower. With fewer than five repetitions on a side,
-// even completely separated samples cannot reach p < 0.05 under the normal approximation, so the
-// change is shown and the verdict withheld.
+// such a figure is never called faster or slower. With fewer than five repetitions on a side the
+// normal approximation of U is too rough to trust its p-value, so the change is shown and the
+// verdict withheld.
 #include "results/comparison.h"
 
 #include <cmath>

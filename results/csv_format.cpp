@@ -13,9 +13,14 @@ void appendNumber(std::string& out, long long value)
     out.append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
+// A plain loop: find_first_of searches its set once per character, which costs more than all
+// the rest of a row.
 bool needsQuotes(std::string_view text)
 {
-    return text.find_first_of(",\"\r\n") != std::string_view::npos;
+    for (char c : text)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    return false;
 }
 
 void appendField(std::string& out, std::string_view text)
@@ -68,7 +73,7 @@ void appendCsvRows(std::string& out, const RunRecord& run)
         out += ',';
         appendField(out, figure.recordSize);
         out += ',';
-        appendField(out, figure.printed);
+        out += figure.printed;  // a number, as the parser or the JSON reader checked
         out += ',';
         appendField(out, figure.unit);
         out += '\n';

@@ -1,5 +1,5 @@
-// The matcher walks the format once, left to right, as printf did when it wrote the line; it
-// never allocates and never looks at a byte twice, so it costs no more than the line's length.
+// The matcher walks the format once, left to right, as printf did when it wrote the line,
+// comparing each run of literal text at once; it never allocates.
 #include "results/format_matcher.h"
 
 namespace {
@@ -99,10 +99,15 @@ LineMatch matchLine(std::string_view format, std::string_view line)
     bool fieldsFit = true;
     while (f < format.size()) {
         if (format[f] != '%') {
-            if (l >= line.size() || line[l] != format[f])
+            // A run of literal text up to the next conversion, compared at once.
+            std::size_t next = format.find('%', f);
+            if (next == std::string_view::npos)
+                next = format.size();
+            const std::size_t length = next - f;
+            if (line.size() - l < length || line.compare(l, length, format.substr(f, length)) != 0)
                 return match;
-            ++f;
-            ++l;
+            f = next;
+            l += length;
             continue;
         }
         const Conversion conversion = readConversion(format.substr(f));

@@ -111,21 +111,41 @@ bool startsWith(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// What a line between blocks must begin with to be looked at closer: most lines there are
+// progress messages, and these few comparisons pass over them.
+struct BetweenBlocks {
+    const BlockTemplate* blocks[2];
+    std::string_view headingPrefixes[2];
+    std::string_view calibrationPrefix;
+};
+
+const BetweenBlocks& betweenBlocks()
+{
+    static const BetweenBlocks table = [] {
+        BetweenBlocks made{{&diskBlockTemplate(), &systemBlockTemplate()}, {}, literalPrefix(calibrationLineFormat())};
+        for (int at = 0; at < 2; ++at)
+            made.headingPrefixes[at] = literalPrefix(made.blocks[at]->lines.front().format);
+        return made;
+    }();
+    return table;
+}
+
 // A line between blocks: a heading starts a block, the calibration line is remembered.
 void lookBetweenBlocks(ReportParser& parser, std::string_view line, long long number)
 {
-    const BlockTemplate* const blocks[] = {&diskBlockTemplate(), &systemBlockTemplate()};
-    for (const BlockTemplate* block : blocks) {
-        const TemplateLine& heading = block->lines.front();
-        if (!startsWith(line, literalPrefix(heading.format)))
+    const BetweenBlocks& table = betweenBlocks();
+    for (int at = 0; at < 2; ++at) {
+        if (!startsWith(line, table.headingPrefixes[at]))
             continue;
+        const BlockTemplate& block = *table.blocks[at];
+        const TemplateLine& heading = block.lines.front();
         const LineMatch match = matchLine(heading.format, line);
         if (match.fit == LineFit::Other) {
             ++parser.blockCount;
             damage(parser, number, heading.name + " is damaged: " + quoted(line));
             return;
         }
-        beginBlock(parser, *block, number);
+        beginBlock(parser, block, number);
         if (match.fit == LineFit::BadField) {
             damage(parser, number, heading.name + ": field " + std::to_string(match.badField + 1) +
                                        " is not a number: " + quoted(match.fields[match.badField]));
@@ -139,9 +159,8 @@ void lookBetweenBlocks(ReportParser& parser, std::string_view line, long long nu
         parser.nextLine = 1;
         return;
     }
-    const std::string& calibration = calibrationLineFormat();
-    if (startsWith(line, literalPrefix(calibration))) {
-        const LineMatch match = matchLine(calibration, line);
+    if (startsWith(line, table.calibrationPrefix)) {
+        const LineMatch match = matchLine(calibrationLineFormat(), line);
         if (match.fit == LineFit::Same)
             parser.calibrationCount = std::string(match.fields[0]);
     }

@@ -1,5 +1,5 @@
 # Runs one Windows build under wine64 and checks how it ends. MODE is "prefix" (make the wine
-# prefix), "orvane" or "veskar". execute_process hands back console text with its CR LF line ends
+# prefix), "orvane", "veskar" or "benchlog". execute_process hands back console text with its CR LF line ends
 # folded to LF, so only the log file shows the text mode.
 set(ENV{WINEPREFIX} ${PREFIX})
 set(ENV{WINEDEBUG} -all)
@@ -15,6 +15,64 @@ endif()
 function(fail what)
   message(FATAL_ERROR "${PROGRAM}: ${what}")
 endfunction()
+
+if(MODE STREQUAL "benchlog")
+  # A log of two runs in CR LF text from orvane on drive t, and veskar's captured output.
+  file(REMOVE_RECURSE ${WORK})
+  file(MAKE_DIRECTORY ${WORK}/drive)
+  file(REMOVE ${PREFIX}/dosdevices/t:)
+  file(CREATE_LINK ${WORK}/drive ${PREFIX}/dosdevices/t: SYMBOLIC)
+  foreach(run 1 2)
+    execute_process(COMMAND ${EMULATOR} ${ORVANE} t 1 1 RESULT_VARIABLE status OUTPUT_QUIET)
+    if(NOT status EQUAL 0)
+      fail("orvane ended with ${status}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${EMULATOR} ${VESKAR} RESULT_VARIABLE status OUTPUT_FILE ${WORK}/veskar.txt)
+  if(NOT status EQUAL 0)
+    fail("veskar ended with ${status}")
+  endif()
+
+  # Each input with the CSV rows it must give (the header and 38 per orvane block, 21 for veskar).
+  foreach(input_rows "drive/ORVANE.LOG;77" "veskar.txt;22")
+    list(GET input_rows 0 input)
+    list(GET input_rows 1 rows)
+    execute_process(COMMAND ${EMULATOR} ${PROGRAM} csv ${input} WORKING_DIRECTORY ${WORK}
+                    RESULT_VARIABLE status OUTPUT_VARIABLE csv ERROR_VARIABLE errors)
+    if(NOT status EQUAL 0)
+      fail("csv ${input}: exit status ${status}\n${errors}")
+    endif()
+    string(REGEX MATCHALL "\n" lines "${csv}")
+    list(LENGTH lines count)
+    if(NOT count EQUAL rows)
+      fail("csv ${input}: ${count} lines instead of ${rows}\n${csv}")
+    endif()
+    execute_process(COMMAND ${EMULATOR} ${PROGRAM} json ${input} WORKING_DIRECTORY ${WORK}
+                    RESULT_VARIABLE status OUTPUT_FILE ${WORK}/runs.json)
+    execute_process(COMMAND ${EMULATOR} ${PROGRAM} csv runs.json WORKING_DIRECTORY ${WORK}
+                    RESULT_VARIABLE status OUTPUT_VARIABLE again)
+    if(NOT (status EQUAL 0 AND again STREQUAL csv))
+      fail("csv of the JSON of ${input} differs (status ${status})\n${again}")
+    endif()
+  endforeach()
+
+  # Standard input in binary mode: the CR LF log arrives as written.
+  execute_process(COMMAND ${EMULATOR} ${PROGRAM} csv - INPUT_FILE ${WORK}/drive/ORVANE.LOG
+                  RESULT_VARIABLE status OUTPUT_VARIABLE csv)
+  if(NOT (status EQUAL 0 AND csv MATCHES "\n-,2,20,orvane,"))
+    fail("csv - : exit status ${status}\n${csv}")
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${PROGRAM} csv missing.log WORKING_DIRECTORY ${WORK}
+                  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+  if(NOT (status EQUAL 2 AND errors MATCHES "missing.log: cannot open"))
+    fail("a missing input: exit status ${status}\n${errors}")
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${PROGRAM} --version RESULT_VARIABLE status OUTPUT_VARIABLE version)
+  if(NOT (status EQUAL 0 AND version MATCHES "^benchlog [0-9]+\\.[0-9]+\\.[0-9]+"))
+    fail("--version: exit status ${status}: ${version}")
+  endif()
+  return()
+endif()
 
 if(MODE STREQUAL "veskar")
   execute_process(COMMAND ${EMULATOR} ${PROGRAM} RESULT_VARIABLE status OUTPUT_VARIABLE output)

@@ -1,0 +1,33 @@
+// libFuzzer target: any bytes through the report parser (or the JSON reader, for input that
+// starts as a document), and every run that comes out through the CSV and JSON writers. Nothing
+// may crash, hang or grow without bound.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "results/csv_format.h"
+#include "results/json_format.h"
+#include "results/report_parser.h"
+
+namespace {
+
+void writeOut(const RunRecord& run)
+{
+    std::string out;
+    appendCsvRows(out, run);
+    appendJsonRun(out, run, true);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    ReportParser parser;
+    startParsing(parser, "fuzz", ReportSinks{writeOut, [](long long, const std::string&) {}});
+    parseText(parser, text);
+    if (!text.empty() && text.front() == '{')
+        readJsonDocument(std::string(text), writeOut, [](long long, const std::string&) {});
+    return 0;
+}

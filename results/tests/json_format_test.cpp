@@ -1,0 +1,101 @@
+// benchlog's JSON read back: the same runs, unknown keys ignored, failed runs skipped, damage
+// reported per run.
+#include <gtest/gtest.h>
+
+#include "results/json_format.h"
+#include "results/tests/parse_collect.h"
+#include "results/tests/report_samples.h"
+
+namespace {
+
+struct JsonRead {
+    JsonReadOutcome outcome;
+    std::vector<RunRecord> runs;
+    std::vector<std::string> damage;
+};
+
+JsonRead readJson(const std::string& text)
+{
+    JsonRead read;
+    read.outcome = readJsonDocument(
+        text, [&](const RunRecord& run) { read.runs.push_back(run); },
+        [&](long long index, const std::string& what) { read.damage.push_back(std::to_string(index) + ": " + what); });
+    return read;
+}
+
+std::string documentOf(const std::vector<RunRecord>& runs)
+{
+    std::string text;
+    appendJsonOpening(text);
+    for (std::size_t at = 0; at < runs.size(); ++at)
+        appendJsonRun(text, runs[at], at == 0);
+    appendJsonClosing(text);
+    return text;
+}
+
+bool sameRuns(const RunRecord& a, const RunRecord& b)
+{
+    if (a.program != b.program || a.source != b.source || a.block != b.block || a.line != b.line ||
+        a.started != b.started || a.drive != b.drive || a.fileMb != b.fileMb || a.figures.size() != b.figures.size())
+        return false;
+    for (std::size_t at = 0; at < a.figures.size(); ++at) {
+        const Figure& x = a.figures[at];
+        const Figure& y = b.figures[at];
+        if (x.name != y.name || x.recordSize != y.recordSize || x.printed != y.printed || x.unit != y.unit)
+            return false;
+    }
+    return true;
+}
+
+TEST(JsonFormat, RunsComeBackTheSame)
+{
+    const ParsedText parsed =
+        parsedText(sampleLogBlock() + sampleSystemOutput(0) + sampleLogBlock(0) + sampleSystemOutput(1234567));
+    ASSERT_EQ(parsed.runs.size(), 4u);
+    const JsonRead read = readJson(documentOf(parsed.runs));
+    EXPECT_TRUE(read.outcome.isDocument);
+    EXPECT_TRUE(read.damage.empty());
+    ASSERT_EQ(read.runs.size(), parsed.runs.size());
+    for (std::size_t at = 0; at < read.runs.size(); ++at)
+        EXPECT_TRUE(sameRuns(read.runs[at], parsed.runs[at])) << "run " << at;
+}
+
+TEST(JsonFormat, UnknownKeysAreIgnoredAndFailedRunsSkipped)
+{
+    const std::string text = R"({"format": "benchlog", "version": 1, "machine": {"cpu": "x"}, "summary": [],
+      "runs": [
+        {"program": "veskar", "source": "run", "block": 1, "line": 20, "build": "veskar-v3", "status": 0,
+         "rusage": {"maxrss": 1}, "figures": [
+           {"figure": "copy_array", "record_size": null, "value": 1.5, "unit": "s", "regime": "warm"},
+           {"figure": "copy_array", "value": null, "unit": "op/s"},
+           {"figure": "calibration", "value": 72233520, "unit": "count"}]},
+        {"program": "veskar", "source": "run", "block": 2, "line": 0, "status": 137, "message": "killed",
+         "figures": []},
+        {"program": "orvane", "source": "run", "block": 3, "line": 2, "figures": [{"figure": "total"}]}
+      ]})";
+    const JsonRead read = readJson(text);
+    EXPECT_TRUE(read.outcome.isDocument);
+    EXPECT_EQ(read.outcome.runs, 3);
+    ASSERT_EQ(read.runs.size(), 1u);
+    const RunRecord& run = read.runs[0];
+    // Without "printed", the writer's decimals come back from the program and unit.
+    EXPECT_EQ(printedOf(run, "copy_array", "", "s"), "1.500");
+    EXPECT_EQ(printedOf(run, "copy_array", "", "op/s"), "");
+    EXPECT_EQ(printedOf(run, "calibration", "", "count"), "72233520");
+    ASSERT_EQ(read.damage.size(), 1u);
+    EXPECT_EQ(read.damage[0], "3: \"unit\" is missing or not text");
+}
+
+TEST(JsonFormat, OtherDocumentsAreRefused)
+{
+    const char* const texts[] = {
+        "{", "[]", R"({"format": "other", "version": 1, "runs": []})",
+        R"({"format": "benchlog", "version": 2, "runs": []})", R"({"format": "benchlog", "version": 1})"};
+    for (const char* text : texts) {
+        const JsonRead read = readJson(text);
+        EXPECT_FALSE(read.outcome.isDocument) << text;
+        EXPECT_FALSE(read.outcome.problem.empty()) << text;
+    }
+}
+
+}  // namespace
