@@ -12,6 +12,7 @@ struct RateRange {
     double median = 0.0;
     double minimum = 0.0;
     double maximum = 0.0;
+    bool coarse = false;  // its span was a few clock ticks only: drawn hollow, not to be trusted
 };
 
 inline constexpr int chartPassKindCount = 4;    // sequential write, sequential read, random write, random read

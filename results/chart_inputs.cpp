@@ -42,7 +42,8 @@ std::optional<RateRange> diskRate(std::vector<double> seconds, double fileMegaby
         return std::nullopt;
     const double median = medianOf(seconds);
     std::erase_if(seconds, [](double value) { return value <= 0.0; });
-    return RateRange{fileMegabytes / median, fileMegabytes / maximumOf(seconds), fileMegabytes / minimumOf(seconds)};
+    return RateRange{fileMegabytes / median, fileMegabytes / maximumOf(seconds), fileMegabytes / minimumOf(seconds),
+                     belowResolution(median, orvanePrintedStep)};
 }
 
 std::optional<RateRange> plainRate(const std::vector<double>& rates)

@@ -30,7 +30,7 @@ std::string defaultTitle(const std::vector<ChartInput>& inputs)
     if (inputs.size() == 1 && !inputs.front().host.empty()) {
         const ChartInput& run = inputs.front();
         return run.host + ": " + std::to_string(run.repeat) + (run.repeat == 1 ? " run" : " runs") + " of each build, " +
-               run.started.substr(0, 16);
+               run.started.substr(0, 10) + " " + run.started.substr(11, 5);
     }
     return inputs.size() == 1 ? "Benchmark results: " + inputs.front().path
                               : "Benchmark results of " + std::to_string(inputs.size()) + " inputs";

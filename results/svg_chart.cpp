@@ -145,9 +145,12 @@ struct Svg {
 };
 
 // A marker centred on (x, y) with the series' shape; the attributes name the figure it stands for.
-void marker(Svg& svg, int series, double x, double y, const std::string& attributes, double radius = 3.5)
+// A hollow marker stands for a figure whose span was only a few clock ticks long.
+void marker(Svg& svg, int series, double x, double y, const std::string& attributes, double radius = 3.5,
+            bool hollow = false)
 {
-    const std::string paint = std::string("fill=\"") + colourOf(series) + "\" stroke=\"white\" stroke-width=\"0.8\" ";
+    const std::string paint = hollow ? std::string("fill=\"white\" stroke=\"") + colourOf(series) + "\" stroke-width=\"1.4\" "
+                                     : std::string("fill=\"") + colourOf(series) + "\" stroke=\"white\" stroke-width=\"0.8\" ";
     const std::string centre = "data-cx=\"" + number(x) + "\" data-cy=\"" + number(y) + "\" ";
     const double r = radius;
     auto point = [](double px, double py) { return number(px) + "," + number(py) + " "; };
@@ -217,6 +220,7 @@ void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& p
     double smallest = INFINITY;
     double largest = 0.0;
     bool belowResolution = false;
+    bool coarse = false;
     for (const DiskSeries& series : inputs)
         for (const auto& kind : series.rates)
             for (const auto& rate : kind) {
@@ -224,6 +228,7 @@ void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& p
                     belowResolution = true;
                     continue;
                 }
+                coarse = coarse || rate->coarse;
                 smallest = std::min(smallest, rate->minimum);
                 largest = std::max(largest, rate->maximum);
             }
@@ -236,8 +241,9 @@ void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& p
     std::string note = !commonRegime.empty() ? "all inputs: " + commonRegime
                        : static_cast<int>(inputs.size()) > labelledSeriesLimit ? regimeCounts(regimes)
                                                                                : "";
-    if (belowResolution)
-        note += std::string(note.empty() ? "" : "; ") + "\u25BD below clock resolution, use a larger file";
+    if (coarse || belowResolution)
+        note += std::string(note.empty() ? "" : "; ") + (coarse ? "\u25CB < 3 clock ticks" : "") +
+                (coarse && belowResolution ? ", " : "") + (belowResolution ? "\u25BD 0 s" : "") + ": use a larger file";
     if (!note.empty())
         svg.label(panel.left, panel.top + 16, note, "font-size=\"10\" font-style=\"italic\" fill=\"#444\" class=\"regime\"");
 
@@ -329,7 +335,7 @@ void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& p
                        "data-panel=\"orvane\" data-pass=\"" + std::to_string(kind) + "\" data-series=\"" +
                            std::to_string(input) + "\" data-record-size=\"" + std::to_string(chartRecordSizes[step]) +
                            "\" data-value=\"" + exact(rate->median) + "\"",
-                       seriesCount > 8 ? 2.6 : 3.5);
+                       seriesCount > 8 ? 2.6 : 3.5, rate->coarse);
             }
             if (commonRegime.empty() && seriesCount <= labelledSeriesLimit && !series.regime.empty() && lastX > 0 &&
                 kind == 0)

@@ -47,6 +47,7 @@ TEST(ChartData, DiskRatesAreTheFileSizeOverTheSecondsOfEachRepetition)
     EXPECT_DOUBLE_EQ(rate->median, 500.0);
     EXPECT_DOUBLE_EQ(rate->minimum, 250.0);
     EXPECT_DOUBLE_EQ(rate->maximum, 1000.0);
+    EXPECT_TRUE(rate->coarse) << "a median of 0.02 s is two steps of the printed 0.01 s";
     EXPECT_FALSE(data.disk[0].rates[1][0]) << "0.00 s in every run: below resolution, no rate";
     EXPECT_EQ(data.disk[0].regime, "page cache");
     EXPECT_EQ(data.inputLabels, std::vector<std::string>{"vm, drive D 10 MB"});
@@ -92,6 +93,10 @@ TEST(ChartData, OneSeriesPerInputBuildDriveAndSize)
     EXPECT_DOUBLE_EQ(copy->median, 51200000);
     EXPECT_DOUBLE_EQ(copy->minimum, 40960000);
     EXPECT_DOUBLE_EQ(copy->maximum, 61440000);
+    ChartInput slower;
+    slower.path = "slow.log";
+    slower.runs = {orvaneRun("slow.log", "10", "0.03")};
+    EXPECT_FALSE(chartDataFrom({slower}, "t").disk[0].rates[0][0]->coarse) << "three steps are enough";
     EXPECT_EQ(data.system[0].regimes[5], "L3");
     EXPECT_FALSE(data.system[0].rates[0]) << "n/a in every run";
 }

@@ -133,6 +133,21 @@ TEST(SvgChart, EveryDiskPointCarriesItsRateAndHigherRatesSitHigher)
     EXPECT_EQ(belowResolution, 3);
 }
 
+TEST(SvgChart, FiguresOfAFewClockTicksAreDrawnHollow)
+{
+    ChartData data = chartOf(1, true, false);
+    data.disk[0].rates[1][2]->coarse = true;
+    const XmlDocument document = parsed(data);
+    int hollow = 0;
+    for (const XmlElement* point : marksOf(*document.root, "orvane"))
+        if (point->attribute("fill") == "white") {
+            ++hollow;
+            EXPECT_EQ(point->attribute("data-pass"), "1");
+            EXPECT_EQ(point->attribute("data-record-size"), "2048");
+        }
+    EXPECT_EQ(hollow, 1);
+}
+
 TEST(SvgChart, WhiskersSpanEachPointsMinimumAndMaximum)
 {
     const XmlDocument document = parsed(chartOf(2, true, false));
