@@ -60,9 +60,8 @@ InputOutcome readJsonInput(const std::string& path, std::FILE* file, std::string
         std::fprintf(diagnostics, "%s: run %lld: %s\n", path.c_str(), index, what.c_str());
     });
     if (!json.isDocument) {
+        // Not ours: unusable as a whole, like a file that cannot be read.
         std::fprintf(diagnostics, "%s:1: %s\n", path.c_str(), json.problem.c_str());
-        outcome.readable = true;
-        outcome.blocks = 0;
         return outcome;
     }
     outcome.readable = true;

@@ -102,6 +102,8 @@ TEST(BenchlogRun, ExitStatusesAndMessages)
     const std::string block = sampleLogBlock(20);
     writeWholeFile(damaged, block.substr(0, block.find("Random Reads")) + sampleLogBlock());
     writeWholeFile(empty, "ORVANE Version 2.00.06 BETA\n");
+    const std::string json = directory.path + "/other.json";
+    writeWholeFile(json, "{\"runs\": []}\n");
     struct StatusCase {
         const char* row;
         std::vector<std::string> arguments;
@@ -114,6 +116,7 @@ TEST(BenchlogRun, ExitStatusesAndMessages)
         {"a file that is not there", {"csv", good, directory.path + "/none"}, 2, "none: cannot open"},
         {"a folder", {"csv", directory.path}, 2, ""},
         {"no block at all", {"csv", empty}, 2, "banner.txt: no orvane results block or veskar report in it"},
+        {"JSON that is not ours", {"csv", good, json}, 2, "other.json:1: not a benchlog document"},
         {"no command", {}, 2, ""},
         {"an unknown command", {"plot3d", good}, 2, ""},
         {"no file", {"csv"}, 2, "FILE is required"},
