@@ -26,7 +26,7 @@ ProgramRun run(const char* program, std::vector<std::string> arguments, const st
     return runProgram(programIn(program), options);
 }
 
-TEST(BenchlogPlot, PlotsOrvanesOwnLogOneSeriesPerFileSize)
+TEST(PlotCommand, PlotsOrvanesOwnLogOneSeriesPerFileSize)
 {
     TestDirectory directory;
     std::filesystem::create_directory(directory.path + "/d");
@@ -51,7 +51,7 @@ TEST(BenchlogPlot, PlotsOrvanesOwnLogOneSeriesPerFileSize)
     EXPECT_EQ(legend, (std::set<std::string>{"ORVANE.LOG, drive D 1 MB", "ORVANE.LOG, drive D 2 MB"}));
 }
 
-TEST(BenchlogPlot, BadInputsAreUsageErrors)
+TEST(PlotCommand, BadInputsAreUsageErrors)
 {
     TestDirectory directory;
     writeWholeFile(directory.path + "/notes.txt", "no report in here\n");
@@ -73,7 +73,7 @@ TEST(BenchlogPlot, BadInputsAreUsageErrors)
     }
 }
 
-TEST(BenchlogHelp, RunAndPlotExplainThemselves)
+TEST(RunAndPlotHelp, RunAndPlotExplainThemselves)
 {
     for (const char* command : {"run", "plot"}) {
         const ProgramRun help = run("benchlog", {command, "--help"});

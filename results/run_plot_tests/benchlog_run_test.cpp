@@ -263,7 +263,7 @@ void ChartOfTheRun(const DriveFolder* folder, [[maybe_unused]] const ProgramRun*
     EXPECT_EQ(bars, ratesPrinted);
     checkScreenshot(chart, folder->directory.path);
 }
-TEST(BenchlogRun, BothProgramsTwiceEach)
+TEST(RunCommand, BothProgramsTwiceEach)
 {
     DriveFolder folder;
     writeWholeFile(folder.drive + "/ORVANE.LOG", "the user's own log\n");
@@ -284,7 +284,7 @@ TEST(BenchlogRun, BothProgramsTwiceEach)
     }
 }
 
-TEST(BenchlogRun, AFailedRunIsRecordedWithItsStatusAndMessage)
+TEST(RunCommand, AFailedRunIsRecordedWithItsStatusAndMessage)
 {
     DriveFolder folder;
     std::filesystem::remove(folder.drive);  // drive D names no folder: orvane cannot open its file
@@ -304,7 +304,7 @@ TEST(BenchlogRun, AFailedRunIsRecordedWithItsStatusAndMessage)
     EXPECT_NE(run.standardOutput.find("orvane (0 runs, 2 failed"), std::string::npos) << run.standardOutput;
 }
 
-TEST(BenchlogRun, BadOptionsAreUsageErrors)
+TEST(RunCommand, BadOptionsAreUsageErrors)
 {
     struct UsageCase {
         std::vector<std::string> arguments;
@@ -334,7 +334,7 @@ TEST(BenchlogRun, BadOptionsAreUsageErrors)
     }
 }
 
-TEST(BenchlogRun, TheDefaultResultsFileIsNamedByHostAndTime)
+TEST(RunCommand, TheDefaultResultsFileIsNamedByHostAndTime)
 {
     DriveFolder folder;
     RunOptions options;
@@ -351,7 +351,7 @@ TEST(BenchlogRun, TheDefaultResultsFileIsNamedByHostAndTime)
     EXPECT_TRUE(std::regex_match(names[0], std::regex("benchlog-[A-Za-z0-9._-]+-20[0-9]{6}-[0-9]{6}\\.json"))) << names[0];
 }
 
-TEST(BenchlogRun, RunsTheBuildsItIsGiven)
+TEST(RunCommand, RunsTheBuildsItIsGiven)
 {
     for (const ProgramBuild& build : buildsOf("orvane")) {
         if (std::string(build.cpuFeatures).empty() || !missingCpuFeatures(build).empty())
@@ -371,7 +371,7 @@ TEST(BenchlogRun, RunsTheBuildsItIsGiven)
     GTEST_SKIP() << "this processor runs no extra orvane build";
 }
 
-TEST(BenchlogRun, ShowsAProgressBarOnATerminal)
+TEST(RunCommand, ShowsAProgressBarOnATerminal)
 {
     DriveFolder folder;
     PtyProgram program = startOnPty(benchlogPath(), {"run", "--programs", "orvane", "--repeat", "3", "--size", "1", "-o", folder.results},
@@ -404,7 +404,7 @@ pid_t startInBackground(const DriveFolder& folder, const std::vector<std::string
     return child;
 }
 
-TEST(BenchlogRun, CtrlCStopsTheRunningChildWritesWhatWasCollectedAndEndsWith130)
+TEST(RunCommand, CtrlCStopsTheRunningChildWritesWhatWasCollectedAndEndsWith130)
 {
     DriveFolder folder;
     const pid_t benchlog = startInBackground(folder, {"run", "--programs", "orvane", "--repeat", "500", "--size", ":", "-o", folder.results});
