@@ -1,5 +1,7 @@
 // orvane, the disk benchmark: settles the drive, file size and log switch, runs the six
-// record-size steps over a scratch file in the root of the drive, and reports.
+// record-size steps over a scratch file in the root of the drive, and reports. It holds the
+// drive for the whole run, removes its scratch file when interrupted, and ends with status 1 when
+// the console lost its output.
 #include "common/banner.h"
 #include "common/lcg.h"
 #include "disk/drive_file_names.h"
@@ -13,6 +15,9 @@
 #include "disk/run_settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/drive_lock.h"
+#include "platform/run_guard.h"
+#include "platform/scratch_file.h"
 
 namespace {
 
@@ -23,14 +28,9 @@ char logFileName[driveFileNameSize];
 PassTable passTable;
 Lcg generator;  // starts from seed 1; the random write of each step reseeds it
 
-}  // namespace
-
-int main(int argc, char* argv[])
+// Everything after the banner; the status the run ends with, before the console's own check.
+int runOrvane(int argc, char* argv[])
 {
-    makeStandardOutputUnbuffered();
-    runTimestamp = readLocalTime();
-    printBanner("ORVANE", "2.00.06 BETA");
-
     runSettings = settleRunSettings(argc, argv);
     if (needsDrivePrompt(argc)) {
         const int key = promptDrive();
@@ -44,9 +44,32 @@ int main(int argc, char* argv[])
     printStatus("\nStarting Disk tests...\n");
     composeDriveFileName(logFileName, runSettings.driveLetter, logFileSuffix);
 
+    // Held from here to the end of the process, through every record size and the moments between
+    // them. A drive that cannot be locked (no such drive) is left to the scratch file's open.
+    composeDriveFileName(testFileName, runSettings.driveLetter, scratchFileSuffix);
+    if (lockDriveOf(testFileName) == DriveLock::InUse) {
+        printStatus(driveInUseMessage);
+        return 1;
+    }
+    startRunGuard();
+
     for (int stepIndex = 0; stepIndex < recordSizeStepCount; ++stepIndex)
-        if (!runRecordSizeStep<PlatformIo>(stepIndex, runSettings, testFileName, passTable, generator))
+        if (!runRecordSizeStep<PlatformIo>(stepIndex, runSettings, testFileName, passTable, generator)) {
+            // A partly written scratch file stays for the user to see, also if an interrupt
+            // comes before the program has ended.
+            keepScratchFile();
             return 1;
+        }
 
     return writeReport(passTable, runSettings, runTimestamp, logFileName);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    startConsole();
+    runTimestamp = readLocalTime();
+    printBanner("ORVANE", "2.00.06 BETA");
+    return finishConsole("orvane", runOrvane(argc, argv));
 }

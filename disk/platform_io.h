@@ -20,6 +20,7 @@ struct PlatformIo {
     static void printStatus(const char* text) { ::printStatus(text); }
 
     static bool openScratchFile(const char* name, File& file) { return ::openScratchFile(name, file); }
+    static bool scratchFileInUse() { return ::scratchFileInUse(); }
     static long seekToStart(File file) { return seekScratchFileToStart(file); }
     static long writeRecord(File file, const void* record, std::size_t size)
     {

@@ -11,6 +11,10 @@
 #include "disk/run_settings.h"
 #include "disk/timed_passes.h"
 
+// Another run has the drive (its lock, or on Windows its open scratch file): this run must not
+// touch the drive's files.
+inline constexpr const char* driveInUseMessage = "\nDRIVE IN USE BY ANOTHER TEST...\n";
+
 // False when the program must end with status 1; the message has been printed, and whatever is
 // still open or obtained is left to the ending process.
 template <typename Io>
@@ -22,7 +26,7 @@ bool runRecordSizeStep(int stepIndex, const RunSettings& settings, char (&testFi
 
     typename Io::File file{};
     if (!Io::openScratchFile(testFileName, file)) {
-        Io::printStatus("\nERROR OPENING TEST FILE...\n");
+        Io::printStatus(Io::scratchFileInUse() ? driveInUseMessage : "\nERROR OPENING TEST FILE...\n");
         return false;
     }
     StepBuffers buffers;

@@ -9,6 +9,7 @@
 #include "disk/print_status.h"
 #include "disk/report_format.h"
 #include "disk/timestamp.h"
+#include "platform/console.h"
 #include "platform/log_file.h"
 
 namespace {
@@ -104,8 +105,10 @@ int writeReport(const PassTable& table, const RunSettings& settings, const Local
                 const char* logFileName)
 {
     if (settings.logToFile == 0) {
-        // The console is where a failure would be reported, so its writes are not checked.
-        writeResultsBlock(stdout, table, settings, runTimestamp);
+        // A block the console lost is kept, with its reason, for the end of the run, where it is
+        // told on standard error and turns the status to 1.
+        if (!writeResultsBlock(stdout, table, settings, runTimestamp))
+            noteConsoleWrite(-1);
         return 0;
     }
 

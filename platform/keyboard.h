@@ -3,7 +3,9 @@
 #pragma once
 
 // Puts a terminal into one-key mode without echo; the previous settings come back on
-// stopKeyReading and, should the program be ended by a signal meanwhile, before it ends.
+// stopKeyReading and, should the program be ended by a signal meanwhile, before it ends. Stopped
+// by Ctrl-Z, the program gives the terminal back as it was, and takes up one-key mode again when
+// it is continued.
 void startKeyReading();
 
 // The next key's character code (0 to 255), or -1 at end of input or on a read error.

@@ -1,14 +1,24 @@
 // POSIX scratch file: one system call per record (write/read after one lseek for the sequential
 // passes, pwrite/pread for the random ones). Nothing here ever asks for data to reach the device.
+// The live file's path and descriptor are kept for the interrupt handler; they change once per
+// step, never per transfer, and with the interrupts held back, so the handler sees either the
+// file or none.
 #include "platform/scratch_file.h"
 
 #include <climits>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/drive_names.h"
+#include "platform/posix_interrupts.h"
 
 namespace {
+
+char livePath[PATH_MAX];
+volatile sig_atomic_t liveDescriptor = -1;  // while the live file is open
+volatile sig_atomic_t liveFileExists = 0;   // from its creation until it is deleted or kept
 
 int descriptorOf(ScratchFile file)
 {
@@ -22,9 +32,15 @@ bool openScratchFile(const char* logicalName, ScratchFile& file)
     char path[PATH_MAX];
     if (!mapDriveName(logicalName, path, sizeof path))
         return false;
+    // The drive lock is held by now, so the truncation can only meet a file of an earlier run
+    // that ended without deleting it.
+    const InterruptsHeld held;
     const int descriptor = open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return false;
+    std::memcpy(livePath, path, sizeof livePath);
+    liveDescriptor = descriptor;
+    liveFileExists = 1;
     file.handle = descriptor;
     return true;
 }
@@ -56,6 +72,7 @@ long readScratchRecordAt(ScratchFile file, void* record, std::size_t size, std::
 
 void closeScratchFile(ScratchFile& file)
 {
+    liveDescriptor = -1;  // first, so the handler never closes a number that is free again
     close(descriptorOf(file));
     file.handle = -1;
 }
@@ -63,6 +80,28 @@ void closeScratchFile(ScratchFile& file)
 void deleteScratchFile(const char* logicalName)
 {
     char path[PATH_MAX];
+    const InterruptsHeld held;
     if (mapDriveName(logicalName, path, sizeof path))
         unlink(path);
+    liveFileExists = 0;
+}
+
+bool scratchFileInUse()
+{
+    return false;
+}
+
+void keepScratchFile()
+{
+    liveFileExists = 0;
+    liveDescriptor = -1;
+}
+
+void discardLiveScratchFile()
+{
+    const int descriptor = liveDescriptor;
+    if (descriptor >= 0)
+        close(descriptor);
+    if (liveFileExists != 0)
+        unlink(livePath);
 }

@@ -28,3 +28,16 @@ void closeScratchFile(ScratchFile& file);
 
 // Removes the file by its logical name; whether that worked is not reported.
 void deleteScratchFile(const char* logicalName);
+
+// True when the last failed openScratchFile failed because another program holds the file open
+// (Windows opens it without sharing); never on POSIX, where the drive lock keeps runs apart.
+bool scratchFileInUse();
+
+// From the open until the file is deleted, the scratch file is the program's "live" file: an
+// interrupt that ends the program closes and deletes it first (see run_guard.h). A failed
+// sequential transfer keeps it instead, for the user to see what was written.
+void keepScratchFile();
+
+// Closes and deletes the live scratch file, if there is one. Async-signal-safe: it only uses what
+// the open prepared, for the interrupt handlers.
+void discardLiveScratchFile();

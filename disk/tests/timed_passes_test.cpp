@@ -82,6 +82,7 @@ struct RecordingIo {
         file = 7;
         return !recording.failOpen;
     }
+    static bool scratchFileInUse() { return false; }
     static long seekToStart(File)
     {
         recording.events.push_back({Call::Seek, "", 0, 0});

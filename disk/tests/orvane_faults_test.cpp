@@ -1,0 +1,220 @@
+// orvane under faults, every build: a console that cannot be written, interrupts during a run,
+// and a second run on the same drive while the first one is under way.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "disk/tests/orvane_expectations.h"
+#include "testing/started_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string driveInUseText = "\nDRIVE IN USE BY ANOTHER TEST...\n";
+
+class OrvaneFaults : public ::testing::TestWithParam<ProgramBuild> {
+protected:
+    void SetUp() override { SKIP_UNLESS_RUNNABLE(GetParam()); }
+
+    std::string program() const { return programPath(GetParam()); }
+
+    DriveRoot drives;
+};
+
+// What the log holds after one complete log-mode run of 1 MB: one block and its separator.
+::testing::AssertionResult holdsOneBlock(const std::string& log)
+{
+    if (log.size() <= logSeparator.size() || log.substr(log.size() - logSeparator.size()) != logSeparator)
+        return ::testing::AssertionFailure() << "the log does not end with the separator:\n" << log;
+    return isResultsBlock(log.substr(0, log.size() - logSeparator.size()), 1, 'D');
+}
+
+TEST_P(OrvaneFaults, ConsoleThatCannotBeWrittenEndsWithStatusOne)
+{
+    struct ConsoleCase {
+        const char* row;
+        const char* script;  // run by sh with the program as $0 and its arguments as $@
+        int error;           // what the one line on standard error names; 0: standard error is closed
+    };
+    const ConsoleCase cases[] = {
+        {"standard output closed", "exec \"$0\" \"$@\" >&-", EBADF},
+        {"standard output a full device", "exec \"$0\" \"$@\" >/dev/full", ENOSPC},
+        // The reader is gone before the run ends; the status comes back on descriptor 3.
+        {"broken pipe, SIGPIPE ignored", "trap '' PIPE; exec 3>&1; { \"$0\" \"$@\" 3>&-; echo $? >&3; } | :", EPIPE},
+        {"all three closed", "exec \"$0\" \"$@\" <&- >&- 2>&-", 0},
+    };
+    for (const bool logMode : {false, true}) {
+        for (const ConsoleCase& row : cases) {
+            const std::string where = std::string(row.row) + (logMode ? ", log mode" : ", console mode");
+            DriveRoot local;
+            TestDirectory traces;
+            const std::string trace = traces.path + "/trace";
+            RunOptions options = orvaneOptions(local, logMode ? std::vector<std::string>{"d", "1", "1"}
+                                                              : std::vector<std::string>{"d", "1"});
+            options.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");  // no LeakSanitizer under ptrace
+            options.wrapper = {"strace", "-f", "-qq", "-e", "trace=openat,open,dup2,dup3", "-o", trace, "sh", "-c", row.script};
+            const ProgramRun result = runProgram(program(), options);
+
+            const bool piped = row.error == EPIPE;
+            EXPECT_EQ(piped ? result.standardOutput : std::to_string(result.exitStatus), piped ? "1\n" : "1")
+                << where << ": " << describeEnding(result);
+            if (!piped) {
+                EXPECT_EQ(result.standardOutput, "") << where;
+            }
+            const std::string expectedError =
+                row.error == 0 ? "" : std::string("orvane: cannot write to standard output: ") + std::strerror(row.error) + "\n";
+            EXPECT_EQ(result.standardError, expectedError) << where;
+
+            // The run did its work all the same: its files end as after a run with a console.
+            if (logMode) {
+                EXPECT_EQ(treeOf(local.root.path), (std::vector<std::string>{"d", "d/ORVANE.LOG"})) << where;
+                EXPECT_TRUE(holdsOneBlock(readWholeFile(local.logPath()))) << where << ": no message may reach the log";
+            } else {
+                EXPECT_EQ(treeOf(local.root.path), std::vector<std::string>{"d"}) << where;
+            }
+            // Nothing the program opened on the drive took the place of a standard descriptor.
+            std::istringstream lines(readWholeFile(trace));
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find(local.root.path) == std::string::npos)
+                    continue;
+                const std::size_t equals = line.rfind("= ");
+                ASSERT_NE(equals, std::string::npos) << where << ": " << line;
+                EXPECT_GT(std::stoi(line.substr(equals + 2)), 2) << where << ": " << line;
+            }
+        }
+    }
+}
+
+TEST_P(OrvaneFaults, InterruptedRunLeavesNothingAndEndsByItsSignal)
+{
+    struct SignalCase {
+        const char* row;
+        int signalNumber;
+        std::string waitFor;  // the run is stopped right after this message, inside its step
+        bool logMode;
+    };
+    const SignalCase cases[] = {
+        {"Ctrl-C in the sequential write", SIGINT, "\nSequential write test...\n", false},
+        {"kill in the sequential read", SIGTERM, "Sequential read test...\n", false},
+        {"closed terminal in the random write", SIGHUP, "Random write test...\n", true},
+        {"broken pipe in the random read", SIGPIPE, "Random read test...\n", false},
+    };
+    for (const SignalCase& row : cases) {
+        StartedProgram started = startProgram(program(), orvaneOptions(drives, {"d", ":", row.logMode ? "1" : "0"}));
+        ASSERT_TRUE(readOutputUntil(started, row.waitFor, 20000)) << row.row << ":\n" << started.output;
+        // Stopped, the run cannot end before the signal arrives: it is caught in its step.
+        kill(started.pid, SIGSTOP);
+        EXPECT_TRUE(fs::exists(drives.scratchPath())) << row.row;
+        kill(started.pid, row.signalNumber);
+        kill(started.pid, SIGCONT);
+        const ProgramRun result = waitForProgram(started, 60);
+        EXPECT_EQ(result.signalNumber, row.signalNumber) << row.row << ": " << describeEnding(result);
+        EXPECT_EQ(treeOf(drives.root.path), std::vector<std::string>{"d"}) << row.row << ": the scratch file stays";
+    }
+
+    // orvane d : 0 | head -3: the reader goes away during the passes.
+    StartedProgram started = startProgram(program(), orvaneOptions(drives, {"d", ":", "0"}));
+    ASSERT_TRUE(readOutputUntil(started, "\nSequential write test...\n", 20000)) << started.output;
+    closeOutput(started);
+    const ProgramRun piped = waitForProgram(started, 60);
+    EXPECT_EQ(piped.signalNumber, SIGPIPE) << "closed pipe: " << describeEnding(piped);
+    EXPECT_EQ(treeOf(drives.root.path), std::vector<std::string>{"d"}) << "closed pipe: the scratch file stays";
+}
+
+TEST_P(OrvaneFaults, IgnoredSignalStaysIgnored)
+{
+    for (const int signalNumber : {SIGHUP, SIGINT}) {
+        StartedProgram started = startProgram(program(), orvaneOptions(drives, {"d", "1"}), {signalNumber});
+        ASSERT_TRUE(readOutputUntil(started, "\nSequential write test...\n", 20000)) << started.output;
+        kill(started.pid, SIGSTOP);
+        kill(started.pid, signalNumber);
+        kill(started.pid, SIGCONT);
+        const ProgramRun result = waitForProgram(started, 60);
+        ASSERT_EQ(result.exitStatus, 0) << strsignal(signalNumber) << ": " << describeEnding(result);
+        const std::string opening = orvaneBanner + progressText();
+        ASSERT_EQ(result.standardOutput.compare(0, opening.size(), opening), 0) << result.standardOutput;
+        EXPECT_TRUE(isResultsBlock(result.standardOutput.substr(opening.size()), 1, 'D'));
+        EXPECT_EQ(treeOf(drives.root.path), std::vector<std::string>{"d"});
+    }
+}
+
+int countOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_P(OrvaneFaults, SecondRunOnTheDriveIsRefusedForTheWholeFirstRun)
+{
+    // Drive e is a link to drive d's folder: another name for the same drive.
+    fs::create_directory_symlink(drives.drive(), drives.root.path + "/e");
+    RunOptions firstOptions = orvaneOptions(drives, {"d", "1", "1"});
+    firstOptions.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    // Each deletion of the scratch file is held for a while, so the moments between two record
+    // sizes are long enough to be tried.
+    firstOptions.wrapper = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=unlink,unlinkat",
+                            "-e", "inject=unlink,unlinkat:delay_exit=150000"};
+    StartedProgram first = startProgram(program(), firstOptions);
+    ASSERT_TRUE(readOutputUntil(first, "\nSequential write test...\n", 20000)) << first.output;
+
+    // One refused run traced: it opens, truncates, creates and deletes nothing of the drive's files.
+    TestDirectory traces;
+    RunOptions tracedOptions = orvaneOptions(drives, {"e", "1", "1"});
+    tracedOptions.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    tracedOptions.wrapper = {"strace", "-f", "-qq", "-e", "trace=%file,%desc", "-o", traces.path + "/trace"};
+    const ProgramRun traced = runProgram(program(), tracedOptions);
+    EXPECT_EQ(traced.exitStatus, 1) << describeEnding(traced);
+    EXPECT_EQ(traced.standardOutput, orvaneBanner + startingText + driveInUseText);
+    const std::string trace = readWholeFile(traces.path + "/trace");
+    EXPECT_EQ(trace.find("ORVANE."), std::string::npos) << trace;
+
+    int duringStep = 0;
+    int betweenSteps = 0;
+    // Until the last pass has begun: after it only the end of the run is left.
+    while (countOf(first.output, "Random read test...\n") < 6 && waitpid(first.pid, nullptr, WNOHANG) == 0) {
+        const bool before = fs::exists(drives.scratchPath());
+        const ProgramRun second = runProgram(program(), orvaneOptions(drives, {"e", "1", "1"}));
+        const bool after = fs::exists(drives.scratchPath());
+        ASSERT_EQ(second.exitStatus, 1) << describeEnding(second);
+        ASSERT_EQ(second.standardOutput, orvaneBanner + startingText + driveInUseText);
+        ASSERT_EQ(second.standardError, "");
+        (before || after ? duringStep : betweenSteps) += 1;
+        readOutputUntil(first, "TESTS COMPLETE", 0);
+    }
+    EXPECT_GT(duringStep, 0);
+    EXPECT_GT(betweenSteps, 0) << "no second run was tried between two record sizes";
+
+    const ProgramRun result = waitForProgram(first, 60);
+    ASSERT_EQ(result.exitStatus, 0) << describeEnding(result);
+    EXPECT_EQ(result.standardOutput, orvaneBanner + progressText() + logCompleteText);
+    EXPECT_TRUE(holdsOneBlock(readWholeFile(drives.logPath())));
+    EXPECT_EQ(treeOf(drives.root.path), (std::vector<std::string>{"d", "d/ORVANE.LOG", "e"}));
+}
+
+TEST_P(OrvaneFaults, LockVanishesWithTheProcess)
+{
+    // SIGKILL cannot be caught: the scratch file stays, but the lock goes with the process.
+    StartedProgram killed = startProgram(program(), orvaneOptions(drives, {"d", ":", "0"}));
+    ASSERT_TRUE(readOutputUntil(killed, "\nSequential write test...\n", 20000)) << killed.output;
+    kill(killed.pid, SIGKILL);
+    EXPECT_EQ(waitForProgram(killed, 60).signalNumber, SIGKILL);
+    EXPECT_TRUE(fs::exists(drives.scratchPath()));
+
+    const ProgramRun next = runProgram(program(), orvaneOptions(drives, {"d", "1"}));
+    ASSERT_EQ(next.exitStatus, 0) << describeEnding(next);
+    const std::string opening = orvaneBanner + progressText();
+    ASSERT_EQ(next.standardOutput.compare(0, opening.size(), opening), 0) << next.standardOutput;
+    EXPECT_EQ(treeOf(drives.root.path), std::vector<std::string>{"d"}) << "no lock file, no scratch file";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, OrvaneFaults, ::testing::ValuesIn(buildsOf("orvane")), testNameOf);
+
+}  // namespace

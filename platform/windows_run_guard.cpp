@@ -1,0 +1,27 @@
+// Windows run guard: a console control handler, which the system runs in a thread of its own. It
+// marks the live scratch file for deletion and ends the process with the status that Ctrl-C
+// gives a program without a handler. Where Ctrl-C is ignored (a process started with it
+// switched off), the system does not call the handler for it, so it stays ignored.
+#include "platform/run_guard.h"
+
+#include <windows.h>
+
+#include "platform/scratch_file.h"
+
+namespace {
+
+BOOL WINAPI discardAndEnd(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+        return FALSE;
+    discardLiveScratchFile();
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    return TRUE;
+}
+
+}  // namespace
+
+void startRunGuard()
+{
+    SetConsoleCtrlHandler(discardAndEnd, TRUE);
+}
