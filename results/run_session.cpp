@@ -71,8 +71,9 @@ std::string driveDirectory(char letter, const char* rest)
     return mapDriveName(logical.c_str(), path, sizeof path) ? path : "";
 }
 
-// An orvane stopped by a signal may not have deleted its scratch file. It is ours (our child
-// made it) and up to 10 MB, so it goes; a link or anything but a regular file is left alone.
+// orvane deletes its scratch file when a signal ends it, but an older build or a child killed
+// outright leaves it. It is ours (our child made it) and up to 10 MB, so it goes; a link or
+// anything but a regular file is left alone.
 void removeLeftScratchFile(char driveLetter)
 {
     const std::string scratch = driveDirectory(driveLetter, "ORVANE.$$$");
