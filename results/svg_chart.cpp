@@ -215,6 +215,16 @@ struct Box {
     double left, top, right, bottom;
 };
 
+// A series' regime is labelled once, in the first of the four plots where it has a point.
+int firstDrawnKind(const DiskSeries& series)
+{
+    for (int kind = 0; kind < chartPassKindCount; ++kind)
+        for (const auto& rate : series.rates[kind])
+            if (rate)
+                return kind;
+    return -1;
+}
+
 void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& panel)
 {
     double smallest = INFINITY;
@@ -338,7 +348,7 @@ void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& p
                        seriesCount > 8 ? 2.6 : 3.5, rate->coarse);
             }
             if (commonRegime.empty() && seriesCount <= labelledSeriesLimit && !series.regime.empty() && lastX > 0 &&
-                kind == 0)
+                kind == firstDrawnKind(series))
                 seriesLabels.push_back({lastX - 7, lastY + 12, series.regime, input});
         }
         // Below and left of each series' last point, where rising lines leave room; labels that
