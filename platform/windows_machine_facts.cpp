@@ -7,14 +7,23 @@
 
 namespace {
 
+// The registry call is looked up when needed, so benchlog.exe imports nothing but kernel32 and
+// the C runtime, like the benchmarks themselves.
 std::string processorName()
 {
+    using RegGetValueFunction = LONG(WINAPI*)(HKEY, LPCSTR, LPCSTR, DWORD, LPDWORD, PVOID, LPDWORD);
+    const HMODULE advapi = LoadLibraryA("advapi32.dll");
+    if (advapi == nullptr)
+        return "";
+    const auto getValue =
+        reinterpret_cast<RegGetValueFunction>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegGetValueA")));
     char name[256] = {};
     DWORD size = sizeof name - 1;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
-                     "ProcessorNameString", RRF_RT_REG_SZ, nullptr, name, &size) != ERROR_SUCCESS)
-        return "";
-    return name;
+    const bool read = getValue != nullptr &&
+                      getValue(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0",
+                               "ProcessorNameString", RRF_RT_REG_SZ, nullptr, name, &size) == ERROR_SUCCESS;
+    FreeLibrary(advapi);
+    return read ? name : "";
 }
 
 // RtlGetVersion tells the true version; GetVersionEx answers for the compatibility mode.

@@ -17,13 +17,14 @@ function(fail what)
 endfunction()
 
 if(MODE STREQUAL "benchlog")
-  # A log of two runs in CR LF text from orvane on drive t, and veskar's captured output.
+  # A log of two runs in CR LF text from orvane on drive w, and veskar's captured output. The
+  # letter is this test's alone: the orvane smoke tests map q to v at the same time.
   file(REMOVE_RECURSE ${WORK})
   file(MAKE_DIRECTORY ${WORK}/drive)
-  file(REMOVE ${PREFIX}/dosdevices/t:)
-  file(CREATE_LINK ${WORK}/drive ${PREFIX}/dosdevices/t: SYMBOLIC)
+  file(REMOVE ${PREFIX}/dosdevices/w:)
+  file(CREATE_LINK ${WORK}/drive ${PREFIX}/dosdevices/w: SYMBOLIC)
   foreach(run 1 2)
-    execute_process(COMMAND ${EMULATOR} ${ORVANE} t 1 1 RESULT_VARIABLE status OUTPUT_QUIET)
+    execute_process(COMMAND ${EMULATOR} ${ORVANE} w 1 1 RESULT_VARIABLE status OUTPUT_QUIET)
     if(NOT status EQUAL 0)
       fail("orvane ended with ${status}")
     endif()
