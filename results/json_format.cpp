@@ -57,13 +57,25 @@ bool requiredText(const json& object, const char* key, std::string& target, std:
     return true;
 }
 
+// As the reports print numbers: an optional minus, digits, and decimals after a point. Nothing
+// else (strtod alone would take leading blanks and line ends, "inf" and hexadecimal), so that
+// the text can go into a CSV row as it is.
 bool isNumberText(const std::string& text)
 {
-    if (text.empty())
+    std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t digitsStart = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    if (at == digitsStart)
         return false;
-    char* end = nullptr;
-    std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size();
+    if (at < text.size() && text[at] == '.') {
+        const std::size_t decimalsStart = ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        if (at == decimalsStart)
+            return false;
+    }
+    return at == text.size();
 }
 
 std::optional<Figure> figureFromJson(const json& object, const std::string& program, std::string& problem)

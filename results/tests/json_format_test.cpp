@@ -71,19 +71,23 @@ TEST(JsonFormat, UnknownKeysAreIgnoredAndFailedRunsSkipped)
            {"figure": "calibration", "value": 72233520, "unit": "count"}]},
         {"program": "veskar", "source": "run", "block": 2, "line": 0, "status": 137, "message": "killed",
          "figures": []},
-        {"program": "orvane", "source": "run", "block": 3, "line": 2, "figures": [{"figure": "total"}]}
+        {"program": "orvane", "source": "run", "block": 3, "line": 2, "figures": [{"figure": "total"}]},
+        {"program": "orvane", "source": "run", "block": 4, "line": 20, "figures": [
+           {"figure": "total", "unit": "s", "printed": "\r\n1.00"}]}
       ]})";
     const JsonRead read = readJson(text);
     EXPECT_TRUE(read.outcome.isDocument);
-    EXPECT_EQ(read.outcome.runs, 3);
+    EXPECT_EQ(read.outcome.runs, 4);
     ASSERT_EQ(read.runs.size(), 1u);
     const RunRecord& run = read.runs[0];
     // Without "printed", the writer's decimals come back from the program and unit.
     EXPECT_EQ(printedOf(run, "copy_array", "", "s"), "1.500");
     EXPECT_EQ(printedOf(run, "copy_array", "", "op/s"), "");
     EXPECT_EQ(printedOf(run, "calibration", "", "count"), "72233520");
-    ASSERT_EQ(read.damage.size(), 1u);
+    ASSERT_EQ(read.damage.size(), 2u);
     EXPECT_EQ(read.damage[0], "3: \"unit\" is missing or not text");
+    // A printed text that is no number as the reports print them could break a CSV row.
+    EXPECT_EQ(read.damage[1], "4: figure total: \"printed\" is not a number");
 }
 
 TEST(JsonFormat, OtherDocumentsAreRefused)

@@ -17,8 +17,8 @@ function(fail what)
 endfunction()
 
 if(MODE STREQUAL "benchlog")
-  # A log of two runs in CR LF text from orvane on drive w, and veskar's captured output. The
-  # letter is this test's alone: the orvane smoke tests map q to v at the same time.
+  # A log of two runs in CR LF text from orvane on drive w (a letter no orvane test uses), and
+  # veskar's captured output.
   file(REMOVE_RECURSE ${WORK})
   file(MAKE_DIRECTORY ${WORK}/drive)
   file(REMOVE ${PREFIX}/dosdevices/w:)
