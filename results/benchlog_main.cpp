@@ -15,6 +15,8 @@ int main(int argc, char** argv)
     addCsvCommand(app, outcome);
     addJsonCommand(app, outcome);
     addCompareCommand(app, outcome);
+    addRunCommand(app, outcome);
+    addPlotCommand(app, outcome);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

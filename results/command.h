@@ -18,3 +18,5 @@ inline constexpr int exitBadInput = 2;     // usage, unreadable input, no block 
 void addCsvCommand(CLI::App& app, CommandOutcome& outcome);
 void addJsonCommand(CLI::App& app, CommandOutcome& outcome);
 void addCompareCommand(CLI::App& app, CommandOutcome& outcome);
+void addRunCommand(CLI::App& app, CommandOutcome& outcome);
+void addPlotCommand(CLI::App& app, CommandOutcome& outcome);

@@ -1,0 +1,28 @@
+# The code-generation settings of every program build, as a table benchlog compiles in, so that a
+# results file says how each measured program was built. Called after disk/ and system/ have
+# added their programs.
+function(write_program_build_flags_header)
+  get_property(builds GLOBAL PROPERTY PROGRAM_BUILDS)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" buildType)
+  get_directory_property(commonOptions DIRECTORY ${PROJECT_SOURCE_DIR} COMPILE_OPTIONS)
+  string(STRIP "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${buildType}}" baseFlags)
+  set(rows "")
+  foreach(build IN LISTS builds)
+    string(REPLACE "|" ";" fields "${build}")
+    list(GET fields 0 program)
+    list(GET fields 1 buildName)
+    string(REGEX REPLACE "^${program}-?" "" suffix "${buildName}")
+    set(flags "${baseFlags}")
+    if(suffix)
+      list(JOIN CODEGEN_FLAGS_${suffix} " " extra)
+      string(APPEND flags " ${extra}")
+    endif()
+    string(STRIP "${flags}" flags)
+    string(REPLACE "\"" "\\\"" flags "${flags}")
+    string(APPEND rows "    {\"${program}\", \"${buildName}\", \"${flags}\"},\n")
+  endforeach()
+  set(BUILD_FLAG_ROWS "${rows}")
+  set(COMPILER_DESCRIPTION "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}")
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/program_build_flags_generated.h.in
+                 ${CMAKE_BINARY_DIR}/generated/program_build_flags_generated.h @ONLY)
+endfunction()

@@ -1,0 +1,25 @@
+// What benchlog run shows on standard error between two runs: a progress bar redrawn in place on
+// a terminal, or one plain line per finished run anywhere else. Both are drawn only between
+// runs; while a child measures, benchlog writes nothing.
+#pragma once
+
+#include <string>
+
+struct Progress {
+    int done = 0;                 // runs finished
+    int total = 0;                // runs planned
+    std::string running;          // the build about to run, "" when none
+    double elapsedSeconds = 0.0;  // since the first run started
+    double leftSeconds = -1.0;    // estimate of what is left, -1 while unknown
+};
+
+// "\r[########            ] 4/10  orvane-v3  0:42 elapsed, about 1:03 left" and an erase to the
+// end of the line, so a shorter text leaves nothing behind.
+std::string progressBar(const Progress& progress);
+
+// "benchlog: 4/10 orvane-v3 finished in 2.1 s" with the outcome appended ("", or ": failed ...").
+std::string finishedRunLine(const Progress& progress, const std::string& buildName, double runSeconds,
+                            const std::string& outcome);
+
+// 0:42, 12:05, 1:02:03.
+std::string clockText(double seconds);
