@@ -1,6 +1,7 @@
 // Child processes with pipes on all three standard streams, read with poll so a program that
 // writes a lot to one stream cannot block on a pipe while the test waits on the other.
 #include "testing/program_runner.h"
+#include "testing/exec_words.h"
 
 #include <cerrno>
 #include <csignal>
@@ -31,13 +32,7 @@ namespace {
     std::vector<std::string> words = options.wrapper;
     words.push_back(path);
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(errno));
-    _exit(127);
+    execWords(std::move(words));
 }
 
 double secondsNow()

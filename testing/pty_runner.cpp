@@ -1,6 +1,7 @@
 // Pseudo-terminal sessions built from posix_openpt: the child gets a new session with the slave
 // as its controlling terminal on all three standard streams.
 #include "testing/pty_runner.h"
+#include "testing/exec_words.h"
 
 #include <cerrno>
 #include <csignal>
@@ -39,12 +40,7 @@ PtyProgram startOnPty(const std::string& path, const std::vector<std::string>& a
             setenv(name.c_str(), value.c_str(), 1);
         std::vector<std::string> words{path};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        execWords(std::move(words));
     }
     return program;
 }

@@ -1,6 +1,7 @@
 // Background children with their output on a pipe, read with poll so the test never blocks on a
 // program that has stopped writing.
 #include "testing/started_program.h"
+#include "testing/exec_words.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,12 +57,7 @@ StartedProgram startProgram(const std::string& path, const RunOptions& options, 
         std::vector<std::string> words = options.wrapper;
         words.push_back(path);
         words.insert(words.end(), options.arguments.begin(), options.arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        execWords(std::move(words));
     }
     close(outputPipe[1]);
     program.outputFd = outputPipe[0];

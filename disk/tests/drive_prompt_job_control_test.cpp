@@ -10,6 +10,7 @@
 
 #include "disk/tests/orvane_expectations.h"
 #include "testing/pty_runner.h"
+#include "testing/test_directory.h"
 
 namespace {
 
@@ -76,14 +77,23 @@ TEST_P(DrivePromptJobControl, CtrlZThenFgGoesOnWaitingForOneKey)
 
 TEST_P(DrivePromptJobControl, BrokenPipeAtThePromptRestoresTheTerminal)
 {
-    // Keys from the terminal, output into a pipe whose reader leaves after the first byte. The
-    // program must meet SIGPIPE as a user's shell gives it, not ignored as the test runner has it.
+    // Keys from the terminal, output into a pipe whose reader leaves only when the test says so,
+    // once the prompt waits for a key: it closes its end first and then says it is gone, so the
+    // refused key's bell is sure to meet a pipe without a reader, however loaded the machine is.
+    // The program must meet SIGPIPE as a user's shell gives it, not ignored as the test runner
+    // has it.
+    TestDirectory signals;
+    const std::string leave = signals.path + "/leave";
     const auto runnerPipeAction = std::signal(SIGPIPE, SIG_DFL);
-    PtyProgram shell = startOnPty("/bin/sh", {"-c", "\"$0\" | head -c 1 >/dev/null", programPath(GetParam())},
-                                  {{"ORVANE_DRIVES", drives.root.path}});
+    PtyProgram shell = startOnPty(
+        "/bin/sh",
+        {"-c", "\"$0\" | { while [ ! -e \"$1\" ]; do sleep 0.02; done; exec <&-; echo reader-gone >&2; }",
+         programPath(GetParam()), leave},
+        {{"ORVANE_DRIVES", drives.root.path}});
     std::signal(SIGPIPE, runnerPipeAction);
     ASSERT_TRUE(terminalBecomes(shell, false, 10000)) << "the prompt reads one key without echo";
-    usleep(200000);  // head has its byte and is gone
+    writeWholeFile(leave, "");
+    ASSERT_TRUE(readUntil(shell, "reader-gone", 10000)) << shell.screen;
     typeKeys(shell, "#");  // refused: the next bell meets the closed pipe
     EXPECT_EQ(finishPtyProgram(shell, 20), 0) << shell.screen;
     EXPECT_TRUE(terminalBecomes(shell, true, 0)) << "the terminal settings must be restored";

@@ -22,6 +22,7 @@
 #include "testing/pty_runner.h"
 #include "testing/test_directory.h"
 #include "testing/xml_document.h"
+#include "testing/exec_words.h"
 
 namespace {
 
@@ -394,12 +395,7 @@ pid_t startInBackground(const DriveFolder& folder, const std::vector<std::string
         setenv("ORVANE_DRIVES", folder.directory.path.c_str(), 1);
         std::vector<std::string> words{benchlogPath()};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        execWords(std::move(words));
     }
     return child;
 }
