@@ -42,12 +42,10 @@ bool storeFields(ReportParser& parser, const TemplateLine& line, const LineMatch
             parser.run.drive.assign(text);
             break;
         case FieldUse::Started: {
-            const std::optional<std::string> started = isoStartedTime(text);
-            if (!started) {
+            if (!storeIsoStartedTime(text, parser.run.started)) {
                 damage(parser, number, line.name + ": " + quoted(text) + " is not a date and time");
                 return false;
             }
-            parser.run.started = *started;
             break;
         }
         case FieldUse::Figure: {
@@ -80,6 +78,14 @@ void beginBlock(ReportParser& parser, const BlockTemplate& block, long long numb
     run.started.clear();
     run.drive.clear();
     run.fileMb.clear();
+    // The names and units stay from the last block of the same kind; only the numbers are new.
+    // (endBlock only ever appends the calibration figure after them.)
+    if (parser.figuresOf == &block && run.figures.size() >= block.figures.size()) {
+        run.figures.resize(block.figures.size());
+        for (Figure& figure : run.figures)
+            figure.printed.clear();
+        return;
+    }
     run.figures.resize(block.figures.size());
     for (std::size_t at = 0; at < block.figures.size(); ++at) {
         Figure& figure = run.figures[at];
@@ -89,6 +95,7 @@ void beginBlock(ReportParser& parser, const BlockTemplate& block, long long numb
         figure.unit = model.unit;
         figure.printed.clear();
     }
+    parser.figuresOf = &block;
 }
 
 void endBlock(ReportParser& parser)
@@ -139,7 +146,7 @@ void lookBetweenBlocks(ReportParser& parser, std::string_view line, long long nu
             continue;
         const BlockTemplate& block = *table.blocks[at];
         const TemplateLine& heading = block.lines.front();
-        const LineMatch match = matchLine(heading.format, line);
+        const LineMatch match = matchLine(heading.compiled, line);
         if (match.fit == LineFit::Other) {
             ++parser.blockCount;
             damage(parser, number, heading.name + " is damaged: " + quoted(line));
@@ -160,7 +167,7 @@ void lookBetweenBlocks(ReportParser& parser, std::string_view line, long long nu
         return;
     }
     if (startsWith(line, table.calibrationPrefix)) {
-        const LineMatch match = matchLine(calibrationLineFormat(), line);
+        const LineMatch match = matchLine(calibrationLineProgram(), line);
         if (match.fit == LineFit::Same)
             parser.calibrationCount = std::string(match.fields[0]);
     }
@@ -174,6 +181,7 @@ void startParsing(ReportParser& parser, const std::string& source, ReportSinks s
     parser.block = nullptr;
     parser.nextLine = 0;
     parser.run = RunRecord{};
+    parser.figuresOf = nullptr;
     parser.run.source = source;
     parser.blockCount = 0;
     parser.damagedCount = 0;
@@ -191,7 +199,7 @@ void parseLine(ReportParser& parser, std::string_view line, long long number, bo
     }
 
     const TemplateLine& expected = parser.block->lines[parser.nextLine];
-    const LineMatch match = overlong ? LineMatch{} : matchLine(expected.format, line);
+    const LineMatch match = overlong ? LineMatch{} : matchLine(expected.compiled, line);
     if (match.fit == LineFit::Other) {
         damage(parser, number, "the block of line " + std::to_string(parser.run.line) + " is cut short: " +
                                    quoted(line) + " is not " + expected.name);
