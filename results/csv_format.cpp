@@ -22,14 +22,6 @@ struct QuoteTable {
 };
 constexpr QuoteTable quoteTable;
 
-bool needsQuotes(std::string_view text)
-{
-    bool any = false;
-    for (char c : text)
-        any |= quoteTable.special[static_cast<unsigned char>(c)];
-    return any;
-}
-
 // The most bytes a field can take: every character a doubled quote, and the two around it.
 std::size_t fieldRoom(std::string_view text)
 {
@@ -44,8 +36,14 @@ char* putText(char* at, std::string_view text)
 
 char* putField(char* at, std::string_view text)
 {
-    if (!needsQuotes(text))
-        return putText(at, text);
+    // Copied and checked in one pass: the fields are a few characters, and almost never quoted.
+    bool special = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        at[i] = text[i];
+        special |= quoteTable.special[static_cast<unsigned char>(text[i])];
+    }
+    if (!special)
+        return at + text.size();
     *at++ = '"';
     for (char c : text) {
         if (c == '"')

@@ -88,6 +88,47 @@ bool fieldIsAsPrinted(const FormatStep& step, const char* text, std::size_t size
     }
 }
 
+bool sameText(const char* text, const std::string& literal)
+{
+    // Most literals are the two spaces between columns: a call to memcmp would cost more.
+    const std::size_t length = literal.size();
+    if (length > 8)
+        return std::memcmp(text, literal.data(), length) == 0;
+    for (std::size_t at = 0; at < length; ++at)
+        if (text[at] != literal[at])
+            return false;
+    return true;
+}
+
+// The end of a number as a well-formed 'f' or 'd' field prints it, starting at from, or nullptr
+// where the text is anything else (the general scan then decides what the field is): an
+// optional '-', digits, and for decimals > 0 a point and exactly that many digits, followed by
+// the end of the line or a space or tab.
+const char* wellFormedNumberEnd(const char* from, const char* end, int decimals)
+{
+    const char* at = from;
+    if (at < end && *at == '-')
+        ++at;
+    const char* digits = at;
+    while (at < end && isDigit(*at))
+        ++at;
+    if (at == digits)
+        return nullptr;
+    if (decimals > 0) {
+        if (at == end || *at != '.')
+            return nullptr;
+        ++at;
+        if (end - at < decimals)
+            return nullptr;
+        for (int i = 0; i < decimals; ++i, ++at)
+            if (!isDigit(*at))
+                return nullptr;
+    }
+    if (at < end && !isSpace(*at))
+        return nullptr;
+    return at;
+}
+
 }  // namespace
 
 std::string_view literalPrefix(std::string_view format)
@@ -139,7 +180,7 @@ LineMatch matchLine(const CompiledFormat& format, std::string_view line)
     bool fieldsFit = true;
     for (const FormatStep& step : format.steps) {
         const std::size_t length = step.literal.size();
-        if (size - l < length || std::memcmp(text + l, step.literal.data(), length) != 0)
+        if (size - l < length || !sameText(text + l, step.literal))
             return match;
         l += length;
         if (step.kind == 0)
@@ -163,14 +204,24 @@ LineMatch matchLine(const CompiledFormat& format, std::string_view line)
                 ++l;
             const std::size_t padding = l - start;
             const std::size_t fieldStart = l;
-            while (l < size && !isSpace(text[l]))
-                ++l;
+            const char* number = step.kind == 'f' || step.kind == 'd'
+                                     ? wellFormedNumberEnd(text + l, text + size, step.kind == 'f' ? step.decimals : 0)
+                                     : nullptr;
+            bool asPrinted = number != nullptr;
+            if (number != nullptr) {
+                l = static_cast<std::size_t>(number - text);
+            } else {
+                while (l < size && !isSpace(text[l]))
+                    ++l;
+            }
             const std::size_t fieldSize = l - fieldStart;
             field = std::string_view(text + fieldStart, fieldSize);
+            if (!asPrinted)
+                asPrinted = fieldSize != 0 && fieldIsAsPrinted(step, text + fieldStart, fieldSize);
             const std::size_t printedWidth = padding + fieldSize;
             const std::size_t width = static_cast<std::size_t>(step.width);
             const bool aligned = padding == 0 ? printedWidth >= width : printedWidth == width;
-            if (fieldSize == 0 || !aligned || !fieldIsAsPrinted(step, text + fieldStart, fieldSize)) {
+            if (!aligned || !asPrinted) {
                 if (fieldsFit)
                     match.badField = match.fieldCount;
                 fieldsFit = false;
