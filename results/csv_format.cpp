@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "results/short_text.h"
+
 namespace {
 
 // The characters that make RFC 4180 quote a field.
@@ -30,8 +32,7 @@ std::size_t fieldRoom(std::string_view text)
 
 char* putText(char* at, std::string_view text)
 {
-    std::memcpy(at, text.data(), text.size());
-    return at + text.size();
+    return copyBytes(at, text.data(), text.size());
 }
 
 char* putField(char* at, std::string_view text)

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "results/short_text.h"
+
 namespace {
 
 bool isDigit(char c)
@@ -88,18 +90,6 @@ bool fieldIsAsPrinted(const FormatStep& step, const char* text, std::size_t size
     }
 }
 
-bool sameText(const char* text, const std::string& literal)
-{
-    // Most literals are the two spaces between columns: a call to memcmp would cost more.
-    const std::size_t length = literal.size();
-    if (length > 8)
-        return std::memcmp(text, literal.data(), length) == 0;
-    for (std::size_t at = 0; at < length; ++at)
-        if (text[at] != literal[at])
-            return false;
-    return true;
-}
-
 // The end of a number as a well-formed 'f' or 'd' field prints it, starting at from, or nullptr
 // where the text is anything else (the general scan then decides what the field is): an
 // optional '-', digits, and for decimals > 0 a point and exactly that many digits, followed by
@@ -171,27 +161,29 @@ CompiledFormat compileFormat(std::string_view format)
     }
 }
 
-LineMatch matchLine(const CompiledFormat& format, std::string_view line)
+void matchLineInto(const CompiledFormat& format, std::string_view line, LineMatch& match)
 {
-    LineMatch match;
+    match.fit = LineFit::Other;
+    match.fieldCount = 0;
+    match.badField = -1;
     const char* const text = line.data();
     const std::size_t size = line.size();
     std::size_t l = 0;
     bool fieldsFit = true;
     for (const FormatStep& step : format.steps) {
         const std::size_t length = step.literal.size();
-        if (size - l < length || !sameText(text + l, step.literal))
-            return match;
+        if (size - l < length || !sameBytes(text + l, step.literal.data(), length))
+            return;
         l += length;
         if (step.kind == 0)
             continue;
         if (step.tooManyFields)
-            return match;
+            return;
 
         std::string_view field;
         if (step.kind == 'c') {
             if (l >= size)
-                return match;
+                return;
             field = std::string_view(text + l, 1);
             ++l;
         } else if (step.kind == 'r') {
@@ -230,8 +222,15 @@ LineMatch matchLine(const CompiledFormat& format, std::string_view line)
         match.fields[match.fieldCount++] = field;
     }
     if (l != size)
-        return match;
+        return;
     match.fit = fieldsFit ? LineFit::Same : LineFit::BadField;
+    return;
+}
+
+LineMatch matchLine(const CompiledFormat& format, std::string_view line)
+{
+    LineMatch match;
+    matchLineInto(format, line, match);
     return match;
 }
 

@@ -43,6 +43,9 @@ struct CompiledFormat {
 // format is one line of a format string, without its "\n".
 CompiledFormat compileFormat(std::string_view format);
 LineMatch matchLine(const CompiledFormat& format, std::string_view line);
+// The same into a match kept by the caller: clearing a fresh LineMatch for every line of a long
+// log costs as much as matching a short line. Fields past match.fieldCount are left as they were.
+void matchLineInto(const CompiledFormat& format, std::string_view line, LineMatch& match);
 LineMatch matchLine(std::string_view format, std::string_view line);
 
 // The literal text before the first conversion: enough to recognise the line quickly.

@@ -4,6 +4,7 @@
 // once more as text between blocks, since it may be the heading of the next one.
 #include "results/report_parser.h"
 
+#include "results/short_text.h"
 #include "results/started_time.h"
 
 namespace {
@@ -115,7 +116,7 @@ void endBlock(ReportParser& parser)
 
 bool startsWith(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+    return text.size() >= prefix.size() && sameBytes(text.data(), prefix.data(), prefix.size());
 }
 
 // What a line between blocks must begin with to be looked at closer: most lines there are
@@ -146,7 +147,8 @@ void lookBetweenBlocks(ReportParser& parser, std::string_view line, long long nu
             continue;
         const BlockTemplate& block = *table.blocks[at];
         const TemplateLine& heading = block.lines.front();
-        const LineMatch match = matchLine(heading.compiled, line);
+        LineMatch& match = parser.match;
+        matchLineInto(heading.compiled, line, match);
         if (match.fit == LineFit::Other) {
             ++parser.blockCount;
             damage(parser, number, heading.name + " is damaged: " + quoted(line));
@@ -167,7 +169,8 @@ void lookBetweenBlocks(ReportParser& parser, std::string_view line, long long nu
         return;
     }
     if (startsWith(line, table.calibrationPrefix)) {
-        const LineMatch match = matchLine(calibrationLineProgram(), line);
+        LineMatch& match = parser.match;
+        matchLineInto(calibrationLineProgram(), line, match);
         if (match.fit == LineFit::Same)
             parser.calibrationCount = std::string(match.fields[0]);
     }
@@ -199,7 +202,13 @@ void parseLine(ReportParser& parser, std::string_view line, long long number, bo
     }
 
     const TemplateLine& expected = parser.block->lines[parser.nextLine];
-    const LineMatch match = overlong ? LineMatch{} : matchLine(expected.compiled, line);
+    LineMatch& match = parser.match;
+    if (overlong) {
+        match.fit = LineFit::Other;
+        match.fieldCount = 0;
+    } else {
+        matchLineInto(expected.compiled, line, match);
+    }
     if (match.fit == LineFit::Other) {
         damage(parser, number, "the block of line " + std::to_string(parser.run.line) + " is cut short: " +
                                    quoted(line) + " is not " + expected.name);

@@ -22,6 +22,7 @@ struct ReportParser {
     std::size_t nextLine = 0;              // its template line the next input line must be
     RunRecord run;                         // reused from block to block, so no allocation repeats
     const BlockTemplate* figuresOf = nullptr;  // whose names and units run.figures holds
+    LineMatch match;                       // the last line's match, reused from line to line
     long long blockCount = 0;              // blocks found so far, damaged ones included
     long long damagedCount = 0;
     std::optional<std::string> calibrationCount;  // from the line before veskar's report
