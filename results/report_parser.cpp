@@ -4,6 +4,8 @@
 // once more as text between blocks, since it may be the heading of the next one.
 #include "results/report_parser.h"
 
+#include <utility>
+
 #include "results/short_text.h"
 #include "results/started_time.h"
 
@@ -80,12 +82,21 @@ void beginBlock(ReportParser& parser, const BlockTemplate& block, long long numb
     run.drive.clear();
     run.fileMb.clear();
     // The names and units stay from the last block of the same kind; only the numbers are new.
-    // (endBlock only ever appends the calibration figure after them.)
+    // (endBlock only ever appends the calibration figure after them.) A captured session
+    // alternates the two kinds, so each keeps a list of its own.
+    if (parser.figuresOf != &block && parser.otherFiguresOf == &block) {
+        std::swap(run.figures, parser.otherFigures);
+        std::swap(parser.figuresOf, parser.otherFiguresOf);
+    }
     if (parser.figuresOf == &block && run.figures.size() >= block.figures.size()) {
         run.figures.resize(block.figures.size());
         for (Figure& figure : run.figures)
             figure.printed.clear();
         return;
+    }
+    if (parser.figuresOf != nullptr) {
+        std::swap(run.figures, parser.otherFigures);
+        parser.otherFiguresOf = parser.figuresOf;
     }
     run.figures.resize(block.figures.size());
     for (std::size_t at = 0; at < block.figures.size(); ++at) {
@@ -185,6 +196,8 @@ void startParsing(ReportParser& parser, const std::string& source, ReportSinks s
     parser.nextLine = 0;
     parser.run = RunRecord{};
     parser.figuresOf = nullptr;
+    parser.otherFigures.clear();
+    parser.otherFiguresOf = nullptr;
     parser.run.source = source;
     parser.blockCount = 0;
     parser.damagedCount = 0;
