@@ -79,8 +79,24 @@ char* putLead(char* at, const RunRecord& run)
     return at;
 }
 
-char* putRow(char* at, std::string_view lead, const Figure& figure)
+char* putPlainRow(char* at, std::string_view lead, const Figure& figure)
 {
+    at = putText(at, lead);
+    at = putText(at, figure.name);
+    *at++ = ',';
+    at = putText(at, figure.recordSize);
+    *at++ = ',';
+    at = putText(at, figure.printed);
+    *at++ = ',';
+    at = putText(at, figure.unit);
+    *at++ = '\n';
+    return at;
+}
+
+char* putRow(char* at, std::string_view lead, const Figure& figure, bool labelsPlain)
+{
+    if (labelsPlain)
+        return putPlainRow(at, lead, figure);
     at = putText(at, lead);
     at = putField(at, figure.name);
     *at++ = ',';
@@ -125,11 +141,11 @@ void appendCsvRows(std::string& out, const RunRecord& run)
         }
         if (rowRoom > sizeof rows) {
             longRow.resize(rowRoom);
-            const char* end = putRow(longRow.data(), std::string_view(lead, leadSize), figure);
+            const char* end = putRow(longRow.data(), std::string_view(lead, leadSize), figure, run.figureLabelsPlain);
             out.append(longRow.data(), static_cast<std::size_t>(end - longRow.data()));
             continue;
         }
-        used = static_cast<std::size_t>(putRow(rows + used, std::string_view(lead, leadSize), figure) - rows);
+        used = static_cast<std::size_t>(putRow(rows + used, std::string_view(lead, leadSize), figure, run.figureLabelsPlain) - rows);
     }
     out.append(rows, used);
 }

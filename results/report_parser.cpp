@@ -199,6 +199,7 @@ void startParsing(ReportParser& parser, const std::string& source, ReportSinks s
     parser.otherFigures.clear();
     parser.otherFiguresOf = nullptr;
     parser.run.source = source;
+    parser.run.figureLabelsPlain = true;  // the labels are the templates' (block_templates.cpp)
     parser.blockCount = 0;
     parser.damagedCount = 0;
     parser.calibrationCount.reset();
