@@ -60,7 +60,7 @@ bool storeFields(ReportParser& parser, const TemplateLine& line, const LineMatch
                 }
                 figure.printed.clear();
             } else {
-                figure.printed.assign(text);
+                assignText(figure.printed, text);
             }
             break;
         }

@@ -3,9 +3,12 @@
 // C library's general routines costs more than the work.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 inline std::uint64_t loadWord(const char* at)
 {
@@ -39,6 +42,13 @@ inline char* copyBytes(char* to, const char* from, std::size_t size)
     return to + size;
 }
 
+// The text's own copy of a field, its capacity reused.
+inline void assignText(std::string& to, std::string_view text)
+{
+    to.resize(text.size());
+    copyBytes(to.data(), text.data(), text.size());
+}
+
 // The first byte c in [from, end), or end.
 inline const char* findByte(const char* from, const char* end, char c)
 {
@@ -48,10 +58,14 @@ inline const char* findByte(const char* from, const char* end, char c)
     const char* at = from;
     for (; end - at >= 8; at += 8) {
         const std::uint64_t word = loadWord(at) ^ pattern;
-        // A byte of word is zero where the text holds c; this test has no false alarm below
-        // the first such byte, and the bytes are then looked at one by one.
-        if (((word - ones) & ~word & highs) != 0)
+        // A byte of word is zero where the text holds c. The test has no false alarm below the
+        // first such byte, so on a little-endian machine the lowest flag marks it exactly.
+        const std::uint64_t found = (word - ones) & ~word & highs;
+        if (found != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return at + std::countr_zero(found) / 8;
             break;
+        }
     }
     while (at < end && *at != c)
         ++at;

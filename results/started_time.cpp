@@ -4,6 +4,7 @@
 
 
 #include "disk/report_format.h"
+#include "results/short_text.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ namespace {
 int nameIndex(std::string_view names, std::string_view name)
 {
     for (std::size_t at = 0; at + 3 <= names.size(); at += 4)
-        if (names.substr(at, 3) == name)
+        if (sameBytes(names.data() + at, name.data(), 3))
             return static_cast<int>(at / 4);
     return -1;
 }
