@@ -192,8 +192,7 @@ void matchLineInto(const CompiledFormat& format, std::string_view line, LineMatc
         } else {
             // printf pads on the left up to the width, and only when the text is shorter.
             const std::size_t start = l;
-            while (l < size && text[l] == ' ')
-                ++l;
+            l = static_cast<std::size_t>(skipByte(text + l, text + size, ' ') - text);
             const std::size_t padding = l - start;
             const std::size_t fieldStart = l;
             const char* number = step.kind == 'f' || step.kind == 'd'

@@ -42,6 +42,23 @@ inline char* copyBytes(char* to, const char* from, std::size_t size)
     return to + size;
 }
 
+// The first byte in [from, end) that is not c, or end.
+inline const char* skipByte(const char* from, const char* end, char c)
+{
+    const std::uint64_t pattern = 0x0101010101010101u * static_cast<unsigned char>(c);
+    const char* at = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - at >= 8; at += 8) {
+            const std::uint64_t differs = loadWord(at) ^ pattern;
+            if (differs != 0)
+                return at + std::countr_zero(differs) / 8;
+        }
+    }
+    while (at < end && *at == c)
+        ++at;
+    return at;
+}
+
 // The text's own copy of a field, its capacity reused.
 inline void assignText(std::string& to, std::string_view text)
 {

@@ -26,6 +26,21 @@ TEST(ShortText, FindByteFindsTheFirstLineEndWhereverItIs)
             }
 }
 
+TEST(ShortText, SkipByteStopsAtTheFirstOtherByte)
+{
+    const char others[] = {'0', '\t', '\x00', '\xa0', '!'};
+    for (char other : others)
+        for (std::size_t size = 0; size <= 24; ++size)
+            for (std::size_t first = 0; first <= size; ++first) {
+                std::string text(size, ' ');
+                for (std::size_t at = first; at < size; at += 2)
+                    text[at] = other;
+                const char* found = skipByte(text.data(), text.data() + size, ' ');
+                EXPECT_EQ(static_cast<std::size_t>(found - text.data()), first)
+                    << "size " << size << ", other " << int(other);
+            }
+}
+
 TEST(ShortText, SameBytesAndCopyBytesAtEveryLength)
 {
     const std::string source = "Sequential Writes:     0.00      0.00";
