@@ -22,6 +22,7 @@ void addFormat(BlockTemplate& block, std::string_view format, const std::string&
             end = format.size();
         TemplateLine line;
         line.format = std::string(format.substr(start, end - start));
+        line.compiled = compileFormat(line.format);
         if (!line.format.empty()) {
             line.name = name;
             int at = 0;
@@ -156,6 +157,12 @@ const std::string& calibrationLineFormat()
 {
     static const std::string line(calibrationFormat, sizeof calibrationFormat - 2);
     return line;
+}
+
+const CompiledFormat& calibrationLineProgram()
+{
+    static const CompiledFormat program = compileFormat(calibrationLineFormat());
+    return program;
 }
 
 Figure calibrationFigure()

@@ -17,6 +17,7 @@ struct FieldTarget {
 
 struct TemplateLine {
     std::string format;  // one line of a format, without its "\n"; empty for an empty line
+    CompiledFormat compiled;  // the same, ready for the matcher
     std::string name;    // how a message names the line: "the 'Random Reads:' row"
     FieldTarget fields[maxLineFields];
 };
@@ -32,4 +33,5 @@ const BlockTemplate& systemBlockTemplate();
 
 // The calibration line veskar prints before its report, and the figure it gives.
 const std::string& calibrationLineFormat();
+const CompiledFormat& calibrationLineProgram();
 Figure calibrationFigure();

@@ -6,7 +6,9 @@
 //   %d %li  a signed whole number      %c  any one character      %s  the rest of the line
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr int maxLineFields = 8;
 
@@ -23,7 +25,27 @@ struct LineMatch {
     int badField = -1;                       // index of the first bad field
 };
 
+// One run of literal text and the conversion after it (none after the last run).
+struct FormatStep {
+    std::string literal;
+    char kind = 0;       // 'f' fixed point, 'd' whole number, 'c' one character, 'r' the rest of the
+                         // line, 'w' any other word; 0: no conversion
+    int width = 0;
+    int decimals = 0;    // of 'f'
+    bool tooManyFields = false;  // a conversion past maxLineFields: the line cannot be read
+};
+
+// A format turned once into the steps the matcher walks, so reading a line never parses it again.
+struct CompiledFormat {
+    std::vector<FormatStep> steps;
+};
+
 // format is one line of a format string, without its "\n".
+CompiledFormat compileFormat(std::string_view format);
+LineMatch matchLine(const CompiledFormat& format, std::string_view line);
+// The same into a match kept by the caller: clearing a fresh LineMatch for every line of a long
+// log costs as much as matching a short line. Fields past match.fieldCount are left as they were.
+void matchLineInto(const CompiledFormat& format, std::string_view line, LineMatch& match);
 LineMatch matchLine(std::string_view format, std::string_view line);
 
 // The literal text before the first conversion: enough to recognise the line quickly.

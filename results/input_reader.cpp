@@ -1,5 +1,5 @@
-// Text is read in large chunks and split in place, so a line costs one search for its end and no
-// copy; only a line that straddles two chunks is moved to the front of the buffer.
+// Text is read in large chunks and split in place, so a line costs one search for its end (inline:
+// lines are short) and no copy; only a line that straddles two chunks is moved to the front of the buffer.
 #include "results/input_reader.h"
 
 #include <cerrno>
@@ -9,6 +9,7 @@
 #include "platform/binary_streams.h"
 #include "results/json_format.h"
 #include "results/report_parser.h"
+#include "results/short_text.h"
 
 namespace {
 
@@ -102,10 +103,10 @@ InputOutcome readInput(const std::string& path, const std::function<void(const R
         const char* data = buffer.get();
         std::size_t start = 0;
         for (;;) {
-            const void* found = std::memchr(data + start, '\n', held - start);
-            if (found == nullptr)
+            const char* found = findByte(data + start, data + held, '\n');
+            if (found == data + held)
                 break;
-            const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+            const std::size_t end = static_cast<std::size_t>(found - data);
             if (skippingRest)
                 skippingRest = false;
             else

@@ -4,6 +4,9 @@
 // once more as text between blocks, since it may be the heading of the next one.
 #include "results/report_parser.h"
 
+#include <utility>
+
+#include "results/short_text.h"
 #include "results/started_time.h"
 
 namespace {
@@ -42,12 +45,10 @@ bool storeFields(ReportParser& parser, const TemplateLine& line, const LineMatch
             parser.run.drive.assign(text);
             break;
         case FieldUse::Started: {
-            const std::optional<std::string> started = isoStartedTime(text);
-            if (!started) {
+            if (!storeIsoStartedTime(text, parser.run.started)) {
                 damage(parser, number, line.name + ": " + quoted(text) + " is not a date and time");
                 return false;
             }
-            parser.run.started = *started;
             break;
         }
         case FieldUse::Figure: {
@@ -59,7 +60,7 @@ bool storeFields(ReportParser& parser, const TemplateLine& line, const LineMatch
                 }
                 figure.printed.clear();
             } else {
-                figure.printed.assign(text);
+                assignText(figure.printed, text);
             }
             break;
         }
@@ -80,6 +81,23 @@ void beginBlock(ReportParser& parser, const BlockTemplate& block, long long numb
     run.started.clear();
     run.drive.clear();
     run.fileMb.clear();
+    // The names and units stay from the last block of the same kind; only the numbers are new.
+    // (endBlock only ever appends the calibration figure after them.) A captured session
+    // alternates the two kinds, so each keeps a list of its own.
+    if (parser.figuresOf != &block && parser.otherFiguresOf == &block) {
+        std::swap(run.figures, parser.otherFigures);
+        std::swap(parser.figuresOf, parser.otherFiguresOf);
+    }
+    if (parser.figuresOf == &block && run.figures.size() >= block.figures.size()) {
+        run.figures.resize(block.figures.size());
+        for (Figure& figure : run.figures)
+            figure.printed.clear();
+        return;
+    }
+    if (parser.figuresOf != nullptr) {
+        std::swap(run.figures, parser.otherFigures);
+        parser.otherFiguresOf = parser.figuresOf;
+    }
     run.figures.resize(block.figures.size());
     for (std::size_t at = 0; at < block.figures.size(); ++at) {
         Figure& figure = run.figures[at];
@@ -89,6 +107,7 @@ void beginBlock(ReportParser& parser, const BlockTemplate& block, long long numb
         figure.unit = model.unit;
         figure.printed.clear();
     }
+    parser.figuresOf = &block;
 }
 
 void endBlock(ReportParser& parser)
@@ -108,7 +127,7 @@ void endBlock(ReportParser& parser)
 
 bool startsWith(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+    return text.size() >= prefix.size() && sameBytes(text.data(), prefix.data(), prefix.size());
 }
 
 // What a line between blocks must begin with to be looked at closer: most lines there are
@@ -139,7 +158,8 @@ void lookBetweenBlocks(ReportParser& parser, std::string_view line, long long nu
             continue;
         const BlockTemplate& block = *table.blocks[at];
         const TemplateLine& heading = block.lines.front();
-        const LineMatch match = matchLine(heading.format, line);
+        LineMatch& match = parser.match;
+        matchLineInto(heading.compiled, line, match);
         if (match.fit == LineFit::Other) {
             ++parser.blockCount;
             damage(parser, number, heading.name + " is damaged: " + quoted(line));
@@ -160,7 +180,8 @@ void lookBetweenBlocks(ReportParser& parser, std::string_view line, long long nu
         return;
     }
     if (startsWith(line, table.calibrationPrefix)) {
-        const LineMatch match = matchLine(calibrationLineFormat(), line);
+        LineMatch& match = parser.match;
+        matchLineInto(calibrationLineProgram(), line, match);
         if (match.fit == LineFit::Same)
             parser.calibrationCount = std::string(match.fields[0]);
     }
@@ -174,7 +195,11 @@ void startParsing(ReportParser& parser, const std::string& source, ReportSinks s
     parser.block = nullptr;
     parser.nextLine = 0;
     parser.run = RunRecord{};
+    parser.figuresOf = nullptr;
+    parser.otherFigures.clear();
+    parser.otherFiguresOf = nullptr;
     parser.run.source = source;
+    parser.run.figureLabelsPlain = true;  // the labels are the templates' (block_templates.cpp)
     parser.blockCount = 0;
     parser.damagedCount = 0;
     parser.calibrationCount.reset();
@@ -191,7 +216,13 @@ void parseLine(ReportParser& parser, std::string_view line, long long number, bo
     }
 
     const TemplateLine& expected = parser.block->lines[parser.nextLine];
-    const LineMatch match = overlong ? LineMatch{} : matchLine(expected.format, line);
+    LineMatch& match = parser.match;
+    if (overlong) {
+        match.fit = LineFit::Other;
+        match.fieldCount = 0;
+    } else {
+        matchLineInto(expected.compiled, line, match);
+    }
     if (match.fit == LineFit::Other) {
         damage(parser, number, "the block of line " + std::to_string(parser.run.line) + " is cut short: " +
                                    quoted(line) + " is not " + expected.name);

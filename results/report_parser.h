@@ -21,6 +21,10 @@ struct ReportParser {
     const BlockTemplate* block = nullptr;  // the block being read, none between blocks
     std::size_t nextLine = 0;              // its template line the next input line must be
     RunRecord run;                         // reused from block to block, so no allocation repeats
+    const BlockTemplate* figuresOf = nullptr;  // whose names and units run.figures holds
+    std::vector<Figure> otherFigures;          // the other kind of block's, kept for its next block
+    const BlockTemplate* otherFiguresOf = nullptr;
+    LineMatch match;                       // the last line's match, reused from line to line
     long long blockCount = 0;              // blocks found so far, damaged ones included
     long long damagedCount = 0;
     std::optional<std::string> calibrationCount;  // from the line before veskar's report

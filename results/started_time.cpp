@@ -2,9 +2,9 @@
 // heading carries whatever the clock of the tested machine said.
 #include "results/started_time.h"
 
-#include <cstdio>
 
 #include "disk/report_format.h"
+#include "results/short_text.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ namespace {
 int nameIndex(std::string_view names, std::string_view name)
 {
     for (std::size_t at = 0; at + 3 <= names.size(); at += 4)
-        if (names.substr(at, 3) == name)
+        if (sameBytes(names.data() + at, name.data(), 3))
             return static_cast<int>(at / 4);
     return -1;
 }
@@ -30,32 +30,46 @@ bool digitsAt(std::string_view text, std::size_t at, std::size_t count, int& val
 
 }  // namespace
 
-std::optional<std::string> isoStartedTime(std::string_view stamp)
+bool storeIsoStartedTime(std::string_view stamp, std::string& iso)
 {
     // "Www Mmm dd hh:mm:ss yyyy", the year four digits or more.
     if (stamp.size() < 24 || stamp.size() > 28 || stamp[3] != ' ' || stamp[7] != ' ' || stamp[10] != ' ' ||
         stamp[13] != ':' || stamp[16] != ':' || stamp[19] != ' ')
-        return std::nullopt;
+        return false;
     if (nameIndex(dayNames, stamp.substr(0, 3)) < 0)
-        return std::nullopt;
+        return false;
     const int month = nameIndex(monthNames, stamp.substr(4, 3));
     if (month < 0)
-        return std::nullopt;
+        return false;
     int day = 0;
     if (stamp[8] == ' ') {
         if (!digitsAt(stamp, 9, 1, day))
-            return std::nullopt;
+            return false;
     } else if (!digitsAt(stamp, 8, 2, day)) {
-        return std::nullopt;
+        return false;
     }
     int hour = 0, minute = 0, second = 0, year = 0;
     if (!digitsAt(stamp, 11, 2, hour) || !digitsAt(stamp, 14, 2, minute) || !digitsAt(stamp, 17, 2, second) ||
         !digitsAt(stamp, 20, stamp.size() - 20, year))
-        return std::nullopt;
+        return false;
     if (day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+        return false;
+    // "yyyy-mm-ddThh:mm:ss", the year as printed.
+    const int parts[5] = {month + 1, day, hour, minute, second};
+    const char separators[5] = {'-', '-', 'T', ':', ':'};
+    iso.assign(stamp.substr(20));
+    for (int at = 0; at < 5; ++at) {
+        iso += separators[at];
+        iso += static_cast<char>('0' + parts[at] / 10);
+        iso += static_cast<char>('0' + parts[at] % 10);
+    }
+    return true;
+}
+
+std::optional<std::string> isoStartedTime(std::string_view stamp)
+{
+    std::string iso;
+    if (!storeIsoStartedTime(stamp, iso))
         return std::nullopt;
-    char text[40];
-    std::snprintf(text, sizeof text, "%s-%02d-%02dT%02d:%02d:%02d", std::string(stamp.substr(20)).c_str(), month + 1,
-                  day, hour, minute, second);
-    return std::string(text);
+    return iso;
 }

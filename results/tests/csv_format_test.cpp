@@ -1,6 +1,7 @@
 // CSV rows: the columns in order, and RFC 4180 quoting exactly where a field needs it.
 #include <gtest/gtest.h>
 
+#include "results/block_templates.h"
 #include "results/csv_format.h"
 
 namespace {
@@ -32,6 +33,26 @@ TEST(CsvFormat, ARowPerFigureInTheHeadersOrder)
     EXPECT_EQ(out,
               "\"d,1.log\",3,41,orvane,2026-12-22T13:01:19,D,2,seq_write,512,0.02,s\n"
               "\"d,1.log\",3,41,orvane,2026-12-22T13:01:19,D,2,total_rate,,,KB/s\n");
+}
+
+// The parser marks its runs' labels as needing no quotes, so the writer copies them unchecked;
+// that holds only while every label of the templates is plain.
+TEST(CsvFormat, TheReadersOwnLabelsNeedNoQuoting)
+{
+    std::vector<Figure> labels = diskBlockTemplate().figures;
+    labels.insert(labels.end(), systemBlockTemplate().figures.begin(), systemBlockTemplate().figures.end());
+    labels.push_back(calibrationFigure());
+    for (const Figure& figure : labels)
+        for (const std::string& text : {figure.name, figure.recordSize, figure.unit})
+            EXPECT_EQ(csvField(text), text) << figure.name;
+}
+
+TEST(CsvFormat, LabelsNotMarkedPlainAreQuotedWhereTheyNeedIt)
+{
+    RunRecord run{"veskar", "v.log", 1, 2, "", "", "", {Figure{"a,b", "", "1", "s\"x"}}};
+    std::string out;
+    appendCsvRows(out, run);
+    EXPECT_EQ(out, "v.log,1,2,veskar,,,,\"a,b\",,1,\"s\"\"x\"\n");
 }
 
 }  // namespace
