@@ -32,3 +32,13 @@ void writeWholeFile(const std::string& path, const std::string& contents)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << contents;
 }
+
+std::string readAndCloseStream(std::FILE* stream)
+{
+    std::string text;
+    std::rewind(stream);
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream))
+        text += static_cast<char>(c);
+    std::fclose(stream);
+    return text;
+}

@@ -1,6 +1,7 @@
 // A fresh temporary directory per test, removed with everything in it when the test ends.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 struct TestDirectory {
@@ -14,3 +15,6 @@ struct TestDirectory {
 
 std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& contents);
+
+// Everything written to a temporary stream, read back from its start; the stream is closed.
+std::string readAndCloseStream(std::FILE* stream);

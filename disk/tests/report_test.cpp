@@ -5,6 +5,7 @@
 #include <string>
 
 #include "disk/report.h"
+#include "testing/test_directory.h"
 
 namespace {
 
@@ -12,12 +13,7 @@ std::string blockText(const PassTable& table, const RunSettings& settings, const
 {
     std::FILE* out = std::tmpfile();
     *written = writeResultsBlock(out, table, settings, time);
-    std::string text;
-    std::rewind(out);
-    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out))
-        text += static_cast<char>(c);
-    std::fclose(out);
-    return text;
+    return readAndCloseStream(out);
 }
 
 PassTable tableOf(const double (&elapsedMs)[passSlotCount], int fileSizeMB)

@@ -4,33 +4,20 @@
 #include <cstdio>
 
 #include "system/system_report.h"
-
-namespace {
-
-std::string textOf(std::FILE* out)
-{
-    std::string text;
-    std::rewind(out);
-    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out))
-        text += static_cast<char>(c);
-    std::fclose(out);
-    return text;
-}
-
-}  // namespace
+#include "testing/test_directory.h"
 
 std::string diskBlockText(const PassTable& table, const RunSettings& settings, const LocalTime& time)
 {
     std::FILE* out = std::tmpfile();
     writeResultsBlock(out, table, settings, time);
-    return textOf(out);
+    return readAndCloseStream(out);
 }
 
 std::string systemReportText(const SystemTimings& timings, double runStartMs, double runEndMs)
 {
     std::FILE* out = std::tmpfile();
     writeSystemReport(out, timings, runStartMs, runEndMs);
-    return textOf(out);
+    return readAndCloseStream(out);
 }
 
 PassTable uniformPassTable(double passMs, int fileSizeMB)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "system/system_report.h"
+#include "testing/test_directory.h"
 
 namespace {
 
@@ -15,12 +16,7 @@ std::string reportOf(const SystemTimings& timings, double runStartMs, double run
     if (file == nullptr)
         return "(no temporary file)";
     writeSystemReport(file, timings, runStartMs, runEndMs);
-    std::string text;
-    std::rewind(file);
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-        text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
+    return readAndCloseStream(file);
 }
 
 SystemTimings timingsOf(const double (&elapsedMs)[systemTestCount], std::int32_t floatingPointCount)
