@@ -39,7 +39,9 @@ addition, multiplication and floating-point loops, then fills, copies and
 random moves of 512-byte string records.
 
 Every timed span holds only the work it names. Each program comes in
-several builds with different code-generation settings.")
+several builds with different code-generation settings. benchlog reads
+their reports back as CSV or JSON, compares runs with a significance
+test, repeats runs with the machine's facts and draws charts.")
 endif()
 
 include(CPack)
