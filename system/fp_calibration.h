@@ -9,6 +9,7 @@
 
 #include "platform/optimizer_barrier.h"
 #include "system/processor_tests.h"
+#include "system/report_format.h"
 #include "system/system_timings.h"
 
 inline constexpr double calibrationWindowSeconds = 3.0;
@@ -32,7 +33,7 @@ void calibrateFloatingPointTest(TestTiming& floatingPoint)
         compilerMemoryBarrier();
         elapsedSeconds = (static_cast<double>(readClock()) - floatingPoint.elapsedMs) / 1000.0;
     } while (calibrationWindowSeconds > elapsedSeconds);
-    std::printf("In 3 seconds %li tests were completed...\n", static_cast<long>(loopCounter));
+    std::printf(calibrationFormat, static_cast<long>(loopCounter));
     if (loopCounter < calibrationThreshold)
         floatingPoint.count = reducedFloatingPointCount;
 }
