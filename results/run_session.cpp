@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "results/run_attempt.h"
 #include "results/run_document.h"
 #include "results/run_plan.h"
+#include "results/statistics.h"
 #include "results/summary_table.h"
 
 namespace {
@@ -139,12 +141,10 @@ double estimateLeft(const std::vector<RunAttempt>& attempts, const std::vector<P
     return left;
 }
 
-long long medianCount(std::vector<long long> counts)
+// Block counts are whole numbers; the median of an even number of runs may fall between two.
+long long medianCount(const std::vector<long long>& counts)
 {
-    if (counts.empty())
-        return -1;
-    std::sort(counts.begin(), counts.end());
-    return counts[counts.size() / 2];
+    return std::llround(medianOf(std::vector<double>(counts.begin(), counts.end())));
 }
 
 // The heading note of a build in the summary: its runs and, for orvane, the device's evidence.
