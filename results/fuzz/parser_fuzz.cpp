@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "results/csv_format.h"
-#include "results/json_format.h"
-#include "results/report_parser.h"
+#include "results/formats/csv.h"
+#include "results/formats/json.h"
+#include "results/report/text_reader.h"
 
 namespace {
 
-void writeOut(const RunRecord& run)
+void writeOut(const Report& run)
 {
     std::string out;
     appendCsvRows(out, run);

@@ -1,200 +1,428 @@
-// The built benchlog end to end: on logs and captured output of every build of both programs,
-// and every exit status a user or a CI job can see.
+// benchlog run end to end: the real benchlog starting the real programs found beside it, in a
+// temporary drive folder with small files, through pipes, on a pseudo-terminal, with a failing
+// drive, bad options and a Ctrl-C in the middle of a run.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <regex>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
-#include "results/tests/report_samples.h"
+#include "platform/program_search.h"
+#include "testing/png_image.h"
 #include "testing/program_builds.h"
 #include "testing/program_runner.h"
+#include "testing/pty_runner.h"
 #include "testing/test_directory.h"
+#include "testing/xml_document.h"
+#include "testing/exec_words.h"
 
 namespace {
+
+using nlohmann::json;
 
 std::string benchlogPath()
 {
     return std::string(programDirectory) + "/benchlog";
 }
 
-ProgramRun benchlog(const std::vector<std::string>& arguments, const std::string& standardInput = "")
+struct DriveFolder {
+    TestDirectory directory;
+    std::string drive = directory.path + "/d";
+    std::string results = directory.path + "/results.json";
+
+    DriveFolder() { std::filesystem::create_directory(drive); }
+
+    std::vector<std::pair<std::string, std::string>> environment() const { return {{"ORVANE_DRIVES", directory.path}}; }
+};
+
+ProgramRun runBenchlog(const DriveFolder& folder, std::vector<std::string> arguments)
 {
     RunOptions options;
-    options.arguments = arguments;
-    options.standardInput = standardInput;
+    options.arguments = std::move(arguments);
+    options.environment = folder.environment();
     return runProgram(benchlogPath(), options);
 }
 
-std::size_t lineCount(const std::string& text)
+json resultsOf(const std::string& path)
 {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    return json::parse(readWholeFile(path), nullptr, false);
 }
 
-// csv on the input, json on the input and csv on that JSON: the same rows.
-void expectCsvAndJsonAgree(const std::string& input, std::size_t rows, const TestDirectory& directory)
+const json* statisticOf(const json& document, const std::string& build, const std::string& figure, int recordSize,
+                        const std::string& unit)
 {
-    const ProgramRun csv = benchlog({"csv", input});
-    ASSERT_EQ(csv.exitStatus, 0) << describeEnding(csv) << csv.standardError;
-    EXPECT_EQ(csv.standardError, "");
-    EXPECT_EQ(lineCount(csv.standardOutput), rows + 1);
-    const ProgramRun json = benchlog({"json", input});
-    ASSERT_EQ(json.exitStatus, 0) << json.standardError;
-    const std::string jsonPath = directory.path + "/runs.json";
-    writeWholeFile(jsonPath, json.standardOutput);
-    const ProgramRun again = benchlog({"csv", jsonPath});
-    ASSERT_EQ(again.exitStatus, 0) << again.standardError;
-    EXPECT_EQ(again.standardOutput, csv.standardOutput);
+    for (const json& entry : document["statistics"])
+        if (entry["build"] == build && entry["figure"] == figure && entry["unit"] == unit &&
+            (recordSize == 0 ? entry["record_size"].is_null() : entry["record_size"] == recordSize))
+            return &entry;
+    return nullptr;
 }
 
-class OrvaneBuildLog : public ::testing::TestWithParam<ProgramBuild> {};
-
-TEST_P(OrvaneBuildLog, EveryBlockOfTheLogIsRead)
+// The checks of one run of both programs, each run twice: veskar alone takes more than three
+// seconds a run, so one run serves every check, and the chart of it is looked at as well.
+void RunsEachProgramTheGivenTimesInterleaved([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
 {
-    SKIP_UNLESS_RUNNABLE(GetParam());
-    TestDirectory drives;
-    const std::string drive = drives.path + "/d";
-    std::filesystem::create_directory(drive);
+    ASSERT_EQ(run->exitStatus, 0) << describeEnding(*run);
+    // Through a pipe: one plain line per finished run, in the interleaved order, no bar.
+    EXPECT_TRUE(std::regex_search(run->standardError,
+                                  std::regex("^benchlog: 1/4 orvane finished in [0-9.]+ s\n"
+                                             "benchlog: 2/4 veskar finished in [0-9.]+ s\n"
+                                             "benchlog: 3/4 veskar finished in [0-9.]+ s\n"
+                                             "benchlog: 4/4 orvane finished in [0-9.]+ s\n$")))
+        << run->standardError;
+    EXPECT_EQ(run->standardError.find('\r'), std::string::npos);
+}
+
+void LeavesTheDriveAsItWas([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
+{
+    EXPECT_EQ(readWholeFile(folder->drive + "/ORVANE.LOG"), "the user's own log\n") << "console mode only";
+    EXPECT_FALSE(std::filesystem::exists(folder->drive + "/ORVANE.$$$"));
+}
+
+void RecordsEveryRunWithItsEndingAndResourceUsage([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
+{
+    const json document = resultsOf(folder->results);
+    ASSERT_TRUE(document.is_object());
+    EXPECT_EQ(document["format"], "benchlog");
+    ASSERT_EQ(document["runs"].size(), 4u);
+    const char* order[] = {"orvane", "veskar", "veskar", "orvane"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const json& entry = document["runs"][i];
+        EXPECT_EQ(entry["build"], order[i]);
+        EXPECT_EQ(entry["status"], 0);
+        EXPECT_EQ(entry["exit_status"], 0);
+        EXPECT_TRUE(entry["block_inputs"].is_number_integer());
+        EXPECT_TRUE(entry["block_outputs"].is_number_integer());
+        EXPECT_EQ(entry["figures"].size(), i == 1 || i == 2 ? 21u : 38u);
+    }
+    EXPECT_EQ(document["runs"][0]["file_mb"], 1);
+    EXPECT_EQ(document["runs"][0]["drive"], "D");
+}
+
+void RecordsTheMachineAndHowEachBuildWasMade([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
+{
+    const json document = resultsOf(folder->results);
+    const json& machine = document["machine"];
+    EXPECT_FALSE(machine["host"].get<std::string>().empty());
+    EXPECT_EQ(machine["operating_system"], "Linux");
+    EXPECT_GT(machine["logical_processors"].get<int>(), 0);
+    EXPECT_GT(machine["memory_bytes"].get<long long>(), 0);
+    EXPECT_FALSE(machine["caches"].empty());
+    EXPECT_EQ(machine["drive"]["directory"].get<std::string>().rfind(folder->drive, 0), 0u);
+    EXPECT_FALSE(machine["drive"]["file_system"].get<std::string>().empty());
+    EXPECT_GT(machine["drive"]["free_bytes"].get<long long>(), 0);
+    ASSERT_EQ(document["builds"].size(), 2u);
+    EXPECT_EQ(document["builds"][0]["build"], "orvane");
+    EXPECT_EQ(document["builds"][0]["path"], std::string(programDirectory) + "/orvane");
+    EXPECT_TRUE(document["builds"][0]["flags"].is_string());
+    EXPECT_FALSE(document["suite_version"].get<std::string>().empty());
+}
+
+void SummarizesEveryFigureWithItsRegime([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
+{
+    const json document = resultsOf(folder->results);
+    const json* write = statisticOf(document, "orvane", "seq_write", 512, "s");
+    ASSERT_NE(write, nullptr);
+    EXPECT_EQ((*write)["n"], 2);
+    std::vector<double> values;
+    for (const json& entry : document["runs"])
+        for (const json& figure : entry["figures"])
+            if (entry["build"] == "orvane" && figure["figure"] == "seq_write" && figure["record_size"] == 512)
+                values.push_back(figure["value"].get<double>());
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_DOUBLE_EQ((*write)["median"].get<double>(), (values[0] + values[1]) / 2);
+    EXPECT_DOUBLE_EQ((*write)["minimum"].get<double>(), std::min(values[0], values[1]));
+    EXPECT_DOUBLE_EQ((*write)["maximum"].get<double>(), std::max(values[0], values[1]));
+    EXPECT_TRUE((*write)["lower_quartile"].is_number());
+    // 1 MB on any machine of today: passes of a few milliseconds at most.
+    EXPECT_EQ((*write)["regime"], "below resolution");
+
+    const json* loop = statisticOf(document, "veskar", "null_loop", 0, "op/s");
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ((*loop)["regime"], "core");
+    const json* copy = statisticOf(document, "veskar", "copy_array", 0, "B/s");
+    ASSERT_NE(copy, nullptr);
+    const std::string copyRegime = (*copy)["regime"];
+    EXPECT_TRUE(std::regex_match(copyRegime, std::regex("L[0-9]|memory|below resolution"))) << copyRegime;
+    EXPECT_EQ(document["regimes"]["orvane"], "page cache");
+}
+
+void PrintsTheSummaryOnStandardOutput([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
+{
+    const std::string& out = run->standardOutput;
+    EXPECT_NE(out.find("orvane (2 runs; page cache, blocks per run (median): "), std::string::npos) << out;
+    EXPECT_NE(out.find("veskar (2 runs; arrays in "), std::string::npos) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\n  null_loop +s +2 +[0-9]+\\.[0-9]{4} ")));
+    EXPECT_NE(out.find("use a larger file"), std::string::npos);
+    EXPECT_NE(out.find("results: " + folder->results), std::string::npos);
+}
+
+void TheResultsFileIsReadByTheOtherCommands([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
+{
     RunOptions options;
-    options.arguments = {"d", "1", "1"};
-    options.environment = {{"ORVANE_DRIVES", drives.path}};
-    for (int run = 0; run < 2; ++run)
-        ASSERT_EQ(runProgram(programPath(GetParam()), options).exitStatus, 0);
-    options.arguments = {"d", "1"};
-    const ProgramRun console = runProgram(programPath(GetParam()), options);
-    ASSERT_EQ(console.exitStatus, 0);
-    writeWholeFile(drives.path + "/console.txt", console.standardOutput);
-
-    expectCsvAndJsonAgree(drive + "/ORVANE.LOG", 2 * 38, drives);
-    expectCsvAndJsonAgree(drives.path + "/console.txt", 38, drives);
+    options.arguments = {"csv", folder->results};
+    const ProgramRun csv = runProgram(benchlogPath(), options);
+    ASSERT_EQ(csv.exitStatus, 0) << describeEnding(csv);
+    EXPECT_EQ(std::count(csv.standardOutput.begin(), csv.standardOutput.end(), '\n'), 1 + 2 * 38 + 2 * 21);
+    EXPECT_NE(csv.standardOutput.find("\norvane,1,"), std::string::npos);
+    options.arguments = {"compare", folder->results, folder->results};
+    const ProgramRun compare = runProgram(benchlogPath(), options);
+    EXPECT_EQ(compare.exitStatus, 0) << describeEnding(compare);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBuild, OrvaneBuildLog, ::testing::ValuesIn(buildsOf("orvane")), testNameOf);
+const char* const passFigures[] = {"seq_write", "seq_read", "rand_write", "rand_read"};
+const char* const systemFigures[] = {"null_loop",     "integer",    "multiply",         "floating_point",
+                                     "create_arrays", "copy_array", "random_copy_array"};
 
-class VeskarBuildOutput : public ::testing::TestWithParam<ProgramBuild> {};
-
-TEST_P(VeskarBuildOutput, TheCapturedReportIsRead)
+// Chromium's screenshot of the chart: the page size, and a chart on it rather than a blank page.
+void checkScreenshot(const std::string& chart, const std::string& directory)
 {
-    SKIP_UNLESS_RUNNABLE(GetParam());
-    TestDirectory directory;
-    const ProgramRun veskar = runProgram(programPath(GetParam()), RunOptions{});
-    ASSERT_EQ(veskar.exitStatus, 0);
-    writeWholeFile(directory.path + "/veskar.txt", veskar.standardOutput);
-    // 20 figures and the calibration count.
-    expectCsvAndJsonAgree(directory.path + "/veskar.txt", 21, directory);
-    // The same output through standard input, its rows sourced from "-".
-    const ProgramRun piped = benchlog({"csv", "-"}, withCrLf(veskar.standardOutput));
-    ASSERT_EQ(piped.exitStatus, 0) << piped.standardError;
-    EXPECT_EQ(lineCount(piped.standardOutput), 22u);
-    EXPECT_EQ(piped.standardOutput.find("\n-,1,"), piped.standardOutput.find('\n'));
+    const std::string chromium = findProgram("chromium");
+    if (chromium.empty()) {
+        std::printf("chromium is not installed: the chart is not rendered\n");
+        return;
+    }
+    TestDirectory profile;
+    const std::string shot = directory + "/chart.png";
+    RunOptions options;
+    options.arguments = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                         "--user-data-dir=" + profile.path, "--screenshot=" + shot, "--window-size=800,500",
+                         "file://" + chart};
+    // Chromium's sandbox refuses to start as root.
+    if (geteuid() == 0)
+        options.arguments.insert(options.arguments.begin(), "--no-sandbox");
+    options.timeoutSeconds = 90;
+    const ProgramRun browser = runProgram(chromium, options);
+    ASSERT_TRUE(std::filesystem::exists(shot)) << describeEnding(browser);
+    const PngImage image = readPng(readWholeFile(shot));
+    ASSERT_EQ(image.error, "");
+    EXPECT_EQ(image.width, 800);
+    EXPECT_EQ(image.height, 500);
+    std::size_t inked = 0;
+    std::size_t blue = 0;
+    std::set<std::uint32_t> colours;
+    for (std::uint32_t pixel : image.pixels) {
+        inked += pixel != 0xFFFFFF;
+        blue += pixel == 0x0072B2;  // the first input's colour: its lines, points and bars were drawn
+        colours.insert(pixel);
+    }
+    EXPECT_GT(inked, image.pixels.size() / 20) << "text, axes and marks cover a good part of the page";
+    EXPECT_LT(inked, image.pixels.size() / 2) << "a white page with a chart, not a filled area";
+    EXPECT_GT(blue, 300u);
+    EXPECT_GT(colours.size(), 16u);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBuild, VeskarBuildOutput, ::testing::ValuesIn(buildsOf("veskar")), testNameOf);
-
-TEST(BenchlogRun, ExitStatusesAndMessages)
+// benchlog plot of the results file: every point and bar is the run's median, and Chromium
+// renders it.
+void ChartOfTheRun(const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
 {
-    TestDirectory directory;
-    const std::string good = directory.path + "/good.log";
-    const std::string damaged = directory.path + "/damaged.log";
-    const std::string empty = directory.path + "/banner.txt";
-    writeWholeFile(good, sampleLogBlock());
-    const std::string block = sampleLogBlock(20);
-    writeWholeFile(damaged, block.substr(0, block.find("Random Reads")) + sampleLogBlock());
-    writeWholeFile(empty, "ORVANE Version 2.00.06 BETA\n");
-    const std::string json = directory.path + "/other.json";
-    writeWholeFile(json, "{\"runs\": []}\n");
-    struct StatusCase {
-        const char* row;
-        std::vector<std::string> arguments;
-        int status;
-        std::string inError;  // text the standard error must hold
-    };
-    const StatusCase cases[] = {
-        {"all read", {"csv", good, good}, 0, ""},
-        {"a damaged block", {"json", good, damaged}, 1, damaged + ":13: the block of line 2 is cut short"},
-        {"a file that is not there", {"csv", good, directory.path + "/none"}, 2, "none: cannot open"},
-        {"a folder", {"csv", directory.path}, 2, ""},
-        {"no block at all", {"csv", empty}, 2, "banner.txt: no orvane results block or veskar report in it"},
-        {"JSON that is not ours", {"csv", good, json}, 2, "other.json:1: not a benchlog document"},
-        {"no command", {}, 2, ""},
-        {"an unknown command", {"plot3d", good}, 2, ""},
-        {"no file", {"csv"}, 2, "FILE is required"},
-        {"compare with one file", {"compare", good}, 2, ""},
-        {"an alpha out of range", {"compare", "--alpha", "2", good, good}, 2, ""},
-    };
-    for (const StatusCase& row : cases) {
-        const ProgramRun result = benchlog(row.arguments);
-        EXPECT_EQ(result.exitStatus, row.status) << row.row << ": " << describeEnding(result) << result.standardError;
-        EXPECT_NE(result.standardError.find(row.inError), std::string::npos) << row.row << ": " << result.standardError;
-        if (row.status == 2) {
-            EXPECT_NE(result.standardError, "") << row.row;
+    const std::string chart = folder->directory.path + "/chart.svg";
+    RunOptions options;
+    options.arguments = {"plot", folder->results, "-o", chart};
+    const ProgramRun plotted = runProgram(benchlogPath(), options);
+    ASSERT_EQ(plotted.exitStatus, 0) << describeEnding(plotted);
+    const XmlDocument document = parseXml(readWholeFile(chart));
+    ASSERT_EQ(document.error, "");
+    const json results = resultsOf(folder->results);
+    int points = 0;
+    int bars = 0;
+    for (const XmlElement* element : allElements(*document.root)) {
+        const double value = std::strtod(element->attribute("data-value").c_str(), nullptr);
+        if (element->attribute("data-panel") == "orvane") {
+            ++points;
+            const char* figure = passFigures[std::atoi(element->attribute("data-pass").c_str())];
+            const int size = std::atoi(element->attribute("data-record-size").c_str());
+            const json* seconds = statisticOf(results, "orvane", figure, size, "s");
+            ASSERT_NE(seconds, nullptr);
+            // The rate of a pass is the 1 MB file over its median seconds.
+            EXPECT_NEAR(value, 1.0 / (*seconds)["median"].get<double>(), value * 1e-8) << figure << " " << size;
+        } else if (element->attribute("data-panel") == "veskar") {
+            ++bars;
+            const char* figure = systemFigures[std::atoi(element->attribute("data-row").c_str())];
+            const json* rate = statisticOf(results, "veskar", figure, 0, "op/s");
+            ASSERT_NE(rate, nullptr);
+            EXPECT_NEAR(value, (*rate)["median"].get<double>(), value * 1e-8) << figure;
         }
     }
+    int secondsAboveZero = 0;
+    for (const char* figure : passFigures)
+        for (int size = 512; size <= 16384; size *= 2)
+            secondsAboveZero += (*statisticOf(results, "orvane", figure, size, "s"))["median"].get<double>() > 0;
+    EXPECT_EQ(points, secondsAboveZero) << "one point per pass that measured more than 0 s";
+    int ratesPrinted = 0;
+    for (const char* figure : systemFigures)
+        ratesPrinted += statisticOf(results, "veskar", figure, 0, "op/s")->value("n", 0) > 0;
+    EXPECT_EQ(bars, ratesPrinted);
+    checkScreenshot(chart, folder->directory.path);
 }
-
-TEST(BenchlogRun, HelpForEveryCommandAndTheSuiteVersion)
+TEST(RunCommand, BothProgramsTwiceEach)
 {
-    for (const char* command : {"csv", "json", "compare"}) {
-        const ProgramRun help = benchlog({command, "--help"});
-        EXPECT_EQ(help.exitStatus, 0) << command;
-        EXPECT_NE(help.standardOutput.find(std::string("Usage: benchlog ") + command), std::string::npos)
-            << help.standardOutput;
+    DriveFolder folder;
+    writeWholeFile(folder.drive + "/ORVANE.LOG", "the user's own log\n");
+    const ProgramRun run = runBenchlog(folder, {"run", "--repeat", "2", "--size", "1", "-o", folder.results});
+    const std::pair<const char*, void (*)(const DriveFolder*, const ProgramRun*)> checks[] = {
+        {"RunsEachProgramTheGivenTimesInterleaved", RunsEachProgramTheGivenTimesInterleaved},
+        {"LeavesTheDriveAsItWas", LeavesTheDriveAsItWas},
+        {"RecordsEveryRunWithItsEndingAndResourceUsage", RecordsEveryRunWithItsEndingAndResourceUsage},
+        {"RecordsTheMachineAndHowEachBuildWasMade", RecordsTheMachineAndHowEachBuildWasMade},
+        {"SummarizesEveryFigureWithItsRegime", SummarizesEveryFigureWithItsRegime},
+        {"PrintsTheSummaryOnStandardOutput", PrintsTheSummaryOnStandardOutput},
+        {"TheResultsFileIsReadByTheOtherCommands", TheResultsFileIsReadByTheOtherCommands},
+        {"ChartOfTheRun", ChartOfTheRun},
+    };
+    for (const auto& [name, check] : checks) {
+        SCOPED_TRACE(name);
+        check(&folder, &run);
     }
-    const ProgramRun help = benchlog({"--help"});
-    EXPECT_EQ(help.exitStatus, 0);
-    for (const char* command : {"csv", "json", "compare"})
-        EXPECT_NE(help.standardOutput.find(command), std::string::npos) << command;
-    const ProgramRun version = benchlog({"--version"});
-    EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.standardOutput, "benchlog 1.0.0\n");
 }
 
-TEST(BenchlogRun, AFailedWriteIsAnError)
+TEST(RunCommand, AFailedRunIsRecordedWithItsStatusAndMessage)
 {
-    TestDirectory directory;
-    writeWholeFile(directory.path + "/good.log", sampleLogBlock());
+    DriveFolder folder;
+    std::filesystem::remove(folder.drive);  // drive D names no folder: orvane cannot open its file
+    const ProgramRun run = runBenchlog(folder, {"run", "--programs", "orvane", "--repeat", "2", "--size", "1", "-o", folder.results});
+    EXPECT_EQ(run.exitStatus, 1) << describeEnding(run);
+    EXPECT_NE(run.standardError.find("benchlog: 1/2 orvane finished in"), std::string::npos);
+    EXPECT_NE(run.standardError.find("failed, exit status 1: ERROR OPENING TEST FILE..."), std::string::npos)
+        << run.standardError;
+    const json document = resultsOf(folder.results);
+    ASSERT_EQ(document["runs"].size(), 2u);
+    for (const json& entry : document["runs"]) {
+        EXPECT_EQ(entry["status"], 1);
+        EXPECT_EQ(entry["exit_status"], 1);
+        EXPECT_EQ(entry["message"], "exit status 1: ERROR OPENING TEST FILE...");
+        EXPECT_TRUE(entry["figures"].empty());
+    }
+    EXPECT_NE(run.standardOutput.find("orvane (0 runs, 2 failed"), std::string::npos) << run.standardOutput;
+}
+
+TEST(RunCommand, BadOptionsAreUsageErrors)
+{
+    struct UsageCase {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const UsageCase cases[] = {
+        {{"--drive", "5"}, "--drive needs a drive letter"},
+        {{"--repeat", "0"}, "--repeat"},
+        {{"--programs", "orvane,fio"}, "--programs"},
+        {{"--builds", "orvane-zz"}, "cannot find orvane-zz beside benchlog or on PATH"},
+        {{"--builds", "benchlog"}, "benchlog is no build of orvane or veskar"},
+        {{"-o", "/nonexistent-folder/results.json", "--programs", "orvane"}, "cannot write /nonexistent-folder/results.json"},
+    };
+    for (const UsageCase& row : cases) {
+        DriveFolder folder;
+        std::vector<std::string> arguments{"run"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        if (row.arguments.front() != "-o") {
+            arguments.push_back("-o");
+            arguments.push_back(folder.results);
+        }
+        const ProgramRun run = runBenchlog(folder, arguments);
+        EXPECT_EQ(run.exitStatus, 2) << row.message << "\n" << describeEnding(run);
+        EXPECT_NE(run.standardError.find(row.message), std::string::npos) << run.standardError;
+        EXPECT_FALSE(std::filesystem::exists(folder.results)) << row.message;
+        EXPECT_TRUE(std::filesystem::is_empty(folder.drive)) << row.message;
+    }
+}
+
+TEST(RunCommand, TheDefaultResultsFileIsNamedByHostAndTime)
+{
+    DriveFolder folder;
     RunOptions options;
-    options.arguments = {"csv", directory.path + "/good.log"};
-    options.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
-    const ProgramRun result = runProgram(benchlogPath(), options);
-    EXPECT_EQ(result.exitStatus, 2) << describeEnding(result);
-    EXPECT_EQ(result.standardError, "benchlog: cannot write the output\n");
+    options.arguments = {"run", "--programs", "orvane", "--repeat", "1", "--size", "1"};
+    options.environment = folder.environment();
+    options.wrapper = {"env", "-C", folder.directory.path};
+    const ProgramRun run = runProgram(benchlogPath(), options);
+    ASSERT_EQ(run.exitStatus, 0) << describeEnding(run);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.directory.path))
+        if (entry.is_regular_file())
+            names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(std::regex_match(names[0], std::regex("benchlog-[A-Za-z0-9._-]+-20[0-9]{6}-[0-9]{6}\\.json"))) << names[0];
 }
 
-TEST(BenchlogRun, CompareGatesOnSlowerFigures)
+TEST(RunCommand, RunsTheBuildsItIsGiven)
 {
-    TestDirectory directory;
-    const std::string fast = directory.path + "/fast.log";
-    const std::string slow = directory.path + "/slow.log";
-    std::string fastLog, slowLog;
-    for (int repetition = 0; repetition < 6; ++repetition) {
-        fastLog += sampleLogBlock(100 + repetition);
-        slowLog += sampleLogBlock(130 + repetition);
+    for (const ProgramBuild& build : buildsOf("orvane")) {
+        if (std::string(build.cpuFeatures).empty() || !missingCpuFeatures(build).empty())
+            continue;
+        DriveFolder folder;
+        const ProgramRun run =
+            runBenchlog(folder, {"run", "--builds", std::string("orvane,") + build.buildName, "--repeat", "1", "--size", "1", "-o", folder.results});
+        ASSERT_EQ(run.exitStatus, 0) << describeEnding(run);
+        const json document = resultsOf(folder.results);
+        ASSERT_EQ(document["builds"].size(), 2u);
+        EXPECT_EQ(document["builds"][1]["build"], build.buildName);
+        EXPECT_NE(document["builds"][1]["flags"].get<std::string>().find("-m"), std::string::npos)
+            << "the extra build's own code-generation flags";
+        EXPECT_EQ(document["runs"][1]["source"], build.buildName);
+        return;
     }
-    writeWholeFile(fast, fastLog);
-    writeWholeFile(slow, slowLog);
+    GTEST_SKIP() << "this processor runs no extra orvane build";
+}
 
-    const ProgramRun slower = benchlog({"compare", fast, slow});
-    EXPECT_EQ(slower.exitStatus, 1) << slower.standardError;
-    EXPECT_NE(slower.standardOutput.find("slower"), std::string::npos) << slower.standardOutput;
-    const ProgramRun faster = benchlog({"compare", slow, fast});
-    EXPECT_EQ(faster.exitStatus, 0) << faster.standardError;
-    EXPECT_NE(faster.standardOutput.find("faster"), std::string::npos);
-    EXPECT_EQ(faster.standardOutput.find("slower"), std::string::npos);
-    // A threshold above the change: nothing is called slower.
-    EXPECT_EQ(benchlog({"compare", "--threshold", "50", fast, slow}).exitStatus, 0);
+TEST(RunCommand, ShowsAProgressBarOnATerminal)
+{
+    DriveFolder folder;
+    PtyProgram program = startOnPty(benchlogPath(), {"run", "--programs", "orvane", "--repeat", "3", "--size", "1", "-o", folder.results},
+                                    folder.environment());
+    ASSERT_EQ(finishPtyProgram(program, 60), 0) << program.screen;
+    EXPECT_NE(program.screen.find("\r[        "), std::string::npos) << "a bar started at the line's beginning";
+    EXPECT_NE(program.screen.find("] 1/3  orvane  0:00 elapsed, about 0:00 left\x1b[K"), std::string::npos) << program.screen;
+    EXPECT_NE(program.screen.find("\r[########################] 3/3  0:00 elapsed\x1b[K"), std::string::npos) << program.screen;
+    EXPECT_EQ(program.screen.find("finished in"), std::string::npos) << "no plain lines on a terminal";
+}
 
-    const ProgramRun json = benchlog({"compare", "--json", fast, slow});
-    ASSERT_EQ(json.exitStatus, 1);
-    const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
-    EXPECT_EQ(document["format"], "benchlog-compare");
-    ASSERT_EQ(document["figures"].size(), 38u);
-    const nlohmann::json& first = document["figures"][0];
-    EXPECT_EQ(first["figure"], "seq_write");
-    EXPECT_EQ(first["verdict"], "slower");
-    EXPECT_EQ(first["base_runs"], 6);
-    EXPECT_NEAR(first["change_percent"].get<double>(), 30.0, 1e-9);
+// benchlog started with its output in files, so the test can signal it while it runs.
+pid_t startInBackground(const DriveFolder& folder, const std::vector<std::string>& arguments)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int output = open((folder.directory.path + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(output, 1);
+        dup2(output, 2);
+        setenv("ORVANE_DRIVES", folder.directory.path.c_str(), 1);
+        std::vector<std::string> words{benchlogPath()};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        execWords(std::move(words));
+    }
+    return child;
+}
+
+TEST(RunCommand, CtrlCStopsTheRunningChildWritesWhatWasCollectedAndEndsWith130)
+{
+    DriveFolder folder;
+    const pid_t benchlog = startInBackground(folder, {"run", "--programs", "orvane", "--repeat", "500", "--size", ":", "-o", folder.results});
+    // Wait for a run to be under way: its scratch file is on the drive.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(folder.drive + "/ORVANE.$$$") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(benchlog, SIGINT);
+    int status = 0;
+    waitpid(benchlog, &status, 0);
+    const std::string output = readWholeFile(folder.directory.path + "/out.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << output;
+    EXPECT_FALSE(std::filesystem::exists(folder.drive + "/ORVANE.$$$")) << "the scratch file is removed";
+    EXPECT_FALSE(std::filesystem::exists(folder.drive + "/ORVANE.LOG"));
+    const json document = resultsOf(folder.results);
+    ASSERT_TRUE(document.is_object()) << output;
+    EXPECT_EQ(document["interrupted"], true);
+    ASSERT_FALSE(document["runs"].empty());
+    EXPECT_LT(document["runs"].size(), 500u);
+    EXPECT_NE(output.find("benchlog run: interrupted; "), std::string::npos) << output;
 }
 
 }  // namespace

@@ -1,19 +1,19 @@
 // The comparison rule: when a figure is called faster or slower, and when it is not.
 #include <gtest/gtest.h>
 
-#include "results/comparison.h"
+#include "results/analysis/comparison.h"
 
 namespace {
 
-RunRecord runWith(const std::string& printed, const std::string& unit, const std::string& fileMb = "2")
+Report runWith(const std::string& printed, const std::string& unit, const std::string& fileMb = "2")
 {
-    RunRecord run{"orvane", "", 0, 0, "", "", fileMb, {Figure{"seq_write", "512", printed, unit}}};
+    Report run{"orvane", "", 0, 0, "", "", fileMb, {Figure{"seq_write", "512", printed, unit}}};
     return run;
 }
 
-std::vector<RunRecord> runsOf(const std::vector<std::string>& values, const std::string& unit)
+std::vector<Report> runsOf(const std::vector<std::string>& values, const std::string& unit)
 {
-    std::vector<RunRecord> runs;
+    std::vector<Report> runs;
     for (const std::string& value : values)
         runs.push_back(runWith(value, unit));
     return runs;
@@ -58,8 +58,8 @@ TEST(Comparison, ChangeAndMediansAreShownEvenWithTooFewRuns)
 
 TEST(Comparison, FiguresWithoutAPartnerAreListedNotMixed)
 {
-    std::vector<RunRecord> base = runsOf({"1.00"}, "s");
-    const std::vector<RunRecord> fresh = {runWith("1.00", "s", "4")};  // another file size: another figure
+    std::vector<Report> base = runsOf({"1.00"}, "s");
+    const std::vector<Report> fresh = {runWith("1.00", "s", "4")};  // another file size: another figure
     base[0].figures.push_back(Figure{"total", "", "2.00", "s"});
     const Comparison comparison = compareRuns(base, fresh, CompareRule{});
     EXPECT_TRUE(comparison.figures.empty());

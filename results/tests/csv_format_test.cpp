@@ -1,8 +1,8 @@
 // CSV rows: the columns in order, and RFC 4180 quoting exactly where a field needs it.
 #include <gtest/gtest.h>
 
-#include "results/block_templates.h"
-#include "results/csv_format.h"
+#include "results/report/block_patterns.h"
+#include "results/formats/csv.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(CsvFormat, FieldsAreQuotedOnlyWhereTheyNeedIt)
 
 TEST(CsvFormat, ARowPerFigureInTheHeadersOrder)
 {
-    const RunRecord run{"orvane", "d,1.log", 3, 41, "2026-12-22T13:01:19", "D", "2",
+    const Report run{"orvane", "d,1.log", 3, 41, "2026-12-22T13:01:19", "D", "2",
                         {Figure{"seq_write", "512", "0.02", "s"}, Figure{"total_rate", "", "", "KB/s"}}};
     std::string out;
     appendCsvRows(out, run);
@@ -49,7 +49,7 @@ TEST(CsvFormat, TheReadersOwnLabelsNeedNoQuoting)
 
 TEST(CsvFormat, LabelsNotMarkedPlainAreQuotedWhereTheyNeedIt)
 {
-    RunRecord run{"veskar", "v.log", 1, 2, "", "", "", {Figure{"a,b", "", "1", "s\"x"}}};
+    Report run{"veskar", "v.log", 1, 2, "", "", "", {Figure{"a,b", "", "1", "s\"x"}}};
     std::string out;
     appendCsvRows(out, run);
     EXPECT_EQ(out, "v.log,1,2,veskar,,,,\"a,b\",,1,\"s\"\"x\"\n");

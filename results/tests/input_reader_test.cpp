@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "results/input_reader.h"
+#include "results/report/input_files.h"
 #include "results/tests/report_samples.h"
 #include "testing/test_directory.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 struct FileRead {
     InputOutcome outcome;
-    std::vector<RunRecord> runs;
+    std::vector<Report> runs;
     std::string diagnostics;
 };
 
@@ -20,7 +20,7 @@ FileRead readFile(const std::string& path)
 {
     FileRead read;
     std::FILE* diagnostics = std::tmpfile();
-    read.outcome = readInput(path, [&](const RunRecord& run) { read.runs.push_back(run); }, diagnostics);
+    read.outcome = readInput(path, [&](const Report& run) { read.runs.push_back(run); }, diagnostics);
     std::rewind(diagnostics);
     for (int c = std::fgetc(diagnostics); c != EOF; c = std::fgetc(diagnostics))
         read.diagnostics += static_cast<char>(c);

@@ -2,7 +2,7 @@
 // reported per run.
 #include <gtest/gtest.h>
 
-#include "results/json_format.h"
+#include "results/formats/json.h"
 #include "results/tests/parse_collect.h"
 #include "results/tests/report_samples.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 struct JsonRead {
     JsonReadOutcome outcome;
-    std::vector<RunRecord> runs;
+    std::vector<Report> runs;
     std::vector<std::string> damage;
 };
 
@@ -18,12 +18,12 @@ JsonRead readJson(const std::string& text)
 {
     JsonRead read;
     read.outcome = readJsonDocument(
-        text, [&](const RunRecord& run) { read.runs.push_back(run); },
+        text, [&](const Report& run) { read.runs.push_back(run); },
         [&](long long index, const std::string& what) { read.damage.push_back(std::to_string(index) + ": " + what); });
     return read;
 }
 
-std::string documentOf(const std::vector<RunRecord>& runs)
+std::string documentOf(const std::vector<Report>& runs)
 {
     std::string text;
     appendJsonOpening(text);
@@ -33,7 +33,7 @@ std::string documentOf(const std::vector<RunRecord>& runs)
     return text;
 }
 
-bool sameRuns(const RunRecord& a, const RunRecord& b)
+bool sameRuns(const Report& a, const Report& b)
 {
     if (a.program != b.program || a.source != b.source || a.block != b.block || a.line != b.line ||
         a.started != b.started || a.drive != b.drive || a.fileMb != b.fileMb || a.figures.size() != b.figures.size())
@@ -79,7 +79,7 @@ TEST(JsonFormat, UnknownKeysAreIgnoredAndFailedRunsSkipped)
     EXPECT_TRUE(read.outcome.isDocument);
     EXPECT_EQ(read.outcome.runs, 4);
     ASSERT_EQ(read.runs.size(), 1u);
-    const RunRecord& run = read.runs[0];
+    const Report& run = read.runs[0];
     // Without "printed", the writer's decimals come back from the program and unit.
     EXPECT_EQ(printedOf(run, "copy_array", "", "s"), "1.500");
     EXPECT_EQ(printedOf(run, "copy_array", "", "op/s"), "");

@@ -6,7 +6,7 @@ ParsedText parsedText(const std::string& text, const std::string& source)
     ParsedText parsed;
     ReportParser parser;
     startParsing(parser, source,
-                 ReportSinks{[&](const RunRecord& run) { parsed.runs.push_back(run); },
+                 ReportSinks{[&](const Report& run) { parsed.runs.push_back(run); },
                              [&](long long line, const std::string& what) {
                                  parsed.damage.push_back(std::to_string(line) + ": " + what);
                              }});
@@ -15,7 +15,7 @@ ParsedText parsedText(const std::string& text, const std::string& source)
     return parsed;
 }
 
-std::string printedOf(const RunRecord& run, const std::string& name, const std::string& recordSize,
+std::string printedOf(const Report& run, const std::string& name, const std::string& recordSize,
                       const std::string& unit)
 {
     for (const Figure& figure : run.figures)

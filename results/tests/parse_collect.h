@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "results/report_parser.h"
+#include "results/report/text_reader.h"
 
 struct ParsedText {
-    std::vector<RunRecord> runs;
+    std::vector<Report> runs;
     std::vector<std::string> damage;  // "LINE: what"
     long long blocks = 0;
 };
@@ -15,5 +15,5 @@ struct ParsedText {
 ParsedText parsedText(const std::string& text, const std::string& source = "in.log");
 
 // The printed text of a figure of run, "<none>" when the run has no such figure.
-std::string printedOf(const RunRecord& run, const std::string& name, const std::string& recordSize,
+std::string printedOf(const Report& run, const std::string& name, const std::string& recordSize,
                       const std::string& unit);

@@ -60,7 +60,7 @@ DiskSample drawDisk(std::mt19937& random)
     return sample;
 }
 
-void expectDiskFigures(const DiskSample& sample, const RunRecord& run, int index)
+void expectDiskFigures(const DiskSample& sample, const Report& run, int index)
 {
     const char* const sizes[] = {"512", "1024", "2048", "4096", "8192", "16384"};
     const char* const passes[] = {"seq_write", "seq_read", "rand_write", "rand_read"};
@@ -116,7 +116,7 @@ struct SystemSample {
     bool withCalibration = false;
 };
 
-void expectSystemFigures(const SystemSample& sample, const RunRecord& run, int index)
+void expectSystemFigures(const SystemSample& sample, const Report& run, int index)
 {
     SCOPED_TRACE("system report " + std::to_string(index));
     const char* const names[] = {"null_loop",     "integer",    "multiply",         "floating_point",

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "results/short_text.h"
+#include "results/report/short_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // defined by.
 #include <gtest/gtest.h>
 
-#include "results/statistics.h"
+#include "results/analysis/statistics.h"
 
 namespace {
 

@@ -1,0 +1,56 @@
+// Which regime a figure measured: the page cache or the device for orvane, the core or the level
+// of the memory hierarchy that holds veskar's arrays, or nothing trustworthy at all when the span
+// was too short for the millisecond clock. Users otherwise take page-cache rates for their disk
+// and L2 copies for their memory.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine_facts.h"
+#include "results/report/report.h"
+
+inline constexpr char pageCacheRegime[] = "page cache";
+inline constexpr char deviceRegime[] = "device";
+inline constexpr char coreRegime[] = "core";
+inline constexpr char memoryRegime[] = "memory";
+inline constexpr char belowResolutionRegime[] = "below resolution";
+
+// A span of fewer clock ticks than this is dominated by where the ticks fell: at 2 ticks the
+// reading may be off by half.
+inline constexpr double resolutionTicks = 3.0;
+inline constexpr double clockTickSeconds = 0.001;
+
+// Each program prints seconds with this many decimals; the printed step counts as a tick too.
+inline constexpr double orvanePrintedStep = 0.01;
+inline constexpr double veskarPrintedStep = 0.001;
+
+inline constexpr char belowResolutionAdvice[] =
+    "below resolution: the span was shorter than 3 clock ticks; use a larger file (orvane --size :)";
+
+// orvane never syncs, so its file stays in the page cache whenever it fits in the memory the
+// system has free; only a file larger than that forces the device. Empty when free memory is
+// unknown.
+std::string diskRegime(double fileMegabytes, long long availableMemoryBytes);
+
+// veskar's memory tests work on two 1 MB arrays: the smallest data or unified cache level that
+// holds both, or "memory" when none does. Empty when the system names no caches.
+std::string arrayRegime(const std::vector<CacheLevel>& caches);
+
+inline constexpr long long veskarArrayBytes = 2LL * 1048576;
+
+// True for seconds that are 0 or shorter than resolutionTicks ticks of the clock or the printed
+// step, whichever is coarser.
+bool belowResolution(double seconds, double printedStep);
+
+// The name of the seconds figure a figure is derived from: a rate takes the regime of the span
+// it divides by. orvane's size_rate comes from size_total, total_rate from total; every other
+// figure from the seconds figure of its own name.
+std::string secondsFigureOf(const std::string& program, const std::string& figure);
+
+// The regime of one figure, given the run-wide regimes: "below resolution" when its span is too
+// short, else the run's disk regime (orvane) or "core" / the array regime (veskar). Empty where
+// no single regime applies (veskar's total, elapsed, calibration).
+std::string figureRegime(const std::string& program, const std::string& figure, std::optional<double> spanSeconds,
+                         const std::string& diskRunRegime, const std::string& arrayRunRegime);

@@ -1,0 +1,16 @@
+// benchlog's CSV: one row per figure, the columns below, fields quoted as RFC 4180 asks where
+// they hold a comma, a quote or a line end. Lines end in LF on every system.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "results/report/report.h"
+
+inline constexpr char csvHeader[] = "source,block,line,program,started,drive,file_mb,figure,record_size,value,unit\n";
+
+// The field as it goes into a row: unchanged, or in double quotes with its quotes doubled.
+std::string csvField(std::string_view text);
+
+// Appends the rows of every figure of run to out.
+void appendCsvRows(std::string& out, const Report& run);

@@ -1,0 +1,42 @@
+// A megabyte at a time: few enough system calls that writing never dominates reading.
+#include "results/formats/standard_output.h"
+
+#include <cstdio>
+
+#include "platform/binary_streams.h"
+
+namespace {
+
+constexpr std::size_t writeSize = 1024 * 1024;
+
+void writePending(OutputWriter& writer)
+{
+    if (!writer.failed && !writer.pending.empty() &&
+        std::fwrite(writer.pending.data(), 1, writer.pending.size(), stdout) != writer.pending.size())
+        writer.failed = true;
+    writer.pending.clear();
+}
+
+}  // namespace
+
+void startOutput(OutputWriter& writer)
+{
+    makeStandardOutputBinary();
+    writer.pending.reserve(writeSize + 64 * 1024);
+}
+
+void writeWhenFull(OutputWriter& writer)
+{
+    if (writer.pending.size() >= writeSize)
+        writePending(writer);
+}
+
+bool finishOutput(OutputWriter& writer)
+{
+    writePending(writer);
+    if (std::fflush(stdout) != 0)
+        writer.failed = true;
+    if (writer.failed)
+        std::fprintf(stderr, "benchlog: cannot write the output\n");
+    return !writer.failed;
+}

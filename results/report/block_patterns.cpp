@@ -1,0 +1,171 @@
+// The templates are the writers' formats split into lines: a block is read against exactly the
+// text that wrote it. Each format yields one line with text and, through its "\n"s, the empty
+// lines around it; the empty lines before a heading are not part of the template, since a block
+// is found by its heading.
+#include "results/report/block_patterns.h"
+
+#include "disk/report_format.h"
+#include "system/report_format.h"
+
+namespace {
+
+const char* const recordSizes[recordSizeStepCount] = {"512", "1024", "2048", "4096", "8192", "16384"};
+
+// Adds the lines of format; the line with text gets name and fields.
+void addFormat(BlockTemplate& block, std::string_view format, const std::string& name,
+               const std::vector<FieldTarget>& fields = {})
+{
+    std::size_t start = 0;
+    while (start < format.size()) {
+        std::size_t end = format.find('\n', start);
+        if (end == std::string_view::npos)
+            end = format.size();
+        TemplateLine line;
+        line.format = std::string(format.substr(start, end - start));
+        line.compiled = compileFormat(line.format);
+        if (!line.format.empty()) {
+            line.name = name;
+            int at = 0;
+            for (const FieldTarget& field : fields)
+                line.fields[at++] = field;
+        } else {
+            line.name = "an empty line";
+        }
+        if (!(block.lines.empty() && line.format.empty()))
+            block.lines.push_back(line);
+        start = end + 1;
+    }
+}
+
+int addFigure(BlockTemplate& block, const char* name, const char* recordSize, const char* unit)
+{
+    block.figures.push_back(Figure{name, recordSize, "", unit});
+    return static_cast<int>(block.figures.size()) - 1;
+}
+
+FieldTarget figureField(int slot)
+{
+    return FieldTarget{FieldUse::Figure, slot};
+}
+
+std::string rowName(const char* format)
+{
+    std::string label(literalPrefix(format));
+    while (!label.empty() && label.back() == ' ')
+        label.pop_back();
+    return "the '" + label + "' row";
+}
+
+// The rates line is printed from ready-made fields; read back, each field is a rate.
+std::string stepRatesLine()
+{
+    std::string line = stepRatesFormat;
+    for (std::size_t at = line.find("%s"); at != std::string::npos; at = line.find("%s", at))
+        line.replace(at, 2, stepRateFormat);
+    return line;
+}
+
+BlockTemplate makeDiskTemplate()
+{
+    BlockTemplate block;
+    block.program = "orvane";
+    const char* const passFigures[passKindCount] = {"seq_write", "seq_read", "rand_write", "rand_read"};
+    int passSlots[passKindCount][recordSizeStepCount];
+    for (int kind = 0; kind < passKindCount; ++kind)
+        for (int k = 0; k < recordSizeStepCount; ++k)
+            passSlots[kind][k] = addFigure(block, passFigures[kind], recordSizes[k], "s");
+    int sizeTotal[recordSizeStepCount];
+    int sizeRate[recordSizeStepCount];
+    for (int k = 0; k < recordSizeStepCount; ++k)
+        sizeTotal[k] = addFigure(block, "size_total", recordSizes[k], "s");
+    for (int k = 0; k < recordSizeStepCount; ++k)
+        sizeRate[k] = addFigure(block, "size_rate", recordSizes[k], "KB/s");
+    const int total = addFigure(block, "total", "", "s");
+    const int totalRate = addFigure(block, "total_rate", "", "KB/s");
+
+    auto sixFields = [](const int (&slots)[recordSizeStepCount]) {
+        return std::vector<FieldTarget>{figureField(slots[0]), figureField(slots[1]), figureField(slots[2]),
+                                                  figureField(slots[3]), figureField(slots[4]), figureField(slots[5])};
+    };
+    addFormat(block, resultsHeadingFormat, "the 'DISK I/O results' heading",
+              {{FieldUse::FileMb}, {FieldUse::Drive}, {FieldUse::Started}});
+    // The time stamp brings a newline of its own: one more empty line after the heading.
+    addFormat(block, std::string_view(timestampFormat).substr(std::string_view(timestampFormat).size() - 1), "");
+    addFormat(block, totalSecondsFormat, "the 'Total elapsed time' line", {figureField(total)});
+    addFormat(block, totalRateFormat, "the 'Total transfer rate' line", {figureField(totalRate)});
+    addFormat(block, recordSizeHeaderLine, "the 'Record Size' header");
+    addFormat(block, recordSizeRuleLine, "the rule under the header");
+    for (int kind = 0; kind < passKindCount; ++kind)
+        addFormat(block, passRowFormats[kind], rowName(passRowFormats[kind]), sixFields(passSlots[kind]));
+    addFormat(block, stepSecondsFormat, rowName(stepSecondsFormat), sixFields(sizeTotal));
+    const std::string ratesLine = stepRatesLine();
+    addFormat(block, ratesLine, rowName(stepRatesFormat), sixFields(sizeRate));
+    return block;
+}
+
+BlockTemplate makeSystemTemplate()
+{
+    BlockTemplate block;
+    block.program = "veskar";
+    const char* const processorFigures[] = {"null_loop", "integer", "multiply", "floating_point"};
+    const char* const memoryFigures[] = {"create_arrays", "copy_array", "random_copy_array"};
+    int processorSlots[4][2];
+    int memorySlots[3][3];
+    for (int test = 0; test < 4; ++test) {
+        processorSlots[test][0] = addFigure(block, processorFigures[test], "", "s");
+        processorSlots[test][1] = addFigure(block, processorFigures[test], "", "op/s");
+    }
+    for (int test = 0; test < 3; ++test) {
+        memorySlots[test][0] = addFigure(block, memoryFigures[test], "", "s");
+        memorySlots[test][1] = addFigure(block, memoryFigures[test], "", "op/s");
+        memorySlots[test][2] = addFigure(block, memoryFigures[test], "", "B/s");
+    }
+    const int totalSeconds = addFigure(block, "total", "", "s");
+    const int totalRate = addFigure(block, "total", "", "op/s");
+    const int elapsed = addFigure(block, "elapsed", "", "s");
+
+    addFormat(block, elapsedFormat, "the 'Total elapsed time including overhead' heading", {figureField(elapsed)});
+    addFormat(block, tableHeadingLine, "the 'seconds   operations/second' heading");
+    addFormat(block, tableRuleLine, "the rule under the heading");
+    for (int test = 0; test < 4; ++test)
+        addFormat(block, processorRowFormats[test].withRates, rowName(processorRowFormats[test].withRates),
+                  {figureField(processorSlots[test][0]), figureField(processorSlots[test][1])});
+    for (int test = 0; test < 3; ++test)
+        addFormat(block, memoryRowFormats[test].withRates, rowName(memoryRowFormats[test].withRates),
+                  {figureField(memorySlots[test][0]), figureField(memorySlots[test][1]),
+                   figureField(memorySlots[test][2])});
+    addFormat(block, totalRowFormats.withRates, "the 'Total:' row",
+              {figureField(totalSeconds), figureField(totalRate)});
+    return block;
+}
+
+}  // namespace
+
+const BlockTemplate& diskBlockTemplate()
+{
+    static const BlockTemplate block = makeDiskTemplate();
+    return block;
+}
+
+const BlockTemplate& systemBlockTemplate()
+{
+    static const BlockTemplate block = makeSystemTemplate();
+    return block;
+}
+
+const std::string& calibrationLineFormat()
+{
+    static const std::string line(calibrationFormat, sizeof calibrationFormat - 2);
+    return line;
+}
+
+const CompiledFormat& calibrationLineProgram()
+{
+    static const CompiledFormat program = compileFormat(calibrationLineFormat());
+    return program;
+}
+
+Figure calibrationFigure()
+{
+    return Figure{"calibration", "", "", "count"};
+}

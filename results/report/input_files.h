@@ -1,0 +1,34 @@
+// Reads one input named on the command line: a file of orvane blocks and veskar reports in any
+// mix, or a document benchlog wrote (told apart by its first character, '{'); "-" is standard
+// input. Damage goes to standard error as "FILE:LINE: what is wrong"; the runs go to takeRun.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "results/report/report.h"
+
+struct InputOutcome {
+    bool readable = false;   // opened and read to its end
+    long long blocks = 0;    // blocks or runs found, damaged ones included
+    long long damaged = 0;   // of these, skipped for damage
+};
+
+InputOutcome readInput(const std::string& path, const std::function<void(const Report&)>& takeRun,
+                       std::FILE* diagnostics = stderr);
+
+// Lines are read through a fixed buffer: a longer line is cut there and read as no line of any
+// block, so no input can make the reader's memory grow.
+inline constexpr std::size_t maxLineLength = 64 * 1024;
+
+// What reading every input of a command, in the order given, came to.
+struct ReadSummary {
+    bool anyUnusable = false;  // an input could not be read, or held no block at all
+    bool anyDamaged = false;
+};
+
+// An input without a single block is most likely the wrong file, so it counts as unusable even
+// when the other inputs were fine.
+ReadSummary readInputs(const std::vector<std::string>& paths, const std::function<void(const Report&)>& takeRun);

@@ -1,0 +1,43 @@
+// The parser's entry point: lines of text in, RunRecords and damage reports out. It keeps one
+// block at a time, so its memory does not grow with the input; the caller feeds it lines (see
+// input_reader.h for files) and takes each record as it completes.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "results/report/block_patterns.h"
+#include "results/report/report.h"
+
+struct ReportSinks {
+    std::function<void(const Report&)> takeRun;
+    std::function<void(long long line, const std::string& what)> reportDamage;
+};
+
+struct ReportParser {
+    ReportSinks sinks;
+    const BlockTemplate* block = nullptr;  // the block being read, none between blocks
+    std::size_t nextLine = 0;              // its template line the next input line must be
+    Report run;                         // reused from block to block, so no allocation repeats
+    const BlockTemplate* figuresOf = nullptr;  // whose names and units run.figures holds
+    std::vector<Figure> otherFigures;          // the other kind of block's, kept for its next block
+    const BlockTemplate* otherFiguresOf = nullptr;
+    LineMatch match;                       // the last line's match, reused from line to line
+    long long blockCount = 0;              // blocks found so far, damaged ones included
+    long long damagedCount = 0;
+    std::optional<std::string> calibrationCount;  // from the line before veskar's report
+};
+
+void startParsing(ReportParser& parser, const std::string& source, ReportSinks sinks);
+
+// line is without its line end (a trailing CR is removed here); number counts from 1. A line
+// longer than the reader keeps is passed as overlong: it is no line of any block.
+void parseLine(ReportParser& parser, std::string_view line, long long number, bool overlong = false);
+
+// The end of the input: a block still open is cut short.
+void finishParsing(ReportParser& parser, long long lastLine);
+
+// Parses a whole text held in memory, e.g. for the fuzz target and the tests.
+void parseText(ReportParser& parser, std::string_view text);

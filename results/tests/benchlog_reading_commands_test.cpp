@@ -1,0 +1,200 @@
+// The built benchlog end to end: on logs and captured output of every build of both programs,
+// and every exit status a user or a CI job can see.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "results/tests/report_samples.h"
+#include "testing/program_builds.h"
+#include "testing/program_runner.h"
+#include "testing/test_directory.h"
+
+namespace {
+
+std::string benchlogPath()
+{
+    return std::string(programDirectory) + "/benchlog";
+}
+
+ProgramRun benchlog(const std::vector<std::string>& arguments, const std::string& standardInput = "")
+{
+    RunOptions options;
+    options.arguments = arguments;
+    options.standardInput = standardInput;
+    return runProgram(benchlogPath(), options);
+}
+
+std::size_t lineCount(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// csv on the input, json on the input and csv on that JSON: the same rows.
+void expectCsvAndJsonAgree(const std::string& input, std::size_t rows, const TestDirectory& directory)
+{
+    const ProgramRun csv = benchlog({"csv", input});
+    ASSERT_EQ(csv.exitStatus, 0) << describeEnding(csv) << csv.standardError;
+    EXPECT_EQ(csv.standardError, "");
+    EXPECT_EQ(lineCount(csv.standardOutput), rows + 1);
+    const ProgramRun json = benchlog({"json", input});
+    ASSERT_EQ(json.exitStatus, 0) << json.standardError;
+    const std::string jsonPath = directory.path + "/runs.json";
+    writeWholeFile(jsonPath, json.standardOutput);
+    const ProgramRun again = benchlog({"csv", jsonPath});
+    ASSERT_EQ(again.exitStatus, 0) << again.standardError;
+    EXPECT_EQ(again.standardOutput, csv.standardOutput);
+}
+
+class OrvaneBuildLog : public ::testing::TestWithParam<ProgramBuild> {};
+
+TEST_P(OrvaneBuildLog, EveryBlockOfTheLogIsRead)
+{
+    SKIP_UNLESS_RUNNABLE(GetParam());
+    TestDirectory drives;
+    const std::string drive = drives.path + "/d";
+    std::filesystem::create_directory(drive);
+    RunOptions options;
+    options.arguments = {"d", "1", "1"};
+    options.environment = {{"ORVANE_DRIVES", drives.path}};
+    for (int run = 0; run < 2; ++run)
+        ASSERT_EQ(runProgram(programPath(GetParam()), options).exitStatus, 0);
+    options.arguments = {"d", "1"};
+    const ProgramRun console = runProgram(programPath(GetParam()), options);
+    ASSERT_EQ(console.exitStatus, 0);
+    writeWholeFile(drives.path + "/console.txt", console.standardOutput);
+
+    expectCsvAndJsonAgree(drive + "/ORVANE.LOG", 2 * 38, drives);
+    expectCsvAndJsonAgree(drives.path + "/console.txt", 38, drives);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, OrvaneBuildLog, ::testing::ValuesIn(buildsOf("orvane")), testNameOf);
+
+class VeskarBuildOutput : public ::testing::TestWithParam<ProgramBuild> {};
+
+TEST_P(VeskarBuildOutput, TheCapturedReportIsRead)
+{
+    SKIP_UNLESS_RUNNABLE(GetParam());
+    TestDirectory directory;
+    const ProgramRun veskar = runProgram(programPath(GetParam()), RunOptions{});
+    ASSERT_EQ(veskar.exitStatus, 0);
+    writeWholeFile(directory.path + "/veskar.txt", veskar.standardOutput);
+    // 20 figures and the calibration count.
+    expectCsvAndJsonAgree(directory.path + "/veskar.txt", 21, directory);
+    // The same output through standard input, its rows sourced from "-".
+    const ProgramRun piped = benchlog({"csv", "-"}, withCrLf(veskar.standardOutput));
+    ASSERT_EQ(piped.exitStatus, 0) << piped.standardError;
+    EXPECT_EQ(lineCount(piped.standardOutput), 22u);
+    EXPECT_EQ(piped.standardOutput.find("\n-,1,"), piped.standardOutput.find('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, VeskarBuildOutput, ::testing::ValuesIn(buildsOf("veskar")), testNameOf);
+
+TEST(BenchlogRun, ExitStatusesAndMessages)
+{
+    TestDirectory directory;
+    const std::string good = directory.path + "/good.log";
+    const std::string damaged = directory.path + "/damaged.log";
+    const std::string empty = directory.path + "/banner.txt";
+    writeWholeFile(good, sampleLogBlock());
+    const std::string block = sampleLogBlock(20);
+    writeWholeFile(damaged, block.substr(0, block.find("Random Reads")) + sampleLogBlock());
+    writeWholeFile(empty, "ORVANE Version 2.00.06 BETA\n");
+    const std::string json = directory.path + "/other.json";
+    writeWholeFile(json, "{\"runs\": []}\n");
+    struct StatusCase {
+        const char* row;
+        std::vector<std::string> arguments;
+        int status;
+        std::string inError;  // text the standard error must hold
+    };
+    const StatusCase cases[] = {
+        {"all read", {"csv", good, good}, 0, ""},
+        {"a damaged block", {"json", good, damaged}, 1, damaged + ":13: the block of line 2 is cut short"},
+        {"a file that is not there", {"csv", good, directory.path + "/none"}, 2, "none: cannot open"},
+        {"a folder", {"csv", directory.path}, 2, ""},
+        {"no block at all", {"csv", empty}, 2, "banner.txt: no orvane results block or veskar report in it"},
+        {"JSON that is not ours", {"csv", good, json}, 2, "other.json:1: not a benchlog document"},
+        {"no command", {}, 2, ""},
+        {"an unknown command", {"plot3d", good}, 2, ""},
+        {"no file", {"csv"}, 2, "FILE is required"},
+        {"compare with one file", {"compare", good}, 2, ""},
+        {"an alpha out of range", {"compare", "--alpha", "2", good, good}, 2, ""},
+    };
+    for (const StatusCase& row : cases) {
+        const ProgramRun result = benchlog(row.arguments);
+        EXPECT_EQ(result.exitStatus, row.status) << row.row << ": " << describeEnding(result) << result.standardError;
+        EXPECT_NE(result.standardError.find(row.inError), std::string::npos) << row.row << ": " << result.standardError;
+        if (row.status == 2) {
+            EXPECT_NE(result.standardError, "") << row.row;
+        }
+    }
+}
+
+TEST(BenchlogRun, HelpForEveryCommandAndTheSuiteVersion)
+{
+    for (const char* command : {"csv", "json", "compare"}) {
+        const ProgramRun help = benchlog({command, "--help"});
+        EXPECT_EQ(help.exitStatus, 0) << command;
+        EXPECT_NE(help.standardOutput.find(std::string("Usage: benchlog ") + command), std::string::npos)
+            << help.standardOutput;
+    }
+    const ProgramRun help = benchlog({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    for (const char* command : {"csv", "json", "compare"})
+        EXPECT_NE(help.standardOutput.find(command), std::string::npos) << command;
+    const ProgramRun version = benchlog({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.standardOutput, "benchlog 1.0.0\n");
+}
+
+TEST(BenchlogRun, AFailedWriteIsAnError)
+{
+    TestDirectory directory;
+    writeWholeFile(directory.path + "/good.log", sampleLogBlock());
+    RunOptions options;
+    options.arguments = {"csv", directory.path + "/good.log"};
+    options.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+    const ProgramRun result = runProgram(benchlogPath(), options);
+    EXPECT_EQ(result.exitStatus, 2) << describeEnding(result);
+    EXPECT_EQ(result.standardError, "benchlog: cannot write the output\n");
+}
+
+TEST(BenchlogRun, CompareGatesOnSlowerFigures)
+{
+    TestDirectory directory;
+    const std::string fast = directory.path + "/fast.log";
+    const std::string slow = directory.path + "/slow.log";
+    std::string fastLog, slowLog;
+    for (int repetition = 0; repetition < 6; ++repetition) {
+        fastLog += sampleLogBlock(100 + repetition);
+        slowLog += sampleLogBlock(130 + repetition);
+    }
+    writeWholeFile(fast, fastLog);
+    writeWholeFile(slow, slowLog);
+
+    const ProgramRun slower = benchlog({"compare", fast, slow});
+    EXPECT_EQ(slower.exitStatus, 1) << slower.standardError;
+    EXPECT_NE(slower.standardOutput.find("slower"), std::string::npos) << slower.standardOutput;
+    const ProgramRun faster = benchlog({"compare", slow, fast});
+    EXPECT_EQ(faster.exitStatus, 0) << faster.standardError;
+    EXPECT_NE(faster.standardOutput.find("faster"), std::string::npos);
+    EXPECT_EQ(faster.standardOutput.find("slower"), std::string::npos);
+    // A threshold above the change: nothing is called slower.
+    EXPECT_EQ(benchlog({"compare", "--threshold", "50", fast, slow}).exitStatus, 0);
+
+    const ProgramRun json = benchlog({"compare", "--json", fast, slow});
+    ASSERT_EQ(json.exitStatus, 1);
+    const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
+    EXPECT_EQ(document["format"], "benchlog-compare");
+    ASSERT_EQ(document["figures"].size(), 38u);
+    const nlohmann::json& first = document["figures"][0];
+    EXPECT_EQ(first["figure"], "seq_write");
+    EXPECT_EQ(first["verdict"], "slower");
+    EXPECT_EQ(first["base_runs"], 6);
+    EXPECT_NEAR(first["change_percent"].get<double>(), 30.0, 1e-9);
+}
+
+}  // namespace

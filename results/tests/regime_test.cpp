@@ -1,0 +1,71 @@
+// Regime labels: the cache level that holds veskar's arrays, page cache or device for orvane,
+// and the clock's resolution, each a table of machines and spans.
+#include <gtest/gtest.h>
+
+#include "results/analysis/regime.h"
+
+namespace {
+
+struct ArrayCase {
+    const char* machine;
+    std::vector<CacheLevel> caches;
+    const char* expected;
+};
+
+TEST(ArrayRegime, IsTheSmallestDataCacheThatHoldsBothArrays)
+{
+    const ArrayCase cases[] = {
+        {"2 MB L2 holds exactly both", {{1, "Data", 49152}, {2, "Unified", 2097152}, {3, "Unified", 33554432}}, "L2"},
+        {"512 KB L2, 16 MB L3", {{1, "Data", 32768}, {1, "Instruction", 32768}, {2, "Unified", 524288}, {3, "Unified", 16777216}}, "L3"},
+        {"an instruction cache does not count", {{1, "Data", 32768}, {2, "Instruction", 4194304}, {3, "Unified", 8388608}}, "L3"},
+        {"just short of 2 MB everywhere", {{1, "Data", 32768}, {2, "Unified", 1048576}, {3, "Unified", 2097151}}, "memory"},
+        {"levels listed out of order", {{3, "Unified", 8388608}, {2, "Unified", 4194304}}, "L2"},
+        {"no caches named", {}, ""},
+    };
+    for (const ArrayCase& row : cases)
+        EXPECT_EQ(arrayRegime(row.caches), row.expected) << row.machine;
+}
+
+TEST(DiskRegime, IsThePageCacheWhileTheFileFitsInFreeMemory)
+{
+    EXPECT_EQ(diskRegime(10, 11 * 1048576LL), pageCacheRegime);
+    EXPECT_EQ(diskRegime(10, 10 * 1048576LL), pageCacheRegime);
+    EXPECT_EQ(diskRegime(10, 10 * 1048576LL - 1), deviceRegime);
+    EXPECT_EQ(diskRegime(10, -1), "");
+}
+
+struct SpanCase {
+    const char* program;
+    const char* figure;
+    double seconds;
+    const char* expected;
+};
+
+TEST(FigureRegime, SpansShorterThanThreeTicksAreBelowResolution)
+{
+    const SpanCase cases[] = {
+        {"orvane", "seq_write", 0.00, "below resolution"},
+        {"orvane", "seq_write", 0.02, "below resolution"},  // two printed steps of 0.01 s
+        {"orvane", "seq_write", 0.03, "page cache"},
+        {"orvane", "size_rate", 0.50, "page cache"},
+        {"veskar", "null_loop", 0.002, "below resolution"},
+        {"veskar", "null_loop", 0.003, "core"},
+        {"veskar", "copy_array", 0.004, "L2"},
+        {"veskar", "copy_array", 0.0, "below resolution"},
+        {"veskar", "total", 0.3, ""},
+        {"veskar", "elapsed", 3.3, ""},
+    };
+    for (const SpanCase& row : cases)
+        EXPECT_EQ(figureRegime(row.program, row.figure, row.seconds, pageCacheRegime, "L2"), row.expected)
+            << row.program << " " << row.figure << " " << row.seconds;
+}
+
+TEST(FigureRegime, ARateTakesTheRegimeOfTheSecondsItDividesBy)
+{
+    EXPECT_EQ(secondsFigureOf("orvane", "size_rate"), "size_total");
+    EXPECT_EQ(secondsFigureOf("orvane", "total_rate"), "total");
+    EXPECT_EQ(secondsFigureOf("orvane", "seq_read"), "seq_read");
+    EXPECT_EQ(secondsFigureOf("veskar", "copy_array"), "copy_array");
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// The order of the runs and the programs of build names.
+#include <gtest/gtest.h>
+
+#include "results/run/plan.h"
+
+namespace {
+
+std::string orderOf(const std::vector<PlannedRun>& runs)
+{
+    std::string text;
+    for (const PlannedRun& run : runs)
+        text += static_cast<char>('A' + run.build) + std::to_string(run.repetition) + " ";
+    return text;
+}
+
+TEST(InterleavedRuns, EveryRoundRunsEveryBuildInAlternatingDirection)
+{
+    EXPECT_EQ(orderOf(interleavedRuns(3, 3)), "A1 B1 C1 C2 B2 A2 A3 B3 C3 ");
+    EXPECT_EQ(orderOf(interleavedRuns(2, 4)), "A1 B1 B2 A2 A3 B3 B4 A4 ");
+    EXPECT_EQ(orderOf(interleavedRuns(1, 2)), "A1 A2 ");
+}
+
+TEST(ProgramOfBuild, NamesTheProgramOrNothing)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"orvane", "orvane"}, {"orvane-v3", "orvane"}, {"veskar-o3", "veskar"},
+        {"orvanex", ""},      {"vesk", ""},            {"", ""}, {"benchlog", ""},
+    };
+    for (const auto& [name, program] : cases)
+        EXPECT_EQ(programOfBuild(name), program) << name;
+}
+
+}  // namespace
