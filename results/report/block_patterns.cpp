@@ -7,9 +7,11 @@
 #include "disk/report_format.h"
 #include "system/report_format.h"
 
+#include <utility>
+
 namespace {
 
-const char* const recordSizes[recordSizeStepCount] = {"512", "1024", "2048", "4096", "8192", "16384"};
+using Group = FigureGroup;
 
 // Adds the lines of format; the line with text gets name and fields.
 void addFormat(BlockTemplate& block, std::string_view format, const std::string& name,
@@ -28,6 +30,15 @@ void addFormat(BlockTemplate& block, std::string_view format, const std::string&
             int at = 0;
             for (const FieldTarget& field : fields)
                 line.fields[at++] = field;
+            // A figure's printed decimals are those of the conversion that prints it.
+            int field = 0;
+            for (const FormatStep& step : line.compiled.steps) {
+                if (step.kind == 0)
+                    continue;
+                const FieldTarget& target = line.fields[field++];
+                if (target.use == FieldUse::Figure)
+                    block.figures[static_cast<std::size_t>(target.figureSlot)].decimals = step.decimals;
+            }
         } else {
             line.name = "an empty line";
         }
@@ -37,9 +48,13 @@ void addFormat(BlockTemplate& block, std::string_view format, const std::string&
     }
 }
 
-int addFigure(BlockTemplate& block, const char* name, const char* recordSize, const char* unit)
+int addFigure(BlockTemplate& block, std::string name, std::string recordSize, std::string unit, FigureGroup group,
+              std::string secondsName = {})
 {
-    block.figures.push_back(Figure{name, recordSize, "", unit});
+    const Program program = block.program == "orvane" ? Program::Orvane : Program::Veskar;
+    const bool lowerIsBetter = unit == "s";
+    block.figures.push_back(FigureKind{program, std::move(name), std::move(recordSize), std::move(unit), 0,
+                                       lowerIsBetter, std::move(secondsName), group});
     return static_cast<int>(block.figures.size()) - 1;
 }
 
@@ -73,15 +88,17 @@ BlockTemplate makeDiskTemplate()
     int passSlots[passKindCount][recordSizeStepCount];
     for (int kind = 0; kind < passKindCount; ++kind)
         for (int k = 0; k < recordSizeStepCount; ++k)
-            passSlots[kind][k] = addFigure(block, passFigures[kind], recordSizes[k], "s");
+            passSlots[kind][k] = addFigure(block, passFigures[kind], recordSizeNames()[k], "s", FigureGroup::DiskPass);
     int sizeTotal[recordSizeStepCount];
     int sizeRate[recordSizeStepCount];
     for (int k = 0; k < recordSizeStepCount; ++k)
-        sizeTotal[k] = addFigure(block, "size_total", recordSizes[k], "s");
+        sizeTotal[k] = addFigure(block, "size_total", recordSizeNames()[k], "s", FigureGroup::DiskRecordSize);
+    // The report computes each rate from the milliseconds of the same passes its seconds add up.
     for (int k = 0; k < recordSizeStepCount; ++k)
-        sizeRate[k] = addFigure(block, "size_rate", recordSizes[k], "KB/s");
-    const int total = addFigure(block, "total", "", "s");
-    const int totalRate = addFigure(block, "total_rate", "", "KB/s");
+        sizeRate[k] = addFigure(block, "size_rate", recordSizeNames()[k], "KB/s", FigureGroup::DiskRecordSize,
+                                "size_total");
+    const int total = addFigure(block, "total", "", "s", FigureGroup::DiskWhole);
+    const int totalRate = addFigure(block, "total_rate", "", "KB/s", FigureGroup::DiskWhole, "total");
 
     auto sixFields = [](const int (&slots)[recordSizeStepCount]) {
         return std::vector<FieldTarget>{figureField(slots[0]), figureField(slots[1]), figureField(slots[2]),
@@ -112,17 +129,19 @@ BlockTemplate makeSystemTemplate()
     int processorSlots[4][2];
     int memorySlots[3][3];
     for (int test = 0; test < 4; ++test) {
-        processorSlots[test][0] = addFigure(block, processorFigures[test], "", "s");
-        processorSlots[test][1] = addFigure(block, processorFigures[test], "", "op/s");
+        const Group group = FigureGroup::Processor;
+        processorSlots[test][0] = addFigure(block, processorFigures[test], "", "s", group);
+        processorSlots[test][1] = addFigure(block, processorFigures[test], "", "op/s", group, processorFigures[test]);
     }
     for (int test = 0; test < 3; ++test) {
-        memorySlots[test][0] = addFigure(block, memoryFigures[test], "", "s");
-        memorySlots[test][1] = addFigure(block, memoryFigures[test], "", "op/s");
-        memorySlots[test][2] = addFigure(block, memoryFigures[test], "", "B/s");
+        const Group group = FigureGroup::Memory;
+        memorySlots[test][0] = addFigure(block, memoryFigures[test], "", "s", group);
+        memorySlots[test][1] = addFigure(block, memoryFigures[test], "", "op/s", group, memoryFigures[test]);
+        memorySlots[test][2] = addFigure(block, memoryFigures[test], "", "B/s", group, memoryFigures[test]);
     }
-    const int totalSeconds = addFigure(block, "total", "", "s");
-    const int totalRate = addFigure(block, "total", "", "op/s");
-    const int elapsed = addFigure(block, "elapsed", "", "s");
+    const int totalSeconds = addFigure(block, "total", "", "s", FigureGroup::SystemWhole);
+    const int totalRate = addFigure(block, "total", "", "op/s", FigureGroup::SystemWhole, "total");
+    const int elapsed = addFigure(block, "elapsed", "", "s", FigureGroup::SystemWhole);
 
     addFormat(block, elapsedFormat, "the 'Total elapsed time including overhead' heading", {figureField(elapsed)});
     addFormat(block, tableHeadingLine, "the 'seconds   operations/second' heading");
@@ -165,7 +184,21 @@ const CompiledFormat& calibrationLineProgram()
     return program;
 }
 
+const FigureKind& calibrationFigureKind()
+{
+    static const FigureKind kind = [] {
+        FigureKind calibration;
+        calibration.program = Program::Veskar;
+        calibration.name = "calibration";
+        calibration.unit = "count";
+        calibration.group = FigureGroup::Calibration;
+        return calibration;
+    }();
+    return kind;
+}
+
 Figure calibrationFigure()
 {
-    return Figure{"calibration", "", "", "count"};
+    const FigureKind& kind = calibrationFigureKind();
+    return Figure{kind.name, kind.recordSize, "", kind.unit};
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "results/report/figure_catalogue.h"
 #include "results/report/line_pattern.h"
 #include "results/report/report.h"
 
@@ -25,7 +26,7 @@ struct TemplateLine {
 struct BlockTemplate {
     std::string program;
     std::vector<TemplateLine> lines;  // from the heading to the block's last line
-    std::vector<Figure> figures;      // names, record sizes and units, in CSV order; no text yet
+    std::vector<FigureKind> figures;  // the program's figure catalogue, in CSV order
 };
 
 const BlockTemplate& diskBlockTemplate();
@@ -35,3 +36,4 @@ const BlockTemplate& systemBlockTemplate();
 const std::string& calibrationLineFormat();
 const CompiledFormat& calibrationLineProgram();
 Figure calibrationFigure();
+const FigureKind& calibrationFigureKind();

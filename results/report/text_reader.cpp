@@ -101,7 +101,7 @@ void beginBlock(ReportParser& parser, const BlockTemplate& block, long long numb
     run.figures.resize(block.figures.size());
     for (std::size_t at = 0; at < block.figures.size(); ++at) {
         Figure& figure = run.figures[at];
-        const Figure& model = block.figures[at];
+        const FigureKind& model = block.figures[at];
         figure.name = model.name;
         figure.recordSize = model.recordSize;
         figure.unit = model.unit;

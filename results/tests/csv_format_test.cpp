@@ -39,10 +39,10 @@ TEST(CsvFormat, ARowPerFigureInTheHeadersOrder)
 // that holds only while every label of the templates is plain.
 TEST(CsvFormat, TheReadersOwnLabelsNeedNoQuoting)
 {
-    std::vector<Figure> labels = diskBlockTemplate().figures;
-    labels.insert(labels.end(), systemBlockTemplate().figures.begin(), systemBlockTemplate().figures.end());
-    labels.push_back(calibrationFigure());
-    for (const Figure& figure : labels)
+    std::vector<FigureKind> labels = figureCatalogue(Program::Orvane);
+    labels.insert(labels.end(), figureCatalogue(Program::Veskar).begin(), figureCatalogue(Program::Veskar).end());
+    labels.push_back(calibrationFigureKind());
+    for (const FigureKind& figure : labels)
         for (const std::string& text : {figure.name, figure.recordSize, figure.unit})
             EXPECT_EQ(csvField(text), text) << figure.name;
 }
