@@ -1,0 +1,29 @@
+// An output file written in full beside its final name and moved into place only once complete:
+// an existing file is replaced by whole new content or left as it was, and a failure leaves no
+// partial file behind. A path that names something other than a regular file (a terminal, a
+// FIFO, /dev/null, /dev/full) is written in place, since it holds nothing to lose and renaming
+// over it would replace the device or pipe itself.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct ReplacementFile {
+    std::string finalPath;
+    std::string temporaryPath;  // empty when the final path is written in place
+    std::FILE* stream = nullptr;
+};
+
+// Opens the stream to write: a new temporary file in the final path's folder, or the final
+// path itself where it is not a regular file. On failure, false with errno telling why, so a
+// caller learns before any work that its output cannot be written.
+bool openReplacement(ReplacementFile& file, const std::string& finalPath);
+// Flushes and closes the stream and, for a temporary file, moves it over the final path. On any
+// failure, false with errno telling why; the temporary file is removed and the final path is
+// left as it was.
+bool commitReplacement(ReplacementFile& file);
+// Closes and removes the temporary file; the final path is left as it was.
+void abandonReplacement(ReplacementFile& file);
+
+// True when both paths name one existing file, however they are spelt (links, "./", case).
+bool sameExistingFile(const std::string& first, const std::string& second);
