@@ -25,13 +25,14 @@
 
 namespace {
 
-constexpr int magnifierFactor = 100;
+int magnifierFactor = 100;
 
 const char usage[] =
-    "usage: resolution_recovery [--bin DIR] [--orvane N M] [--veskar N M] [--scratch DIR]\n"
-    "  N unmodified runs against M runs under the x100 clock magnifier, interleaved, per program\n"
-    "  (defaults: orvane 240 60, veskar 60 20: about four minutes here). Status 0 when every\n"
-    "  figure agrees, 1 when one does not, 2 when the programs could not be run.\n";
+    "usage: resolution_recovery [--bin DIR] [--orvane N M] [--veskar N M] [--factor F] [--scratch DIR]\n"
+    "  N unmodified runs against M runs under the clock magnifier (F, default x100), interleaved, per\n"
+    "  program; 0 0 leaves a program out (defaults: orvane 240 60, veskar 60 20: about four\n"
+    "  minutes here). Status 0 when every figure agrees, 1 when one does not, 2 when the\n"
+    "  programs could not be run.\n";
 
 struct Series {
     std::vector<Report> plain;
@@ -183,7 +184,7 @@ int main(int argc, char** argv)
                 return false;
             char* end = nullptr;
             const long value = std::strtol(argv[++at], &end, 10);
-            if (*end != '\0' || value < 2 || value > 100000)
+            if (*end != '\0' || value < 0 || value > 100000)
                 return false;
             into = static_cast<int>(value);
             return true;
@@ -197,6 +198,8 @@ int main(int argc, char** argv)
             understood = count(orvanePlain) && count(orvaneMagnified);
         else if (option == "--veskar")
             understood = count(veskarPlain) && count(veskarMagnified);
+        else if (option == "--factor")
+            understood = count(magnifierFactor) && magnifierFactor >= 2;
         else
             understood = false;
         if (!understood) {
@@ -224,6 +227,7 @@ int main(int argc, char** argv)
     const bool ran = runSeries(bin + "/orvane", {"d", "1", "0"}, Program::Orvane, orvanePlain, orvaneMagnified,
                                magnifier, orvane) &&
                      runSeries(bin + "/veskar", {}, Program::Veskar, veskarPlain, veskarMagnified, magnifier, veskar);
+    // A series of no runs on either side is left out of the table.
     rmdir((drives + "/d").c_str());
     rmdir(drives.c_str());
     if (!ran)
@@ -231,8 +235,9 @@ int main(int argc, char** argv)
 
     std::printf("orvane d 1 0: %d runs against %d under the clock magnifier (x%d); veskar: %d against %d\n",
                 orvanePlain, orvaneMagnified, magnifierFactor, veskarPlain, veskarMagnified);
+    const std::string truthHeading = "magnified x" + std::to_string(magnifierFactor) + " (95 %)";
     std::printf("%-7s %-19s %-5s %-10s %8s  %-37s  %-37s  %s\n", "program", "figure", "unit", "estimator", "ticks",
-                "recovered (95 %)", "magnified x100 (95 %)", "agree");
+                "recovered (95 %)", truthHeading.c_str(), "agree");
     int agreeing = 0;
     const int compared = printTable(Program::Orvane, orvane, agreeing) + printTable(Program::Veskar, veskar, agreeing);
     std::printf("%d of %d figures agree (their intervals overlap)\n", agreeing, compared);
