@@ -4,14 +4,27 @@
 #include "results/analysis/exact_rank_test.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
+
+#include "results/analysis/statistics.h"
 
 ExactRankTest exactMannWhitneyU(const std::vector<double>& first, const std::vector<double>& second)
 {
     ExactRankTest result;
     if (first.empty() || second.empty())
         return result;
+    for (const std::vector<double>* side : {&first, &second})
+        for (double value : *side)
+            if (!std::isfinite(value))
+                return result;
+    // The count grows with the product of the sizes and the pooled ranks; beyond the few runs it
+    // is meant for, the normal approximation is as good and costs nothing.
+    if (std::max(first.size(), second.size()) > exactRankTestMostRuns) {
+        const MannWhitney approximate = mannWhitneyU(first, second);
+        return ExactRankTest{approximate.u, approximate.p};
+    }
     std::vector<std::pair<double, int>> pooled;  // value, 0 for the first sample
     for (double value : first)
         pooled.emplace_back(value, 0);

@@ -16,5 +16,6 @@ struct ExactRankTest {
     double p = 1.0;  // two-sided: the share of choices at least as far from the middle as this one
 };
 
-// p is 1 for an empty sample.
+// p is 1 for an empty sample and for one holding a value that is not finite. Beyond
+// exactRankTestMostRuns runs a side, the normal approximation of statistics.h.
 ExactRankTest exactMannWhitneyU(const std::vector<double>& first, const std::vector<double>& second);

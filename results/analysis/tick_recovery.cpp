@@ -70,7 +70,9 @@ std::optional<int> fileMegabytes(const Report& report)
 {
     char* end = nullptr;
     const long value = std::strtol(report.fileMb.c_str(), &end, 10);
-    if (report.fileMb.empty() || *end != '\0' || value < 1 || value > 1000)
+    // orvane runs 1 to 10 MB; a heading claiming more is no block of it, and the crediting's
+    // 32-bit byte counts would not hold a file of 512 MB.
+    if (report.fileMb.empty() || *end != '\0' || value < 1 || value > 10)
         return std::nullopt;
     return static_cast<int>(value);
 }

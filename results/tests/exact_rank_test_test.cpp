@@ -54,6 +54,7 @@ TEST(ExactRankTest, PValuesOfSmallSamples)
         {"4 against 4, one pair out of order", {1, 2, 3, 5}, {4, 6, 7, 8}, 1, 4.0 / 70},
         {"one against one", {1}, {2}, 0, 1.0},
         {"nothing to test: all equal", {3, 3, 3}, {3, 3}, 3, 1.0},
+        {"a value that is no number", {1, 2, NAN}, {4, 5, 6}, 0, 1.0},
     };
     for (const PCase& row : cases) {
         const ExactRankTest test = exactMannWhitneyU(row.first, row.second);
@@ -76,6 +77,20 @@ TEST(ExactRankTest, TiedTicksCountedAsEverySplitWouldBe)
     };
     for (const TieCase& row : cases)
         EXPECT_NEAR(exactMannWhitneyU(row.first, row.second).p, bruteForceP(row.first, row.second), 1e-12) << row.row;
+}
+
+TEST(ExactRankTest, ManyRunsTakeTheNormalApproximation)
+{
+    std::vector<double> first;
+    std::vector<double> second;
+    for (int run = 0; run < 5000; ++run) {
+        first.push_back(run % 7);
+        second.push_back(run % 5);
+    }
+    // 5000 runs a side would need gigabytes counted exactly; the answer must come at once.
+    const ExactRankTest test = exactMannWhitneyU(first, second);
+    EXPECT_GT(test.p, 0.0);
+    EXPECT_LE(test.p, 1.0);
 }
 
 TEST(ExactRankTest, FalseAlarmsOnOneSpanAtMostAlpha)

@@ -178,6 +178,42 @@ TEST(TickRecovery, EveryVeskarRowComesBackInWholeTicks)
     }
 }
 
+// Logs are edited by hand and cut short: figures that do not fit together give limits or
+// nothing, never a tick count the report does not support.
+TEST(TickRecovery, FiguresThatDoNotFitTogetherGiveNoCount)
+{
+    struct EditCase {
+        const char* row;
+        const char* from;
+        const char* to;
+        bool spanExpected;
+    };
+    // 1 MB, every pass 3 ms: the 512 column totals 12 ms, 0.01 s, at 853333 KB/s.
+    const EditCase cases[] = {
+        {"a rate that contradicts its seconds", "Total KBytes/sec:    853333", "Total KBytes/sec:     10240", false},
+        {"a file size orvane cannot run", "for 1 MB file", "for 99 MB file", true},
+        {"seconds that contradict the rate", "Total Time(secs.):     0.01", "Total Time(secs.):     0.09", false},
+    };
+    const std::string text =
+        diskBlockText(passTableOf(1, [](int) { return 3.0; }), RunSettings{'d', 1, 0}, LocalTime{2026, 11, 24, 4, 6, 0, 0});
+    const FigureKind& kind = kindOf(Program::Orvane, "size_total", "512", "s");
+    for (const EditCase& row : cases) {
+        std::string edited = text;
+        const std::size_t at = edited.find(row.from);
+        ASSERT_NE(at, std::string::npos) << row.row << "\n" << text;
+        edited.replace(at, std::string(row.from).size(), row.to);
+        const ParsedText parsed = parsedText(edited);
+        ASSERT_EQ(parsed.runs.size(), 1u) << row.row;
+        const std::optional<SpanTicks> span = spanTicksOf(parsed.runs[0], kind);
+        EXPECT_EQ(span.has_value(), row.spanExpected) << row.row;
+        if (span) {
+            EXPECT_FALSE(span->whole()) << row.row << ": only the printed hundredth is left";
+            EXPECT_LE(span->low, 12.0) << row.row;
+            EXPECT_GE(span->high, 12.0) << row.row;
+        }
+    }
+}
+
 TEST(TickRecovery, TheCalibrationCountHasNoSpan)
 {
     const ParsedText parsed = parsedText(sampleSystemOutput(37));
