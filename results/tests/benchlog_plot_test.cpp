@@ -55,7 +55,7 @@ TEST(PlotCommand, PlotsOrvanesOwnLogOneSeriesPerFileSize)
         EXPECT_NE(element->attribute("data-panel"), "veskar");
     }
     EXPECT_TRUE(titled);
-    EXPECT_EQ(legend, (std::set<std::string>{"ORVANE.LOG, drive D 1 MB", "ORVANE.LOG, drive D 2 MB"}));
+    EXPECT_EQ(legend, (std::set<std::string>{"ORVANE.LOG: orvane (D, 1 MB)", "ORVANE.LOG: orvane (D, 2 MB)"}));
 }
 
 TEST(PlotCommand, BadInputsAreUsageErrors)
@@ -183,7 +183,8 @@ TEST(PlotCommand, TextsThatAreNotXmlCharactersStillGiveAWellFormedChart)
                  name += "\xe6\x97\xa5";
              return name;
          }(), ""},
-        {"a host in Latin-1 and U+FFFE", "", "input", "h\xf6st \xef\xbf\xbe"},
+        // JSON is UTF-8 (a Latin-1 host is no document at all), but its escapes reach any character.
+        {"a host with U+FFFE, U+FFFF and a control character", "", "input", "h\\u00f6st \\uFFFE\\uffff\\u0001"},
     };
     for (const TextCase& row : cases) {
         TestDirectory directory;

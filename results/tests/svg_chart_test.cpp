@@ -110,7 +110,7 @@ TEST(SvgChart, EveryDiskPointCarriesItsRateAndHigherRatesSitHigher)
         const int kind = std::atoi(point->attribute("data-pass").c_str());
         const int size = std::atoi(point->attribute("data-record-size").c_str());
         int step = 0;
-        while (chartRecordSizes[step] != size)
+        while (chartRecordSizes()[static_cast<std::size_t>(step)] != size)
             ++step;
         EXPECT_DOUBLE_EQ(numberOf(*point, "data-value"), diskRate(input, kind, step))
             << "input " << input << " pass " << kind << " size " << size;
