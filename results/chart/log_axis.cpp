@@ -91,7 +91,10 @@ std::string tickLabel(double value)
 {
     char text[32];
     if (value < 0.001 || value >= 1e15) {
-        std::snprintf(text, sizeof text, "%.0e", value);
+        // "1e308", "5e-7": the shortest form, as the labels sit in a narrow margin.
+        const int decade = static_cast<int>(std::floor(std::log10(value) + 1e-9));
+        const double lead = std::round(value / std::pow(10.0, decade));
+        std::snprintf(text, sizeof text, "%ge%d", lead, decade);
         return text;
     }
     const char* const suffixes[] = {"", "k", "M", "G", "T"};

@@ -34,5 +34,5 @@ LogScale decadesAround(const AxisRange& range, double from, double to);
 // their labels, every second, fifth, tenth... decade.
 std::vector<double> ticksOf(const LogScale& scale);
 
-// 1, 10, 100, 1k ... 1T, 2 and 5 times those, and powers of ten beyond: "1e+18", "1e-5".
+// 1, 10, 100, 1k ... 1T, 2 and 5 times those, and powers of ten beyond: "1e18", "5e-5".
 std::string tickLabel(double value);

@@ -22,16 +22,17 @@ constexpr double legendSwatch = 28;  // the line and marker before a label
 constexpr int keyLineHeight = 12;
 constexpr double keyFontSize = 9.5;
 
-// As many columns as the longest label allows, up to four.
+// As many columns as the longest label allows, up to four, and at least two where there are two
+// entries: one absurdly long name is shortened rather than given a row of its own.
 int legendColumnsFor(const std::vector<std::string>& labels)
 {
     double widest = 0;
     for (const std::string& label : labels)
         widest = std::max(widest, textWidth(visibleText(label), 10) + legendSwatch);
-    for (int columns = 4; columns > 1; --columns)
+    for (int columns = 4; columns > 2; --columns)
         if (widest <= legendWidth / columns)
             return columns;
-    return 1;
+    return labels.size() > 1 ? 2 : 1;
 }
 
 int legendRowsFor(const std::vector<std::string>& labels)
