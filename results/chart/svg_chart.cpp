@@ -82,9 +82,11 @@ std::string keyText(const ChartData& data)
     if (regimes.count(memoryRegime))
         items.push_back(std::string(memoryRegime) + ": no cache held veskar's arrays");
     if (coarse || zero || regimes.count(belowResolutionRegime)) {
-        std::string marks = std::string(coarse ? "\u25CB " : "") + (zero ? "\u25BD 0 s, " : "");
-        items.push_back(marks + belowResolutionRegime + ": a span under " + std::to_string(int(resolutionTicks)) +
-                        " clock ticks (" + std::to_string(int(clockTickSeconds * 1000)) +
+        std::string marks = std::string(coarse ? "\u25CB hollow" : "") + (coarse && zero ? ", " : "") + (zero ? "\u25BD 0 s" : "");
+        const std::string words = belowResolutionRegime;
+        items.push_back((marks.empty() ? words : marks + " (" + words + ")") + ": a span under " +
+                        std::to_string(static_cast<int>(resolutionTicks)) + " clock ticks (" +
+                        std::to_string(static_cast<int>(clockTickSeconds * 1000)) +
                         " ms each), too short to trust; use a larger file");
     }
     std::string text;
@@ -108,9 +110,9 @@ void drawTitle(Svg& svg, const std::string& title, double width)
         svg.label(width / 2, 26, visible, "font-size=\"17\"" + style);
         return;
     }
-    const std::vector<std::string> lines = wrappedToFit(visible, textArea, 14, true, 2);
+    const std::vector<std::string> lines = wrappedToFit(visible, textArea, 13.5, true, 2);
     for (std::size_t i = 0; i < lines.size(); ++i)
-        svg.label(width / 2, 19 + 17.0 * static_cast<double>(i), lines[i], "font-size=\"14\"" + style);
+        svg.label(width / 2, 17 + 16.0 * static_cast<double>(i), lines[i], "font-size=\"13.5\"" + style);
 }
 
 void drawLegend(Svg& svg, const std::vector<std::string>& labels, double top)

@@ -12,6 +12,8 @@
 #include <set>
 #include <thread>
 
+#include "platform/program_search.h"
+#include "testing/png_image.h"
 #include "testing/program_builds.h"
 #include "testing/program_runner.h"
 #include "testing/test_directory.h"
@@ -282,6 +284,64 @@ TEST(PlotCommand, AnOutputThatIsAnInputOrCannotBeWrittenLosesNothing)
     EXPECT_EQ(limited.exitStatus, 2) << describeEnding(limited);
     EXPECT_NE(limited.standardError.find("cannot write " + chart + ": "), std::string::npos) << limited.standardError;
     EXPECT_EQ(readWholeFile(chart), "the chart before\n");
+}
+
+// Headless Chromium's screenshot of a chart; empty, with the reason printed, where Chromium is
+// not installed.
+PngImage screenshotOf(const std::string& chart, const std::string& directory)
+{
+    const std::string chromium = findProgram("chromium");
+    if (chromium.empty()) {
+        std::printf("chromium is not installed: the chart is not rendered\n");
+        return {};
+    }
+    TestDirectory profile;
+    const std::string shot = directory + "/chart.png";
+    RunOptions options;
+    options.arguments = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                         "--user-data-dir=" + profile.path, "--screenshot=" + shot, "--window-size=800,500",
+                         "file://" + chart};
+    // Chromium's sandbox refuses to start as root.
+    if (geteuid() == 0)
+        options.arguments.insert(options.arguments.begin(), "--no-sandbox");
+    options.timeoutSeconds = 90;
+    const ProgramRun browser = runProgram(chromium, options);
+    EXPECT_TRUE(std::filesystem::exists(shot)) << describeEnding(browser);
+    PngImage image = readPng(readWholeFile(shot));
+    EXPECT_EQ(image.error, "");
+    return image;
+}
+
+// A title far too long for one line is drawn as a reader can see it: ink in the title band,
+// none at its two edges, where a cut title would run off the page.
+TEST(PlotCommand, ALongTitleIsFullyVisible)
+{
+    TestDirectory directory;
+    const std::string log = directory.path + "/ORVANE.LOG";
+    writeWholeFile(log, orvaneBlockOf("2"));
+    std::string title;
+    for (int i = 0; i < 12; ++i)
+        title += "WWW MMM mmm www results of machine " + std::to_string(i) + " ";
+    const std::string chart = directory.path + "/chart.svg";
+    const ProgramRun plotted = run("benchlog", {"plot", log, "-o", chart, "--title", title});
+    ASSERT_EQ(plotted.exitStatus, 0) << describeEnding(plotted);
+    const PngImage image = screenshotOf(chart, directory.path);
+    if (image.width == 0)
+        return;
+    ASSERT_EQ(image.width, 800);
+    constexpr int titleBand = 42;
+    constexpr int margin = 8;
+    std::size_t inked = 0;
+    for (int y = 0; y < titleBand; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const bool ink = image.pixels[static_cast<std::size_t>(y * image.width + x)] != 0xFFFFFF;
+            inked += ink;
+            if (x < margin || x >= image.width - margin) {
+                ASSERT_FALSE(ink) << "the title reaches the page's edge at x " << x << ", y " << y;
+            }
+        }
+    EXPECT_GT(inked, 2000u) << "the title is drawn";
 }
 
 TEST(RunAndPlotHelp, RunAndPlotExplainThemselves)
