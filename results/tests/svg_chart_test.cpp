@@ -347,10 +347,10 @@ TEST(SvgChart, TheKeyExplainsTheRegimesOnTheChart)
     ChartData memory = chartOf(1, false, true);
     memory.system[0].regimes[5] = "memory";
     const KeyCase cases[] = {
-        {"both panels", chartOf(2, true, true), {"page cache:", "core:", "L2:", "below resolution:", "clock ticks"},
+        {"both panels", chartOf(2, true, true), {"page cache:", "core:", "L2:", "below resolution", "clock ticks"},
          {"device:", "memory:"}},
-        {"a disk pass on the drive", device, {"device:"}, {"page cache:", "core:", "below resolution:"}},
-        {"arrays in memory", memory, {"core:", "L2:", "memory:"}, {"page cache:", "below resolution:"}},
+        {"a disk pass on the drive", device, {"device:"}, {"page cache:", "core:", "below resolution"}},
+        {"arrays in memory", memory, {"core:", "L2:", "memory:"}, {"page cache:", "below resolution"}},
     };
     for (const KeyCase& row : cases) {
         const XmlDocument document = parsed(row.data);
