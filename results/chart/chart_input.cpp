@@ -97,6 +97,12 @@ InputOutcome readChartInput(const std::string& path, ChartInput& input, std::FIL
     std::string text;
     if (!readWhole(path, text, diagnostics))
         return {};
+    return readChartText(path, text, input, diagnostics);
+}
+
+InputOutcome readChartText(const std::string& path, const std::string& text, ChartInput& input, std::FILE* diagnostics)
+{
+    input.path = path;
     return startsAsJson(text) ? readDocument(path, text, input, diagnostics)
                               : readReports(path, text, input, diagnostics);
 }

@@ -209,6 +209,14 @@ std::vector<ChartRow> rowsOf(Program program, Pick pick)
     return rows;
 }
 
+// "2026-12-22 17:52" from "2026-12-22T17:52:39"; a start of another shape is shown as it is.
+std::string startShown(const std::string& started)
+{
+    if (started.size() >= 16 && started[10] == 'T')
+        return started.substr(0, 10) + " " + started.substr(11, 5);
+    return started;
+}
+
 }  // namespace
 
 const std::vector<ChartRow>& chartPassRows()
@@ -271,4 +279,21 @@ ChartData chartDataFrom(const std::vector<ChartInput>& inputs, const std::string
         }
     }
     return data;
+}
+
+std::string defaultChartTitle(const std::vector<ChartInput>& inputs)
+{
+    if (inputs.size() == 1 && !inputs.front().host.empty()) {
+        const ChartInput& run = inputs.front();
+        std::string title = run.host + ": ";
+        if (run.repeat > 0)
+            title += std::to_string(run.repeat) + (run.repeat == 1 ? " run" : " runs") + " of each build";
+        else
+            title += "benchmark results";
+        if (!run.started.empty())
+            title += ", " + startShown(run.started);
+        return title;
+    }
+    return inputs.size() == 1 ? "Benchmark results: " + (inputs.front().path == "-" ? "standard input" : inputs.front().path)
+                              : "Benchmark results of " + std::to_string(inputs.size()) + " inputs";
 }

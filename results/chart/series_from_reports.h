@@ -13,3 +13,7 @@
 // veskar's rows join the entry of orvane's of the same input and build variant where there is
 // one, so both panels show an input in one colour.
 ChartData chartDataFrom(const std::vector<ChartInput>& inputs, const std::string& title);
+
+// The title when the user gave none: for one results file, its host, repetitions and start;
+// else the input or how many there are.
+std::string defaultChartTitle(const std::vector<ChartInput>& inputs);

@@ -20,31 +20,6 @@ struct PlotRequest {
     std::string title;
 };
 
-// "2026-12-22 17:52" from "2026-12-22T17:52:39"; a start of another shape is shown as it is.
-std::string startShown(const std::string& started)
-{
-    if (started.size() >= 16 && started[10] == 'T')
-        return started.substr(0, 10) + " " + started.substr(11, 5);
-    return started;
-}
-
-std::string defaultTitle(const std::vector<ChartInput>& inputs)
-{
-    if (inputs.size() == 1 && !inputs.front().host.empty()) {
-        const ChartInput& run = inputs.front();
-        std::string title = run.host + ": ";
-        if (run.repeat > 0)
-            title += std::to_string(run.repeat) + (run.repeat == 1 ? " run" : " runs") + " of each build";
-        else
-            title += "benchmark results";
-        if (!run.started.empty())
-            title += ", " + startShown(run.started);
-        return title;
-    }
-    return inputs.size() == 1 ? "Benchmark results: " + inputs.front().path
-                              : "Benchmark results of " + std::to_string(inputs.size()) + " inputs";
-}
-
 bool writeChart(const std::string& path, const std::string& svg)
 {
     ReplacementFile file;
@@ -90,7 +65,7 @@ int plot(const PlotRequest& request)
     }
     if (status == exitBadInput)
         return status;
-    const ChartData data = chartDataFrom(inputs, request.title.empty() ? defaultTitle(inputs) : request.title);
+    const ChartData data = chartDataFrom(inputs, request.title.empty() ? defaultChartTitle(inputs) : request.title);
     if (data.disk.empty() && data.system.empty()) {
         std::fprintf(stderr, "benchlog plot: the inputs hold no completed run\n");
         return exitBadInput;
