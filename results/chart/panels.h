@@ -1,6 +1,7 @@
 // The chart's two panels, each drawn into its box: orvane's rate of each pass kind against record
-// size (four small plots, both axes logarithmic, one line per series with minimum-maximum
-// whiskers) and veskar's rate of each row as horizontal bars per series.
+// size (disk_panel.cpp: four small plots, both axes logarithmic, one line per series with
+// minimum-maximum whiskers) and veskar's rate of each row as horizontal bars per series
+// (system_panel.cpp).
 #pragma once
 
 #include <vector>

@@ -6,7 +6,8 @@ set(plot_fuzz_sources
   ${PROJECT_SOURCE_DIR}/results/chart/chart_input.cpp
   ${PROJECT_SOURCE_DIR}/results/chart/log_axis.cpp
   ${PROJECT_SOURCE_DIR}/results/chart/marks.cpp
-  ${PROJECT_SOURCE_DIR}/results/chart/panels.cpp
+  ${PROJECT_SOURCE_DIR}/results/chart/disk_panel.cpp
+  ${PROJECT_SOURCE_DIR}/results/chart/system_panel.cpp
   ${PROJECT_SOURCE_DIR}/results/chart/series_from_reports.cpp
   ${PROJECT_SOURCE_DIR}/results/chart/svg_chart.cpp
   ${PROJECT_SOURCE_DIR}/results/chart/svg_writer.cpp
