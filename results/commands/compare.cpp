@@ -68,9 +68,12 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     const Comparison comparison = compareRuns(base, fresh, options.rule);
     OutputWriter output;
     startOutput(output);
-    output.pending = options.asJson ? comparisonJson(comparison, options.rule)
-                     : options.wide ? wideComparisonTable(comparison, options.rule)
-                                    : narrowComparisonTable(comparison, options.rule);
+    if (!options.asJson && !(options.baseBuild.empty() && options.newBuild.empty()))
+        output.pending = "base: " + (options.baseBuild.empty() ? std::string("every build") : options.baseBuild) +
+                         "; new: " + (options.newBuild.empty() ? std::string("every build") : options.newBuild) + "\n";
+    output.pending += options.asJson ? comparisonJson(comparison, options.rule)
+                      : options.wide ? wideComparisonTable(comparison, options.rule)
+                                     : narrowComparisonTable(comparison, options.rule);
     if (!finishOutput(output)) {
         outcome.exitStatus = exitBadInput;
         return;

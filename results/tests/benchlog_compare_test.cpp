@@ -130,7 +130,7 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
         {"two builds of one file compared with itself: never pooled", {"compare", at("builds.json"), at("builds.json")},
          0, {"orvane 2 MB", "orvane-v3 2 MB"}, {"1500", "only in"}, ""},
         {"two builds of one file, one against the other", {"compare", "--base-build", "orvane", "--new-build", "orvane-v3",
-         at("builds.json"), at("builds.json")}, 0, {"+100.0 %", "faster"}, {"only in"}, ""},
+         at("builds.json"), at("builds.json")}, 0, {"base: orvane; new: orvane-v3\n", "+100.0 %", "faster"}, {"only in"}, ""},
         {"a build the file does not hold", {"compare", "--base-build", "orvane-v2", at("builds.json"), at("builds.json")},
          2, {}, {}, "holds no run of the build 'orvane-v2'; its builds: orvane, orvane-v3"},
         {"a results file whose every run failed", {"compare", at("failed.json"), at("good.log")}, 2, {}, {}, "failed.json"},
