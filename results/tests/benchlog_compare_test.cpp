@@ -210,3 +210,46 @@ TEST(BenchlogCompare, HelpAndVersionThatCannotBeWrittenFail)
 }
 
 }  // namespace
+
+namespace {
+
+// Every option a command's --help lists is in the manual page, and its NAME line names every
+// command: the page once left out run, plot, --title and --output.
+TEST(BenchlogManualPage, NamesEveryCommandAndOption)
+{
+    const std::string page = readWholeFile(BENCHLOG_MANUAL_PAGE);
+    const std::size_t nameStart = page.find(".SH NAME\n");
+    const std::string nameSection = page.substr(nameStart, page.find(".SH SYNOPSIS") - nameStart);
+    const std::size_t optionsStart = page.find(".SH OPTIONS\n");
+    const std::string optionsSection = page.substr(optionsStart, page.find(".SH EXIT STATUS") - optionsStart);
+    const char* const commands[] = {"csv", "json", "compare", "run", "plot"};
+    for (const char* command : commands) {
+        const ProgramRun help = benchlog({command, "--help"});
+        ASSERT_EQ(help.exitStatus, 0) << command;
+        std::istringstream lines(help.standardOutput);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  -", 0) != 0)
+                continue;
+            const std::string names = line.substr(2, line.find_first_of(" :", 2) - 2);
+            std::istringstream each(names);
+            for (std::string option; std::getline(each, option, ',');) {
+                std::string inPage;
+                for (char c : option)
+                    inPage += c == '-' ? std::string("\\-") : std::string(1, c);
+                EXPECT_NE(optionsSection.find(inPage), std::string::npos) << command << " " << option;
+            }
+        }
+    }
+    for (const char* word : {"compare", "run", "chart"})
+        EXPECT_NE(nameSection.find(word), std::string::npos) << word << " in " << nameSection;
+    // Every status the commands end with, and status 0 for every command.
+    const std::size_t statusStart = page.find(".SH EXIT STATUS\n");
+    const std::string statusSection = page.substr(statusStart, page.find(".SH EXAMPLES") - statusStart);
+    for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".B 130\n", ".B 143\n"})
+        EXPECT_NE(statusSection.find(status), std::string::npos) << status;
+    const std::string statusZero = statusSection.substr(0, statusSection.find(".B 1\n"));
+    for (const char* command : commands)
+        EXPECT_NE(statusZero.find(command), std::string::npos) << "status 0 of " << command;
+}
+
+}  // namespace
