@@ -50,11 +50,12 @@ inline CLI::Validator numberWithin(double lowest, double highest)
                                     : "a number from " + boundText(lowest) + " to " + boundText(highest);
     return CLI::Validator(
         [lowest, highest, allowed](std::string& text) -> std::string {
+            // An underflow (1e-400) is read as the nearest double, as CLI11 reads it; an overflow
+            // is an infinity and refused.
             char* end = nullptr;
-            errno = 0;
             const double value = std::strtod(text.c_str(), &end);
             const bool whole = !text.empty() && end == text.c_str() + text.size();
-            if (!whole || errno == ERANGE || !std::isfinite(value) || value < lowest || value > highest)
+            if (!whole || !std::isfinite(value) || value < lowest || value > highest)
                 return "'" + text + "' is not " + allowed;
             return "";
         },

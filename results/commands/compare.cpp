@@ -57,6 +57,11 @@ bool readSide(const char* side, const std::string& path, const std::string& buil
 
 void runCompare(const CompareOptions& options, CommandOutcome& outcome)
 {
+    if (options.basePath == "-" && options.newPath == "-") {
+        std::fprintf(stderr, "benchlog compare: BASE and NEW cannot both be standard input (-)\n");
+        outcome.exitStatus = exitBadInput;
+        return;
+    }
     std::vector<Report> base;
     std::vector<Report> fresh;
     const bool baseRead = readSide("BASE", options.basePath, options.baseBuild, base);
