@@ -33,7 +33,8 @@ std::string medianText(const std::optional<double>& median, int decimals, std::s
     const double scaled = value * std::pow(10.0, decimals);
     const bool midpoint = std::isfinite(scaled) && std::fabs(scaled - std::round(scaled)) > 1e-6;
     std::string text = formatted("%.*f", decimals + (midpoint ? 1 : 0), value);
-    for (int digits = static_cast<int>(width) - 5; text.size() > width && digits >= 1; --digits)
+    // From 15 significant digits down: no more than a double holds of a decimal number.
+    for (int digits = std::min(static_cast<int>(width) - 1, 15); text.size() > width && digits >= 1; --digits)
         text = formatted("%.*g", digits, value);
     return text;
 }
