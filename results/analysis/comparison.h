@@ -34,6 +34,8 @@ struct Comparison {
     std::vector<FigureComparison> figures;  // in the order the base shows them
     std::vector<FigureKey> onlyInBase;
     std::vector<FigureKey> onlyInNew;
+    std::string baseBuild;  // the build the user chose of each side, where one was
+    std::string newBuild;
 };
 
 // A set that holds runs of several builds of one program (a results file of

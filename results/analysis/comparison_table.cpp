@@ -106,6 +106,15 @@ void appendTable(std::string& out, const std::vector<Row>& rows, const std::vect
     }
 }
 
+// Above the table, where builds were chosen: the section headings then name the program only.
+void appendChosenBuilds(std::string& out, const Comparison& comparison)
+{
+    if (comparison.baseBuild.empty() && comparison.newBuild.empty())
+        return;
+    const auto chosen = [](const std::string& build) { return build.empty() ? std::string("every build") : build; };
+    out += "base: " + chosen(comparison.baseBuild) + "; new: " + chosen(comparison.newBuild) + "\n";
+}
+
 void appendUnmatched(std::string& out, const Comparison& comparison)
 {
     for (const FigureKey& key : comparison.onlyInBase)
@@ -137,6 +146,7 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
                         pText(figure.p), verdictText(figure, rule)});
     }
     std::string out;
+    appendChosenBuilds(out, comparison);
     appendTable(out, rows, numeric);
     if (!rows.empty())
         out += "runs: base/new repetitions; base, new: medians; p: two-sided Mann-Whitney U test\n";
@@ -158,6 +168,7 @@ std::string wideComparisonTable(const Comparison& comparison, const CompareRule&
                         pText(figure.p), verdictText(figure, rule)});
     }
     std::string out;
+    appendChosenBuilds(out, comparison);
     appendTable(out, rows, numeric);
     appendUnmatched(out, comparison);
     return out;
@@ -223,6 +234,7 @@ std::string comparisonJson(const Comparison& comparison, const CompareRule& rule
         onlyInNew.push_back(keyJson(key));
     const json document = {{"format", "benchlog-compare"}, {"version", 1},     {"alpha", rule.alpha},
                            {"threshold_percent", rule.thresholdPercent},      {"minimum_runs", rule.minimumRuns},
+                           {"base_build", textOrNull(comparison.baseBuild)}, {"new_build", textOrNull(comparison.newBuild)},
                            {"figures", figures}, {"only_in_base", onlyInBase}, {"only_in_new", onlyInNew}};
     return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

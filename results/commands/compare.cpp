@@ -2,6 +2,7 @@
 // table (narrow, or one column per key field with --wide) or as JSON; exit status 1 when a figure
 // got slower, so a CI job can be gated on it.
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -55,6 +56,34 @@ bool readSide(const char* side, const std::string& path, const std::string& buil
     return false;
 }
 
+// Builds of one program among the runs of a side, when there are several; else none.
+std::set<std::string> severalBuilds(const std::vector<Report>& runs)
+{
+    std::map<std::string, std::set<std::string>> buildsOf;
+    for (const Report& run : runs)
+        buildsOf[run.program].insert(run.build);
+    for (const auto& [program, builds] : buildsOf)
+        if (builds.size() > 1)
+            return builds;
+    return {};
+}
+
+// Nothing compared is no pass: a gate on the status must not succeed on it. Where one side holds
+// several builds and the other one, each build of the first is keyed by its name and the other
+// side's figures by none, so the user is told how to pick.
+void explainNothingMatched(const Comparison& comparison, const std::vector<Report>& base,
+                           const std::vector<Report>& fresh)
+{
+    std::fprintf(stderr, "benchlog compare: BASE and NEW have no figure in common (%zu only in BASE, %zu only in NEW)\n",
+                 comparison.onlyInBase.size(), comparison.onlyInNew.size());
+    const std::set<std::string> baseBuilds = severalBuilds(base);
+    const std::set<std::string> newBuilds = severalBuilds(fresh);
+    if (baseBuilds.empty() != newBuilds.empty())
+        std::fprintf(stderr, "benchlog compare: %s holds the builds %s; choose one with %s\n",
+                     baseBuilds.empty() ? "NEW" : "BASE", listOf(baseBuilds.empty() ? newBuilds : baseBuilds).c_str(),
+                     baseBuilds.empty() ? "--new-build" : "--base-build");
+}
+
 void runCompare(const CompareOptions& options, CommandOutcome& outcome)
 {
     if (options.basePath == "-" && options.newPath == "-") {
@@ -70,13 +99,17 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
         outcome.exitStatus = exitBadInput;
         return;
     }
-    const Comparison comparison = compareRuns(base, fresh, options.rule);
+    Comparison comparison = compareRuns(base, fresh, options.rule);
+    comparison.baseBuild = options.baseBuild;
+    comparison.newBuild = options.newBuild;
+    if (comparison.figures.empty()) {
+        explainNothingMatched(comparison, base, fresh);
+        outcome.exitStatus = exitBadInput;
+        return;
+    }
     OutputWriter output;
     startOutput(output);
-    if (!options.asJson && !(options.baseBuild.empty() && options.newBuild.empty()))
-        output.pending = "base: " + (options.baseBuild.empty() ? std::string("every build") : options.baseBuild) +
-                         "; new: " + (options.newBuild.empty() ? std::string("every build") : options.newBuild) + "\n";
-    output.pending += options.asJson ? comparisonJson(comparison, options.rule)
+    output.pending = options.asJson ? comparisonJson(comparison, options.rule)
                       : options.wide ? wideComparisonTable(comparison, options.rule)
                                      : narrowComparisonTable(comparison, options.rule);
     if (!finishOutput(output)) {

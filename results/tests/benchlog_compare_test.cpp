@@ -134,6 +134,11 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
         {"a build the file does not hold", {"compare", "--base-build", "orvane-v2", at("builds.json"), at("builds.json")},
          2, {}, {}, "holds no run of the build 'orvane-v2'; its builds: orvane, orvane-v3"},
         {"a results file whose every run failed", {"compare", at("failed.json"), at("good.log")}, 2, {}, {}, "failed.json"},
+        {"one build against two: nothing in common, and how to choose",
+         {"compare", "--new-build", "orvane-v3", at("builds.json"), at("builds.json")}, 2, {}, {},
+         "BASE holds the builds orvane, orvane-v3; choose one with --base-build"},
+        {"no figure in common is no pass", {"compare", at("good.log"), at("veskar.txt")}, 2, {}, {},
+         "BASE and NEW have no figure in common (38 only in BASE, 21 only in NEW)"},
         {"standard input on both sides", {"compare", "-", "-"}, 2, {}, {}, "BASE and NEW cannot both be standard input"},
         {"veskar slower", {"compare", at("veskar.txt"), at("veskar-slow.txt")}, 1, {"random_copy_array B/s"}, {}, ""},
     };
