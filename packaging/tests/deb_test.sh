@@ -3,7 +3,8 @@
 # distribution would: lintian reports no error and no warning, the control fields carry our
 # name and version, every file lies under /usr, the package holds exactly what the install rules
 # install (and its lintian overrides), stripping left every program's loaded image byte for byte
-# as built, orvane and veskar link the C library alone, and the unpacked programs run. Prints `dpkg-deb -I` and lintian's report.
+# as built, orvane and veskar link the C library alone, and the unpacked programs run. Prints
+# `dpkg-deb -I` and lintian's report.
 # Arguments: the cmake and cpack commands, the build tree, the package name, the version.
 set -euo pipefail
 cmake=$1 cpack=$2 build=$3 package=$4 version=$5
