@@ -5,9 +5,10 @@
 # install (and its lintian overrides), stripping left every program's loaded image byte for byte
 # as built, orvane and veskar link the C library alone, and the unpacked programs run. Prints
 # `dpkg-deb -I` and lintian's report.
-# Arguments: the cmake and cpack commands, the build tree, the package name, the version.
+# Arguments: the cmake and cpack commands, the build tree, the package name, the version, and
+# what orvane and veskar may link: "c-library" (the C library alone) or "any" (a sanitizer build).
 set -euo pipefail
-cmake=$1 cpack=$2 build=$3 package=$4 version=$5
+cmake=$1 cpack=$2 build=$3 package=$4 version=$5 program_libraries=$6
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -72,8 +73,8 @@ for program in "$root"/usr/bin/*; do
     if readelf -S "$program" | grep -qE '\.symtab|\.comment'; then
         failures+=("$name is not stripped")
     fi
-    # orvane and veskar need the C library alone, as the README says; benchlog the C++ runtime too.
-    if [[ $name == orvane* || $name == veskar* ]]; then
+    # As the README says; benchlog links the C++ runtime too.
+    if [ "$program_libraries" = c-library ] && [[ $name == orvane* || $name == veskar* ]]; then
         libraries=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')
         [ "$libraries" = "libc.so.6 " ] || failures+=("$name links ${libraries}and not the C library alone")
     fi
