@@ -9,16 +9,23 @@
 
 namespace {
 
+// Series are drawn side by side at each record size, at most this far from its tick either way,
+// so equal rates do not hide one another.
+constexpr double largestOffset = 12;
+
 // One of the four plots: its frame and its two axes.
 struct PassPlot {
     Box frame;
     LogScale rates;
 
+    // The smallest and largest record sizes sit inside the frame by the largest offset and a
+    // marker's radius, so no series is drawn across the frame.
     double x(int recordSize) const
     {
+        constexpr double inset = largestOffset + 4;
         const double from = std::log10(chartRecordSizes().front());
         const double to = std::log10(chartRecordSizes().back());
-        return frame.left + 8 + (frame.right - frame.left - 16) * (std::log10(recordSize) - from) / (to - from);
+        return frame.left + inset + (frame.right - frame.left - 2 * inset) * (std::log10(recordSize) - from) / (to - from);
     }
 };
 
@@ -193,10 +200,8 @@ void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& p
     svg.label((gridLeft + panel.right) / 2, panel.bottom - 2, "record size in bytes (log scale, K = 1024)",
               "font-size=\"11\" text-anchor=\"middle\"");
 
-    // Series side by side at each record size, a few pixels apart, so equal rates do not hide
-    // one another.
     const int seriesCount = static_cast<int>(inputs.size());
-    const double spread = std::min(3.0, 24.0 / std::max(1, seriesCount));
+    const double spread = std::min(3.0, 2 * largestOffset / std::max(1, seriesCount));
     const double radius = seriesCount > 8 ? 2.6 : 3.5;
     for (int kind = 0; kind < chartPassKindCount; ++kind) {
         const double cellLeft = gridLeft + (kind % 2) * cellWidth;
