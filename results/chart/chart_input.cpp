@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/binary_streams.h"
+#include "results/chart/series.h"
 #include "results/formats/json.h"
 #include "results/report/text_reader.h"
 
@@ -36,6 +37,19 @@ bool readWhole(const std::string& path, std::string& text, std::FILE* diagnostic
     return !failed;
 }
 
+// A run as the chart keeps it: only the figures it draws, since plot holds every run of every
+// input until the medians are taken.
+void keepRun(ChartInput& input, const Report& run)
+{
+    Report kept = run;
+    kept.figures.clear();
+    for (const Figure& figure : run.figures)
+        if (drawnOnChart(figure))
+            kept.figures.push_back(figure);
+    kept.figures.shrink_to_fit();
+    input.runs.push_back(std::move(kept));
+}
+
 bool startsAsJson(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -46,7 +60,7 @@ InputOutcome readDocument(const std::string& path, const std::string& text, Char
 {
     InputOutcome outcome;
     const JsonReadOutcome json = readJsonDocument(
-        text, [&](const Report& run) { input.runs.push_back(run); },
+        text, [&](const Report& run) { keepRun(input, run); },
         [&](long long index, const std::string& what) {
             std::fprintf(diagnostics, "%s: run %lld: %s\n", path.c_str(), index, what.c_str());
         });
@@ -66,7 +80,7 @@ InputOutcome readDocument(const std::string& path, const std::string& text, Char
 InputOutcome readReports(const std::string& path, const std::string& text, ChartInput& input, std::FILE* diagnostics)
 {
     ReportParser parser;
-    startParsing(parser, path, ReportSinks{[&](const Report& run) { input.runs.push_back(run); },
+    startParsing(parser, path, ReportSinks{[&](const Report& run) { keepRun(input, run); },
                                            [&](long long line, const std::string& what) {
                                                std::fprintf(diagnostics, "%s:%lld: %s\n", path.c_str(), line,
                                                             what.c_str());

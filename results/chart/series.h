@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "results/report/figure_catalogue.h"
+#include "results/report/report.h"
 
 // One rate over the repetitions of a series; a single run has minimum = median = maximum. A
 // later estimate (an interval, say) is one more field here and one more mark in the panels.
@@ -34,6 +35,8 @@ struct ChartRow {
 const std::vector<ChartRow>& chartPassRows();
 const std::vector<int>& chartRecordSizes();
 const std::vector<ChartRow>& chartSystemRows();
+// True for a figure of one of those rows: the only figures a chart needs of a run.
+bool drawnOnChart(const Figure& figure);
 
 // One orvane series: megabytes per second of each pass kind at each record size. A rate is absent
 // where the pass measured 0 s (below the clock's resolution).

@@ -246,6 +246,20 @@ const std::vector<ChartRow>& chartSystemRows()
     return rows;
 }
 
+bool drawnOnChart(const Figure& figure)
+{
+    const auto inRow = [&](const FigureKind* kind) {
+        return kind && figure.name == kind->name && figure.unit == kind->unit;
+    };
+    for (const ChartRow& row : chartPassRows())
+        if (inRow(row.seconds))
+            return true;
+    for (const ChartRow& row : chartSystemRows())
+        if (inRow(row.seconds) || inRow(row.rate))
+            return true;
+    return false;
+}
+
 ChartData chartDataFrom(const std::vector<ChartInput>& inputs, const std::string& title)
 {
     ChartData data;
