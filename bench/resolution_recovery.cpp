@@ -72,6 +72,10 @@ bool runSeries(const std::string& program, const std::vector<std::string>& argum
         }
         const ChildEnding ending = runChild(program, arguments);
         unsetenv("LD_PRELOAD");
+        if (interruptionSignal() != 0) {
+            std::fprintf(stderr, "resolution_recovery: interrupted\n");
+            return false;
+        }
         if (!ending.started || ending.exitStatus != 0) {
             std::fprintf(stderr, "resolution_recovery: %s did not run: %s%s\n", program.c_str(),
                          ending.startError.c_str(), ending.standardError.c_str());
@@ -219,6 +223,9 @@ int main(int argc, char** argv)
         return 2;
     }
     setenv("ORVANE_DRIVES", drives.c_str(), 1);
+    // Ctrl-C goes to the running program, which cleans up its scratch file; then the drive
+    // folder is removed here and the table left out.
+    installInterruptForwarding();
 
     Series orvane;
     Series veskar;
@@ -231,7 +238,7 @@ int main(int argc, char** argv)
     rmdir((drives + "/d").c_str());
     rmdir(drives.c_str());
     if (!ran)
-        return 2;
+        return interruptionSignal() != 0 ? statusForInterruption(interruptionSignal()) : 2;
 
     std::printf("orvane d 1 0: %d runs against %d under the clock magnifier (x%d); veskar: %d against %d\n",
                 orvanePlain, orvaneMagnified, magnifierFactor, veskarPlain, veskarMagnified);
