@@ -1,4 +1,4 @@
-// The commands of benchlog. Each is a file of its own, command_NAME.cpp, whose addNameCommand
+// The commands of benchlog. Each is a file of its own (csv and json share one), whose addNameCommand
 // adds the subcommand, its options and its action to the command line; main only lists them.
 // The action leaves the program's exit status in the outcome.
 #pragma once

@@ -1,5 +1,5 @@
 // benchlog: reads the reports orvane and veskar write back as data (CSV, JSON) and compares runs.
-// main only lists the commands; each lives in command_NAME.cpp.
+// main only lists the commands; each lives in a file of commands/.
 #include <CLI/CLI.hpp>
 
 #include "results/benchlog_version.h"

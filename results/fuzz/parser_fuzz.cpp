@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     startParsing(parser, "fuzz", ReportSinks{writeOut, [](long long, const std::string&) {}});
     parseText(parser, text);
     if (!text.empty() && text.front() == '{')
-        readJsonDocument(std::string(text), writeOut, [](long long, const std::string&) {});
+        readDocument(text, nullptr, writeOut, [](long long, const std::string&) {});
     return 0;
 }

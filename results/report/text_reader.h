@@ -1,6 +1,6 @@
-// The parser's entry point: lines of text in, RunRecords and damage reports out. It keeps one
+// The parser's entry point: lines of text in, Reports and damage reports out. It keeps one
 // block at a time, so its memory does not grow with the input; the caller feeds it lines (see
-// input_reader.h for files) and takes each record as it completes.
+// input_files.h for files) and takes each record as it completes.
 #pragma once
 
 #include <functional>
@@ -18,16 +18,14 @@ struct ReportSinks {
 
 struct ReportParser {
     ReportSinks sinks;
+    std::string source;
     const BlockTemplate* block = nullptr;  // the block being read, none between blocks
     std::size_t nextLine = 0;              // its template line the next input line must be
-    Report run;                         // reused from block to block, so no allocation repeats
-    const BlockTemplate* figuresOf = nullptr;  // whose names and units run.figures holds
-    std::vector<Figure> otherFigures;          // the other kind of block's, kept for its next block
-    const BlockTemplate* otherFiguresOf = nullptr;
-    LineMatch match;                       // the last line's match, reused from line to line
+    Report run;                            // the block being read
     long long blockCount = 0;              // blocks found so far, damaged ones included
     long long damagedCount = 0;
-    std::optional<std::string> calibrationCount;  // from the line before veskar's report
+    std::optional<std::string> calibrationCount;  // from a calibration line since the last block
+    std::optional<std::string> blockCalibration;  // the count the veskar report being read takes
 };
 
 void startParsing(ReportParser& parser, const std::string& source, ReportSinks sinks);
