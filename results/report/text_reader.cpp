@@ -30,6 +30,11 @@ bool withinDouble(std::string_view printed)
     return digits < 309 || std::isfinite(std::strtod(std::string(printed).c_str(), nullptr));
 }
 
+Report& currentReport(ReportParser& parser)
+{
+    return parser.reports[static_cast<int>(parser.block->program)];
+}
+
 void damage(ReportParser& parser, long long line, const std::string& what)
 {
     ++parser.damagedCount;
@@ -48,10 +53,10 @@ bool storeFields(ReportParser& parser, const TemplateLine& line, const LineMatch
         case FieldUse::Ignored:
             break;
         case FieldUse::FileMb:
-            parser.run.fileMb.assign(text);
+            currentReport(parser).fileMb.assign(text);
             break;
         case FieldUse::Drive:
-            parser.run.drive.assign(text);
+            currentReport(parser).drive.assign(text);
             break;
         case FieldUse::Started: {
             std::optional<std::string> started = isoStartedTime(text);
@@ -59,12 +64,12 @@ bool storeFields(ReportParser& parser, const TemplateLine& line, const LineMatch
                 damage(parser, number, line.name + ": " + quoted(text) + " is not a date and time");
                 return false;
             }
-            parser.run.started = std::move(*started);
+            currentReport(parser).started = std::move(*started);
             break;
         }
         case FieldUse::Figure: {
             // "n/a" is left empty; the line's format lets only a rate field hold it.
-            Figure& figure = parser.run.figures[static_cast<std::size_t>(target.figureSlot)];
+            Figure& figure = currentReport(parser).figures[static_cast<std::size_t>(target.figureSlot)];
             if (text != "n/a") {
                 if (!withinDouble(text)) {
                     damage(parser, number, line.name + ": field " + std::to_string(at + 1) +
@@ -85,13 +90,21 @@ void beginBlock(ReportParser& parser, const BlockTemplate& block, long long numb
     ++parser.blockCount;
     parser.block = &block;
     parser.nextLine = 0;
-    parser.run = Report{};
-    parser.run.program = std::string(programName(block.program));
-    parser.run.source = parser.source;
-    parser.run.block = parser.blockCount;
-    parser.run.line = number;
-    for (const FigureKind& kind : block.figures)
-        parser.run.figures.push_back(Figure{kind.name, kind.recordSize, "", kind.unit});
+    Report& run = parser.reports[static_cast<int>(block.program)];
+    if (run.figures.size() != block.figures.size()) {
+        run.figures.clear();
+        for (const FigureKind& kind : block.figures)
+            run.figures.push_back(Figure{kind.name, kind.recordSize, "", kind.unit});
+    }
+    for (Figure& figure : run.figures)
+        figure.printed.clear();
+    run.program = std::string(programName(block.program));
+    run.source = parser.source;
+    run.block = parser.blockCount;
+    run.line = number;
+    run.started.clear();
+    run.drive.clear();
+    run.fileMb.clear();
     // A calibration line belongs to the veskar report right after it, and to no later block.
     parser.blockCalibration.reset();
     if (block.program == Program::Veskar)
@@ -101,14 +114,17 @@ void beginBlock(ReportParser& parser, const BlockTemplate& block, long long numb
 
 void endBlock(ReportParser& parser)
 {
+    Report& run = currentReport(parser);
     if (parser.blockCalibration) {
         Figure figure = calibrationFigure();
         figure.printed = *parser.blockCalibration;
-        parser.run.figures.push_back(figure);
+        run.figures.push_back(figure);
     }
     parser.block = nullptr;
     if (parser.sinks.takeRun)
-        parser.sinks.takeRun(parser.run);
+        parser.sinks.takeRun(run);
+    if (parser.blockCalibration)
+        run.figures.pop_back();
 }
 
 // What a line between blocks must begin with to be looked at closer: most lines there are
@@ -174,7 +190,8 @@ void startParsing(ReportParser& parser, const std::string& source, ReportSinks s
     parser.block = nullptr;
     parser.nextLine = 0;
     parser.source = source;
-    parser.run = Report{};
+    parser.reports[0] = Report{};
+    parser.reports[1] = Report{};
     parser.blockCount = 0;
     parser.damagedCount = 0;
     parser.calibrationCount.reset();
@@ -194,7 +211,7 @@ void parseLine(ReportParser& parser, std::string_view line, long long number, bo
     const TemplateLine& expected = parser.block->lines[parser.nextLine];
     const LineMatch match = overlong ? LineMatch{} : matchLine(expected.compiled, line);
     if (match.fit == LineFit::Other) {
-        damage(parser, number, "the block of line " + std::to_string(parser.run.line) + " is cut short: " +
+        damage(parser, number, "the block of line " + std::to_string(currentReport(parser).line) + " is cut short: " +
                                    quoted(line) + " is not " + expected.name);
         parser.block = nullptr;
         if (!overlong)
@@ -219,7 +236,7 @@ void finishParsing(ReportParser& parser, long long lastLine)
 {
     if (parser.block == nullptr)
         return;
-    damage(parser, lastLine, "the block of line " + std::to_string(parser.run.line) +
+    damage(parser, lastLine, "the block of line " + std::to_string(currentReport(parser).line) +
                                  " is cut short: the input ends before " +
                                  parser.block->lines[parser.nextLine].name);
     parser.block = nullptr;

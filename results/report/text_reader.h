@@ -21,7 +21,9 @@ struct ReportParser {
     std::string source;
     const BlockTemplate* block = nullptr;  // the block being read, none between blocks
     std::size_t nextLine = 0;              // its template line the next input line must be
-    Report run;                            // the block being read
+    // The block being read, in the Report of its program: each kind keeps its figures' names and
+    // units from block to block, and only their numbers are read anew.
+    Report reports[2];
     long long blockCount = 0;              // blocks found so far, damaged ones included
     long long damagedCount = 0;
     std::optional<std::string> calibrationCount;  // from a calibration line since the last block
