@@ -456,8 +456,10 @@ DocumentOutcome readDocument(std::string_view start, std::FILE* rest, const RunS
                                  : source.overLimit()
                                      ? "more than " + std::to_string(maxRunText / 1048576) +
                                            " MiB in one run; the rest of the document is not read"
-                                     : "the document is cut short or malformed after run " +
-                                           std::to_string(outcome.runs) + ": " + events.parseError_;
+                                     : (outcome.runs == 0 ? std::string("the document breaks off in its runs: ")
+                                                          : "the document breaks off after run " +
+                                                                std::to_string(outcome.runs) + ": ") +
+                                           events.parseError_;
         reportDamage(0, what);
     }
     return outcome;
