@@ -22,7 +22,8 @@ struct ReportParser {
     const BlockTemplate* block = nullptr;  // the block being read, none between blocks
     std::size_t nextLine = 0;              // its template line the next input line must be
     // The block being read, in the Report of its program: each kind keeps its figures' names and
-    // units from block to block, and only their numbers are read anew.
+    // units from block to block, and only their numbers are read anew. Copying the labels for
+    // every block took benchlog csv from 7.9 x to 4.0 x the awk peer (docs/measurement.md).
     Report reports[2];
     long long blockCount = 0;              // blocks found so far, damaged ones included
     long long damagedCount = 0;
