@@ -249,7 +249,10 @@ public:
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
     {
-        parseError_ = error.what();
+        // Without the library's own "[json.exception.parse_error.101] " in front.
+        const std::string_view what = error.what();
+        const std::size_t tagEnd = what.starts_with("[") ? what.find("] ") : std::string_view::npos;
+        parseError_ = std::string(tagEnd == std::string_view::npos ? what : what.substr(tagEnd + 2));
         return false;
     }
 
