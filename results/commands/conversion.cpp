@@ -35,8 +35,9 @@ int convert(const std::vector<std::string>& files, const OutputFormat& format)
         writeWhenFull(output);
     });
     const int status = readingStatus(summary);
-    // Bad input writes nothing, so that no half a document is taken for a whole one; the output
-    // is held a megabyte at a time, so only rows of earlier inputs past that have gone out.
+    // Bad input writes nothing, so that no half a document is taken for a whole one. The output
+    // is held a megabyte at a time and every file after the first is looked at ahead for a
+    // block (readInputs), so rows have gone out only when a later input is a pipe that held none.
     if (status == exitBadInput) {
         discardPending(output);
         return status;

@@ -210,8 +210,9 @@ bool isFailedRun(const json& object)
 // The events of the parser: the document's own keys are looked at, one run at a time is built.
 class DocumentEvents : public nlohmann::json_sax<json> {
 public:
-    DocumentEvents(DocumentSource& source, const RunSink& takeRun, const RunDamageSink& reportDamage)
-        : source_(source), takeRun_(takeRun), reportDamage_(reportDamage)
+    DocumentEvents(DocumentSource& source, const RunSink& takeRun, const RunDamageSink& reportDamage,
+                   bool untilFirstRun)
+        : source_(source), takeRun_(takeRun), reportDamage_(reportDamage), untilFirstRun_(untilFirstRun)
     {
     }
 
@@ -220,6 +221,7 @@ public:
     bool formatSeen = false;
     bool versionSeen = false;
     bool stoppedByUs = false;  // parsing was stopped since it is not a document to read
+    bool stoppedEarly = false; // parsing was stopped after the first run, as asked
 
     bool null() override { return value(json(nullptr)); }
     bool boolean(bool v) override { return value(json(v)); }
@@ -373,19 +375,26 @@ private:
         if (!run) {
             ++outcome.damaged;
             reportDamage_(index, problem);
-            return true;
+            return keepReading();
         }
         // The runs of a results file are each a program's whole output, so each would be block
         // 1 of its build: numbered by their place in the file instead, repetitions are told apart.
         if (object.contains("repetition"))
             run->block = index;
         takeRun_(*run);
-        return true;
+        return keepReading();
+    }
+
+    bool keepReading()
+    {
+        stoppedEarly = untilFirstRun_;
+        return !stoppedEarly;
     }
 
     DocumentSource& source_;
     const RunSink& takeRun_;
     const RunDamageSink& reportDamage_;
+    bool untilFirstRun_;
     int depth_ = 0;
     std::string topKey_;
     std::string key_;
@@ -422,13 +431,17 @@ std::optional<Report> runFromJson(const json& object, std::string& problem)
 }
 
 DocumentOutcome readDocument(std::string_view start, std::FILE* rest, const RunSink& takeRun,
-                             const RunDamageSink& reportDamage)
+                             const RunDamageSink& reportDamage, bool untilFirstRun)
 {
     DocumentSource source(start, rest);
     std::istream stream(&source);
-    DocumentEvents events(source, takeRun, reportDamage);
+    DocumentEvents events(source, takeRun, reportDamage, untilFirstRun);
     const bool parsed = json::sax_parse(stream, &events);
     DocumentOutcome outcome = std::move(events.outcome);
+    if (events.stoppedEarly) {
+        outcome.isDocument = true;
+        return outcome;
+    }
     if (events.stoppedByUs)
         return outcome;  // not a document this benchlog reads; problem says why
     if (!parsed && !events.inRuns) {

@@ -37,9 +37,10 @@ using RunSink = std::function<void(const Report&)>;
 using RunDamageSink = std::function<void(long long index, const std::string& what)>;
 
 // Reads a document whose first bytes are start (already read by the caller) and whose rest, if
-// any, comes from rest. Runs go to takeRun as they are read.
+// any, comes from rest. Runs go to takeRun as they are read. With untilFirstRun, reading stops
+// after the first run that is not a failed one (read or damaged).
 DocumentOutcome readDocument(std::string_view start, std::FILE* rest, const RunSink& takeRun,
-                             const RunDamageSink& reportDamage);
+                             const RunDamageSink& reportDamage, bool untilFirstRun = false);
 
 // A run object as benchlog json writes it; none, with problem set, when a key it needs is
 // missing or of the wrong kind.

@@ -43,9 +43,11 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Diagnostics go nowhere when there is no stream: a look ahead says nothing.
 void say(std::FILE* diagnostics, const std::string& message)
 {
-    printDiagnostic(diagnostics, message);
+    if (diagnostics != nullptr)
+        printDiagnostic(diagnostics, message);
 }
 
 // The buffer the text is read through, and where in the input it stands.
@@ -98,14 +100,15 @@ bool startsAsDocument(TextBuffer& buffer, std::FILE* file)
 }
 
 InputOutcome readDocumentInput(const std::string& path, TextBuffer& buffer, std::FILE* file,
-                               const std::function<void(const Report&)>& takeRun, std::FILE* diagnostics)
+                               const std::function<void(const Report&)>& takeRun, std::FILE* diagnostics,
+                               bool untilFirstBlock)
 {
     InputOutcome outcome;
     const std::string_view start(buffer.data.get() + buffer.start, buffer.held - buffer.start);
     const DocumentOutcome document =
         readDocument(start, buffer.atEnd ? nullptr : file, takeRun, [&](long long index, const std::string& what) {
             say(diagnostics, index == 0 ? path + ": " + what : path + ": run " + std::to_string(index) + ": " + what);
-        });
+        }, untilFirstBlock);
     if (!document.isDocument) {
         // Not ours: unusable as a whole, like a file that cannot be read.
         say(diagnostics, path + ":1: " + document.problem);
@@ -119,7 +122,8 @@ InputOutcome readDocumentInput(const std::string& path, TextBuffer& buffer, std:
 }
 
 InputOutcome readTextInput(const std::string& path, TextBuffer& buffer, std::FILE* file,
-                           const std::function<void(const Report&)>& takeRun, std::FILE* diagnostics)
+                           const std::function<void(const Report&)>& takeRun, std::FILE* diagnostics,
+                           bool untilFirstBlock)
 {
     ReportParser parser;
     startParsing(parser, path, ReportSinks{takeRun, [&](long long line, const std::string& what) {
@@ -141,6 +145,8 @@ InputOutcome readTextInput(const std::string& path, TextBuffer& buffer, std::FIL
             buffer.start = end + 1;
         }
         const std::size_t rest = buffer.held - buffer.start;
+        if (untilFirstBlock && parser.blockCount > 0)
+            break;
         if (buffer.atEnd) {
             if (rest > 0 && !skippingRest)
                 parseLine(parser, std::string_view(data + buffer.start, rest), ++number);
@@ -162,10 +168,10 @@ InputOutcome readTextInput(const std::string& path, TextBuffer& buffer, std::FIL
     return outcome;
 }
 
-}  // namespace
-
-InputOutcome readInput(const std::string& path, const std::function<void(const Report&)>& takeRun,
-                       std::FILE* diagnostics)
+// The whole input, or (untilFirstBlock) only as far as its first block: a chunk of text past the
+// first heading, a document up to its first run that did not fail.
+InputOutcome readInputPart(const std::string& path, const std::function<void(const Report&)>& takeRun,
+                           std::FILE* diagnostics, bool untilFirstBlock)
 {
     InputFile input = openInput(path);
     if (input.file == nullptr) {
@@ -174,14 +180,45 @@ InputOutcome readInput(const std::string& path, const std::function<void(const R
     }
     TextBuffer buffer;
     InputOutcome outcome = startsAsDocument(buffer, input.file)
-                               ? readDocumentInput(path, buffer, input.file, takeRun, diagnostics)
-                               : readTextInput(path, buffer, input.file, takeRun, diagnostics);
+                               ? readDocumentInput(path, buffer, input.file, takeRun, diagnostics, untilFirstBlock)
+                               : readTextInput(path, buffer, input.file, takeRun, diagnostics, untilFirstBlock);
     if (std::ferror(input.file) != 0) {
         say(diagnostics, "benchlog: " + path + ": cannot read: " + std::strerror(errno));
         outcome.readable = false;
     }
     closeInput(input);
     return outcome;
+}
+
+// An input after the first that holds no block would make the command's status 2 after the
+// earlier inputs' rows had gone out. A regular file is looked at ahead, as far as its first
+// block; a pipe or FIFO can be read only once, and is not.
+bool mayHoldNoBlock(const std::string& path)
+{
+    std::error_code error;
+    if (path == "-" || !std::filesystem::is_regular_file(path, error))
+        return false;
+    const InputOutcome outcome = readInputPart(path, [](const Report&) {}, nullptr, true);
+    return !outcome.readable || outcome.blocks == 0;
+}
+
+// Says why an input that was read holds no block; false then.
+bool holdsBlocks(const std::string& path, const InputOutcome& outcome, std::FILE* diagnostics)
+{
+    if (outcome.blocks > 0)
+        return true;
+    say(diagnostics, "benchlog: " + path +
+                         (outcome.failedRuns > 0 ? ": every run in it failed; no figures to read"
+                                                 : ": no orvane results block or veskar report in it"));
+    return false;
+}
+
+}  // namespace
+
+InputOutcome readInput(const std::string& path, const std::function<void(const Report&)>& takeRun,
+                       std::FILE* diagnostics)
+{
+    return readInputPart(path, takeRun, diagnostics, false);
 }
 
 ReadSummary readInputs(const std::vector<std::string>& paths, const std::function<void(const Report&)>& takeRun,
@@ -198,18 +235,24 @@ ReadSummary readInputs(const std::vector<std::string>& paths, const std::functio
     }
     if (summary.anyUnusable)
         return summary;
+    for (std::size_t at = 1; at < paths.size(); ++at) {
+        if (mayHoldNoBlock(paths[at])) {
+            // Read as a whole, for its own messages; the other inputs are not read.
+            const InputOutcome outcome = readInput(paths[at], [](const Report&) {}, diagnostics);
+            if (outcome.readable)
+                holdsBlocks(paths[at], outcome, diagnostics);
+            summary.anyUnusable = true;
+            return summary;
+        }
+    }
     for (const std::string& path : paths) {
         const InputOutcome outcome = readInput(path, takeRun, diagnostics);
         if (!outcome.readable) {
             summary.anyUnusable = true;
             continue;
         }
-        if (outcome.blocks == 0) {
-            say(diagnostics, "benchlog: " + path +
-                                 (outcome.failedRuns > 0 ? ": every run in it failed; no figures to read"
-                                                         : ": no orvane results block or veskar report in it"));
+        if (!holdsBlocks(path, outcome, diagnostics))
             summary.anyUnusable = true;
-        }
         if (outcome.damaged > 0)
             summary.anyDamaged = true;
     }

@@ -31,8 +31,8 @@ struct ReadSummary {
     bool anyDamaged = false;
 };
 
-// Every input is first checked to exist, so that a name mistyped is told before any run is
-// read. An input without a single block (or whose every run failed) is most likely the wrong
+// Every input is first checked to exist, and every regular file after the first to hold a
+// block, so that a name mistyped or a wrong file is told before any run is read. An input without a single block (or whose every run failed) is most likely the wrong
 // file, so it counts as unusable even when the other inputs were fine.
 ReadSummary readInputs(const std::vector<std::string>& paths, const std::function<void(const Report&)>& takeRun,
                        std::FILE* diagnostics = stderr);

@@ -142,6 +142,12 @@ TEST(BenchlogRun, BadInputWritesNothing)
     const std::string failed = directory.path + "/failed.json";
     writeWholeFile(good, sampleLogBlock());
     writeWholeFile(banner, "ORVANE Version 2.00.06 BETA\n");
+    // Rows of several megabytes: more than the output held before it is written.
+    const std::string many = directory.path + "/many.log";
+    std::string manyBlocks;
+    for (int block = 0; block < 2000; ++block)
+        manyBlocks += sampleLogBlock();
+    writeWholeFile(many, manyBlocks);
     const std::string failedRun = R"({"program": "orvane", "source": "orvane", "status": 1, "message": "no report",
                                       "build": "orvane", "repetition": 1, "figures": []})";
     // As benchlog run writes it when every run failed, its keys sorted.
@@ -160,6 +166,8 @@ TEST(BenchlogRun, BadInputWritesNothing)
         {"csv of a results file whose every run failed", {"csv", failed}, "failed.json: every run in it failed"},
         {"json of the same", {"json", failed}, "every run in it failed"},
         {"compare against it", {"compare", good, failed}, "every run in it failed"},
+        {"csv of megabytes of rows, then a file without a block", {"csv", many, banner}, "no orvane results block"},
+        {"json of megabytes of runs, then only failed runs", {"json", many, failed}, "every run in it failed"},
     };
     for (const NothingCase& row : cases) {
         const ProgramRun result = benchlog(row.arguments);
