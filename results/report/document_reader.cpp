@@ -103,19 +103,23 @@ bool optionalWholeNumber(const json& object, const char* key, std::string& targe
     target.clear();
     if (found == object.end() || found->is_null())
         return true;
-    if (found->is_number_unsigned()) {
+    if (found->is_number_unsigned() && found->get<std::uint64_t>() <= LLONG_MAX) {
         target = std::to_string(found->get<std::uint64_t>());
         return true;
     }
     if (found->is_string()) {
+        // Within a long long, as the writers' %d and %li print it and the JSON writer keeps it.
         const std::string& text = found->get_ref<const std::string&>();
-        const std::size_t first = text.find_first_not_of('0');
-        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
-            target = first == std::string::npos ? "0" : text.substr(first);
+        long long value = 0;
+        const char* end = text.data() + text.size();
+        const auto read = std::from_chars(text.data(), end, value);
+        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && read.ec == std::errc() &&
+            read.ptr == end) {
+            target = std::to_string(value);
             return true;
         }
     }
-    problem = std::string("\"") + key + "\" is not a whole number";
+    problem = std::string("\"") + key + "\" is not a whole number from 0 to " + std::to_string(LLONG_MAX);
     return false;
 }
 
@@ -413,7 +417,8 @@ std::optional<Report> runFromJson(const json& object, std::string& problem)
     Report run;
     if (!requiredText(object, "program", run.program, problem) || !requiredText(object, "source", run.source, problem) ||
         !optionalText(object, "started", run.started, problem) || !optionalText(object, "drive", run.drive, problem) ||
-        !optionalWholeNumber(object, "file_mb", run.fileMb, problem) || !countField(object, "block", run.block, problem) ||
+        !optionalWholeNumber(object, "file_mb", run.fileMb, problem) || !optionalText(object, "build", run.build, problem) ||
+        !countField(object, "block", run.block, problem) ||
         !countField(object, "line", run.line, problem))
         return std::nullopt;
     const auto figures = object.find("figures");

@@ -23,6 +23,7 @@ struct Report {
     std::string drive;    // orvane: the drive as shown in the heading (upper case); else empty
     std::string fileMb;   // orvane: the file size in MB as printed; else empty
     std::vector<Figure> figures;
+    std::string build{};  // benchlog run's results: the build that measured it ("orvane-v3"); else empty
 };
 
 // The figure's value as a number; none for "n/a" (an empty printed text).

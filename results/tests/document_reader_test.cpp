@@ -82,7 +82,9 @@ TEST(DocumentReader, NumbersAreKeptAsWrittenOrRefused)
         {"a file size as text with a leading zero", runObject(R"("block": 1, "file_mb": "01")", figure), "1", ""},
         {"a file size as a number", runObject(R"("block": 1, "file_mb": 1)", figure), "1", ""},
         {"a file size that is no number", runObject(R"("block": 1, "file_mb": "1 MB")", figure), "",
-         "1: \"file_mb\" is not a whole number"},
+         "1: \"file_mb\" is not a whole number from 0 to 9223372036854775807"},
+        {"a file size beyond a long long", runObject(R"("block": 1, "file_mb": ")" + std::string(20, '9') + "\"", figure),
+         "", "1: \"file_mb\" is not a whole number from 0 to 9223372036854775807"},
     };
     for (const NumberCase& row : cases) {
         const DocumentRead read = readFromFile(documentOf(row.run));
