@@ -4,6 +4,8 @@
 // the process ends, and no stale lock can block a later run.
 #pragma once
 
+#include <functional>
+
 enum class DriveLock {
     Held,         // this run has the drive to itself until it ends
     InUse,        // another run holds it: this one must not touch the drive
@@ -13,3 +15,8 @@ enum class DriveLock {
 // Locks the directory that holds the file logicalName names (a drive-letter name such as
 // "d:\ORVANE.$$$"). Two names of one directory are one drive.
 DriveLock lockDriveOf(const char* logicalName);
+
+// For a run that only tidies up after another (benchlog after an interrupted orvane): takes the
+// drive's lock, runs work while holding it and releases it at once. work does not run when
+// another run holds the drive, so nothing of a live run is ever removed.
+DriveLock whileDriveLocked(const char* logicalName, const std::function<void()>& work);

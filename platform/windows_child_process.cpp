@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -136,7 +137,8 @@ int interruptionSignal()
     return static_cast<int>(receivedSignal);
 }
 
-int statusForInterruption(int signalNumber)
+// A console stream raises no signal when its reader is gone; a failed write is simply false.
+bool writeWithoutPipeSignal(std::FILE* stream, const std::string& text)
 {
-    return 128 + signalNumber;
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
 }

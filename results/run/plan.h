@@ -17,6 +17,10 @@ struct PlannedRun {
     int repetition = 0;  // 1 to the repeat count
 };
 
+// The builds of one round (the first is round 1) in the order they run.
+std::vector<int> roundOrder(int buildCount, int round);
+
+// Every run of repeat rounds, round after round.
 std::vector<PlannedRun> interleavedRuns(int buildCount, int repeat);
 
 // The program a build name belongs to: "orvane-v3" is an orvane build. Empty for a name of

@@ -123,7 +123,26 @@ void RecordsTheMachineAndHowEachBuildWasMade([[maybe_unused]] const DriveFolder*
     EXPECT_EQ(document["builds"][0]["build"], "orvane");
     EXPECT_EQ(document["builds"][0]["path"], std::string(programDirectory) + "/orvane");
     EXPECT_TRUE(document["builds"][0]["flags"].is_string());
+    for (const json& build : document["builds"])
+        EXPECT_NE(build["flags"].get<std::string>().find("-fno-builtin-printf -fno-builtin-fprintf"), std::string::npos)
+            << "the project's own code-generation options: " << build["flags"];
+    EXPECT_EQ(document["builds"][0]["source_flags"], json::object());
+    EXPECT_EQ(document["builds"][1]["source_flags"]["system/memory_tests.cpp"], "-fno-builtin-memset -fno-builtin-strcpy")
+        << document["builds"][1];
     EXPECT_FALSE(document["suite_version"].get<std::string>().empty());
+}
+
+void KeepsItsKeysInTheOrderWritten([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
+{
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(readWholeFile(folder->results));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : document.items())
+        keys.push_back(key);
+    const std::vector<std::string> written{"format",     "version", "generator", "suite_version", "started",
+                                           "repeat",     "interrupted", "machine", "builds", "regimes",
+                                           "runs",       "statistics"};
+    EXPECT_EQ(keys, written);
+    EXPECT_EQ(document["runs"][0].begin().key(), "program");
 }
 
 void SummarizesEveryFigureWithItsRegime([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
@@ -158,11 +177,14 @@ void SummarizesEveryFigureWithItsRegime([[maybe_unused]] const DriveFolder* fold
 void PrintsTheSummaryOnStandardOutput([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
 {
     const std::string& out = run->standardOutput;
-    EXPECT_NE(out.find("orvane (2 runs; page cache, blocks per run (median): "), std::string::npos) << out;
+    EXPECT_NE(out.find("orvane (2 runs; page cache)\n  blocks per run (median): "), std::string::npos) << out;
     EXPECT_NE(out.find("veskar (2 runs; arrays in "), std::string::npos) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("\n  null_loop +s +2 +[0-9]+\\.[0-9]{4} ")));
-    EXPECT_NE(out.find("use a larger file"), std::string::npos);
+    EXPECT_NE(out.find("(benchlog run --size : for the largest)"), std::string::npos) << out;
     EXPECT_NE(out.find("results: " + folder->results), std::string::npos);
+    std::size_t lineStart = 0;
+    for (std::size_t end = out.find('\n'); end != std::string::npos; lineStart = end + 1, end = out.find('\n', lineStart))
+        EXPECT_LE(end - lineStart, 100u) << out.substr(lineStart, end - lineStart);
 }
 
 void TheResultsFileIsReadByTheOtherCommands([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
@@ -274,6 +296,7 @@ TEST(RunCommand, BothProgramsTwiceEach)
         {"LeavesTheDriveAsItWas", LeavesTheDriveAsItWas},
         {"RecordsEveryRunWithItsEndingAndResourceUsage", RecordsEveryRunWithItsEndingAndResourceUsage},
         {"RecordsTheMachineAndHowEachBuildWasMade", RecordsTheMachineAndHowEachBuildWasMade},
+        {"KeepsItsKeysInTheOrderWritten", KeepsItsKeysInTheOrderWritten},
         {"SummarizesEveryFigureWithItsRegime", SummarizesEveryFigureWithItsRegime},
         {"PrintsTheSummaryOnStandardOutput", PrintsTheSummaryOnStandardOutput},
         {"TheResultsFileIsReadByTheOtherCommands", TheResultsFileIsReadByTheOtherCommands},
@@ -312,8 +335,13 @@ TEST(RunCommand, BadOptionsAreUsageErrors)
         const char* message;
     };
     const UsageCase cases[] = {
-        {{"--drive", "5"}, "--drive needs a drive letter"},
-        {{"--repeat", "0"}, "--repeat"},
+        {{"--drive", "5"}, "--drive: needs a drive letter, a to z, not \"5\""},
+        {{"--repeat", "0"}, "--repeat: needs a count of runs from 1 to 10000, not 0"},
+        {{"--repeat", "1000000000"}, "--repeat: needs a count of runs from 1 to 10000, not \"1000000000\""},
+        {{"--repeat", "-1"}, "--repeat: needs a count of runs from 1 to 10000"},
+        {{"--size", "11"}, "--size: needs a file size in MB from 1 to 10 (or : for 10), not \"11\""},
+        {{"--size", "0"}, "--size: needs a file size in MB from 1 to 10"},
+        {{"--size", "1x"}, "--size: needs a file size in MB from 1 to 10"},
         {{"--programs", "orvane,fio"}, "--programs"},
         {{"--builds", "orvane-zz"}, "cannot find orvane-zz beside benchlog or on PATH"},
         {{"--builds", "benchlog"}, "benchlog is no build of orvane or veskar"},
