@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -421,6 +422,8 @@ pid_t startInBackground(const DriveFolder& folder, const std::vector<std::string
         dup2(output, 1);
         dup2(output, 2);
         setenv("ORVANE_DRIVES", folder.directory.path.c_str(), 1);
+        // As a shell starts it: the test runner's own ignored SIGPIPE is not passed on.
+        signal(SIGPIPE, SIG_DFL);
         std::vector<std::string> words{benchlogPath()};
         words.insert(words.end(), arguments.begin(), arguments.end());
         execWords(std::move(words));
@@ -451,6 +454,133 @@ TEST(RunCommand, CtrlCStopsTheRunningChildWritesWhatWasCollectedAndEndsWith130)
     ASSERT_FALSE(document["runs"].empty());
     EXPECT_LT(document["runs"].size(), 500u);
     EXPECT_NE(output.find("benchlog run: interrupted; "), std::string::npos) << output;
+}
+
+// Each row: a signal that ends a terminal session or a pipeline, and the status a shell shows.
+struct EndingSignalCase {
+    int signalNumber;
+    int status;
+};
+
+TEST(RunCommand, HangupQuitAndBrokenPipeStopTheRunAsCtrlCDoes)
+{
+    const EndingSignalCase cases[] = {{SIGHUP, 129}, {SIGQUIT, 131}, {SIGPIPE, 141}, {SIGTERM, 143}};
+    for (const EndingSignalCase& row : cases) {
+        SCOPED_TRACE(strsignal(row.signalNumber));
+        DriveFolder folder;
+        const pid_t benchlog =
+            startInBackground(folder, {"run", "--programs", "orvane", "--repeat", "500", "--size", ":", "-o", folder.results});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(folder.drive + "/ORVANE.$$$") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        kill(benchlog, row.signalNumber);
+        int status = 0;
+        waitpid(benchlog, &status, 0);
+        const std::string output = readWholeFile(folder.directory.path + "/out.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << "benchlog was killed by signal " << WTERMSIG(status) << "\n" << output;
+        EXPECT_EQ(WEXITSTATUS(status), row.status) << output;
+        const json document = resultsOf(folder.results);
+        ASSERT_TRUE(document.is_object()) << output;
+        EXPECT_EQ(document["interrupted"], true);
+        EXPECT_FALSE(document["runs"].empty());
+        // The child was waited for: nothing of it is left on the drive.
+        EXPECT_FALSE(std::filesystem::exists(folder.drive + "/ORVANE.$$$"));
+    }
+}
+
+TEST(RunCommand, AClosedStandardErrorDoesNotStopTheRun)
+{
+    DriveFolder folder;
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);  // the reader is gone before benchlog writes its first line
+        signal(SIGPIPE, SIG_DFL);
+        dup2(ends[1], 2);
+        const int output = open("/dev/null", O_WRONLY);
+        dup2(output, 1);
+        setenv("ORVANE_DRIVES", folder.directory.path.c_str(), 1);
+        execWords({benchlogPath(), "run", "--programs", "orvane", "--repeat", "3", "--size", "1", "-o", folder.results});
+    }
+    close(ends[0]);
+    close(ends[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(resultsOf(folder.results)["runs"].size(), 3u);
+}
+
+TEST(RunCommand, AFullDiskAtTheEndLosesNoRun)
+{
+    DriveFolder folder;
+    RunOptions options;
+    options.arguments = {"run", "--programs", "orvane", "--repeat", "2", "--size", "1", "-o", "/dev/full"};
+    options.environment = folder.environment();
+    options.environment.push_back({"TMPDIR", folder.directory.path});
+    const ProgramRun run = runProgram(benchlogPath(), options);
+    EXPECT_EQ(run.exitStatus, 2) << describeEnding(run);
+    const std::smatch found = [&] {
+        std::smatch match;
+        std::regex_search(run.standardError, match,
+                          std::regex("cannot write /dev/full: No space left on device; the results are in (\\S+)\n"));
+        return match;
+    }();
+    ASSERT_FALSE(found.empty()) << run.standardError;
+    EXPECT_EQ(std::filesystem::path(found.str(1)).parent_path(), folder.directory.path);
+    EXPECT_EQ(resultsOf(found.str(1))["runs"].size(), 2u);
+    EXPECT_NE(run.standardOutput.find("results: " + found.str(1)), std::string::npos) << run.standardOutput;
+}
+
+TEST(RunCommand, AnExistingResultsFileIsKeptWhenTheRunIsRefused)
+{
+    const std::vector<std::string> refusals[] = {
+        {"--builds", "orvane-zz"}, {"--repeat", "1000000000"}, {"--size", "10x"}};
+    for (const std::vector<std::string>& refusal : refusals) {
+        SCOPED_TRACE(refusal[0] + " " + refusal[1]);
+        DriveFolder folder;
+        writeWholeFile(folder.results, "the old results");
+        std::vector<std::string> arguments{"run", "-o", folder.results};
+        arguments.insert(arguments.end(), refusal.begin(), refusal.end());
+        const ProgramRun run = runBenchlog(folder, arguments);
+        EXPECT_EQ(run.exitStatus, 2) << describeEnding(run);
+        EXPECT_EQ(readWholeFile(folder.results), "the old results");
+    }
+}
+
+TEST(RunCommand, TheSizeIsInMegabytesUpTo10)
+{
+    const std::pair<const char*, int> cases[] = {{"10", 10}, {":", 10}, {"3", 3}};
+    for (const auto& [size, megabytes] : cases) {
+        DriveFolder folder;
+        const ProgramRun run =
+            runBenchlog(folder, {"run", "--programs", "orvane", "--repeat", "1", "--size", size, "-o", folder.results});
+        ASSERT_EQ(run.exitStatus, 0) << size << "\n" << describeEnding(run);
+        EXPECT_EQ(resultsOf(folder.results)["runs"][0]["file_mb"], megabytes) << size;
+    }
+}
+
+TEST(RunCommand, NamesThatAreNotUtf8AreRecorded)
+{
+    // A drive folder and benchlog's own folder named in Latin-1.
+    DriveFolder folder;
+    const std::string drives = folder.directory.path + "/drives-\xff";
+    const std::string installed = folder.directory.path + "/b\xe9nchlog";
+    std::filesystem::create_directories(drives + "/d");
+    std::filesystem::create_directories(installed);
+    for (const char* program : {"benchlog", "orvane"})
+        std::filesystem::copy_file(std::string(programDirectory) + "/" + program, installed + "/" + program);
+    RunOptions options;
+    options.arguments = {"run", "--programs", "orvane", "--repeat", "1", "--size", "1", "-o", folder.results};
+    options.environment = {{"ORVANE_DRIVES", drives}};
+    const ProgramRun run = runProgram(installed + "/benchlog", options);
+    ASSERT_EQ(run.exitStatus, 0) << describeEnding(run);
+    const json document = resultsOf(folder.results);
+    ASSERT_TRUE(document.is_object()) << "valid JSON: " << readWholeFile(folder.results).substr(0, 200);
+    EXPECT_EQ(document["machine"]["drive"]["directory"], folder.directory.path + "/drives-\xc3\xbf/d/");
+    EXPECT_EQ(document["builds"][0]["path"], folder.directory.path + "/b\xc3\xa9nchlog/orvane");
+    EXPECT_NE(run.standardOutput.find("orvane (1 run; page cache)"), std::string::npos) << run.standardOutput;
 }
 
 }  // namespace
