@@ -27,7 +27,9 @@ CLI::Validator driveLetter()
 {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            const bool letter = text.size() == 1 && ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+            // "d:" as Windows writes a drive is taken too; orvane is given the letter alone.
+            const bool letter = (text.size() == 1 || (text.size() == 2 && text[1] == ':')) &&
+                                ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
             return letter ? "" : "needs a drive letter, a to z, not \"" + text + "\"";
         },
         "LETTER");

@@ -11,15 +11,6 @@ std::vector<int> roundOrder(int buildCount, int round)
     return order;
 }
 
-std::vector<PlannedRun> interleavedRuns(int buildCount, int repeat)
-{
-    std::vector<PlannedRun> runs;
-    for (int round = 1; round <= repeat; ++round)
-        for (int build : roundOrder(buildCount, round))
-            runs.push_back({build, round});
-    return runs;
-}
-
 std::string programOfBuild(const std::string& buildName)
 {
     for (const Program program : {Program::Orvane, Program::Veskar}) {

@@ -219,6 +219,11 @@ std::optional<RunAttempt> settled(RunAttempt attempt, const PlannedBuild& build,
     if (interrupted && isOrvane(build))
         system.tidyDrive(request.drive[0]);
     settleAttempt(attempt, build.program, build.buildName);
+    // The report is parsed; its text is not kept, so ten thousand runs stay a few megabytes.
+    attempt.ending.standardOutput.clear();
+    attempt.ending.standardOutput.shrink_to_fit();
+    attempt.ending.standardError.clear();
+    attempt.ending.standardError.shrink_to_fit();
     if (interrupted && !attempt.failure.empty()) {
         attempt.failure = "interrupted (" + attempt.failure + ")";
         attempt.interrupted = true;

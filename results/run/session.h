@@ -18,7 +18,7 @@ inline constexpr int maximumRepeat = 10000;
 
 struct RunRequest {
     int repeat = 5;           // 1 to maximumRepeat
-    std::string drive = "d";  // orvane's first argument: one ASCII letter
+    std::string drive = "d";  // an ASCII letter, perhaps with a colon; orvane is given the letter
     std::string size = "2";   // the file size in MB, "1" to "10", or ":" for 10
     std::vector<std::string> programs{"orvane", "veskar"};
     std::vector<std::string> builds;  // overrides programs: exactly these builds

@@ -337,6 +337,7 @@ TEST(RunCommand, BadOptionsAreUsageErrors)
     };
     const UsageCase cases[] = {
         {{"--drive", "5"}, "--drive: needs a drive letter, a to z, not \"5\""},
+        {{"--drive", "dd"}, "--drive: needs a drive letter, a to z, not \"dd\""},
         {{"--repeat", "0"}, "--repeat: needs a count of runs from 1 to 10000, not 0"},
         {{"--repeat", "1000000000"}, "--repeat: needs a count of runs from 1 to 10000, not \"1000000000\""},
         {{"--repeat", "-1"}, "--repeat: needs a count of runs from 1 to 10000"},
