@@ -271,11 +271,16 @@ std::vector<RunAttempt> runRounds(const std::vector<PlannedBuild>& builds, const
                 display.show("\r\x1b[K" + line);
         }
     }
-    if (display.bar)
-        display.show(progressBar({static_cast<int>(attempts.size()), static_cast<int>(attempts.size()), "",
-                                  system.secondsNow() - firstStart, -1}) +
-                     "\n");
     return attempts;
+}
+
+// The last state of the bar, left on the screen: after an interruption it shows how far the run
+// got, not a full bar.
+void showLastBar(ProgressDisplay& display, const std::vector<RunAttempt>& attempts, int planned, double seconds)
+{
+    if (display.bar)
+        display.show(progressBar({runsDone(attempts), std::max(planned, static_cast<int>(attempts.size())), "", seconds, -1}) +
+                     "\n");
 }
 
 // Block counts are whole numbers; the median of an even number of runs may fall between two.
@@ -430,7 +435,9 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system)
     noteMissingDrive(request, builds, system);
 
     ProgressDisplay display{system, system.diagnosticsOnTerminal};
+    const double firstStart = system.secondsNow();
     const std::vector<RunAttempt> attempts = runRounds(builds, request, system, display);
+    showLastBar(display, attempts, static_cast<int>(builds.size()) * request.repeat, system.secondsNow() - firstStart);
     const int signalNumber = system.interruptionSignal();
     context.interrupted = signalNumber != 0;
 

@@ -245,6 +245,20 @@ TEST(RunSession, TheEstimateWaitsUntilEveryBuildHasRunOnce)
     EXPECT_EQ(fake.diagnostics.find("0:00 left"), std::string::npos) << fake.diagnostics;
 }
 
+TEST(RunSession, AfterAnInterruptionTheBarShowsHowFarTheRunGot)
+{
+    FakeSystem fake;
+    fake.terminal = true;
+    ChildEnding killed;
+    killed.started = true;
+    killed.signalNumber = SIGINT;
+    fake.children["orvane"] = [&](int start) {
+        return start == 1 ? FakeChild{killed, 1.0, SIGINT} : FakeChild{reported(sampleLogBlock())};
+    };
+    ASSERT_EQ(runBenchmarks(requestFor(fake, {"orvane"}, 3), fake.system()).ending, RunEnding::Interrupted);
+    EXPECT_NE(fake.diagnostics.find("] 1/3  0:02 elapsed\x1b[K\n"), std::string::npos) << fake.diagnostics;
+}
+
 TEST(RunSession, AClosedStandardErrorDoesNotStopTheRuns)
 {
     FakeSystem fake;
