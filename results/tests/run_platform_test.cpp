@@ -4,7 +4,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +97,52 @@ TEST(WriteWithoutPipeSignal, AClosedPipeFailsTheWriteAndRaisesNoSignal)
     EXPECT_EQ(sigismember(&pending, SIGPIPE), 0) << "the write's own SIGPIPE was taken back";
     EXPECT_FALSE(writeWithoutPipeSignal(stream, "more progress\n")) << "and again, after the stream's error was cleared";
     std::fclose(stream);
+}
+
+// Runs body in a child process of the test, so the interrupt handlers it installs and the
+// interruption it notes stay there; the child's exit status is body's result.
+int inChildProcess(const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST(InterruptForwarding, ASignalToBenchlogReachesTheChildOnce)
+{
+    for (const int signalNumber : {SIGINT, SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        const int status = inChildProcess([signalNumber] {
+            signal(signalNumber, SIG_DFL);  // as a shell starts benchlog, whatever the test runner ignores
+            installInterruptForwarding();
+            // The child counts what reaches it, asks its parent to be interrupted, and reports.
+            const std::string script = "n=0; trap 'n=$((n+1))' " + std::to_string(signalNumber) +
+                                       "; kill -" + std::to_string(signalNumber) +
+                                       " $PPID; i=0; while [ $i -lt 20 ]; do sleep 0.01; i=$((i+1)); done; echo $n";
+            const ChildEnding ending = runChild("/bin/sh", {"-c", script});
+            if (!ending.started || interruptionSignal() != signalNumber)
+                return 1;
+            return ending.standardOutput == "1\n" ? 0 : 2;
+        });
+        EXPECT_EQ(status, 0) << "1: not noted; 2: the child got it more or less than once";
+    }
+}
+
+TEST(InterruptForwarding, NoChildStartsAfterAnInterruption)
+{
+    TestDirectory directory;
+    const std::string marker = directory.path + "/started";
+    const int status = inChildProcess([&] {
+        installInterruptForwarding();
+        raise(SIGTERM);
+        const ChildEnding ending = runChild("/bin/sh", {"-c", "touch '" + marker + "'"});
+        return ending.started ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
 }  // namespace
