@@ -102,7 +102,9 @@ ChildEnding runChild(const std::string& programPath, const std::vector<std::stri
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    if (receivedSignal != 0) {
+        ending.startError = "interrupted before it started";  // the user wants no further run
+    } else if (!CreateProcessA(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
         ending.startError = "CreateProcess failed with error " + std::to_string(GetLastError());
     } else {

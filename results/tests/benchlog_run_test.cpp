@@ -316,6 +316,9 @@ TEST(RunCommand, AFailedRunIsRecordedWithItsStatusAndMessage)
     const ProgramRun run = runBenchlog(folder, {"run", "--programs", "orvane", "--repeat", "2", "--size", "1", "-o", folder.results});
     EXPECT_EQ(run.exitStatus, 1) << describeEnding(run);
     EXPECT_NE(run.standardError.find("benchlog: 1/2 orvane finished in"), std::string::npos);
+    EXPECT_NE(run.standardError.find("drive d is the folder " + folder.drive + "/, which does not exist"),
+              std::string::npos)
+        << run.standardError;
     EXPECT_NE(run.standardError.find("failed, exit status 1: ERROR OPENING TEST FILE..."), std::string::npos)
         << run.standardError;
     const json document = resultsOf(folder.results);
