@@ -30,17 +30,32 @@ function(add_foundation_sources)
   endforeach()
 endfunction()
 
+# The programs are C++ written in the manner of C: nothing in them throws or catches. Built
+# without exceptions, they carry no unwinding code that would call the C++ runtime's personality
+# routine, so orvane and veskar need only the C library (a destructor such as a signal mask's
+# restore would otherwise pull in libstdc++ and libgcc_s for the case that open() unwinds).
+set(PROGRAM_COMPILE_OPTIONS -fno-exceptions)
+# Clang's driver names the C++ runtime and the maths library on every C++ link; linked as
+# needed, a program records only the libraries it calls (GCC on Debian links so already).
+set(PROGRAM_LINK_OPTIONS "")
+if(NOT WIN32)
+  set(PROGRAM_LINK_OPTIONS -Wl,--as-needed)
+endif()
+
 # benchmark_program(NAME SOURCES file... EXTRA_BUILDS suffix...)
 # Adds the program NAME and one NAME-suffix per extra build.
 function(benchmark_program name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;EXTRA_BUILDS")
   get_property(foundation GLOBAL PROPERTY FOUNDATION_SOURCES)
   add_executable(${name} ${ARG_SOURCES} ${foundation})
+  target_compile_options(${name} PRIVATE ${PROGRAM_COMPILE_OPTIONS})
+  target_link_options(${name} PRIVATE ${PROGRAM_LINK_OPTIONS})
   set_property(GLOBAL APPEND PROPERTY PROGRAM_BUILDS "${name}|${name}|")
   set_property(GLOBAL APPEND PROPERTY PROGRAM_TARGETS_${name} ${name})
   foreach(suffix IN LISTS ARG_EXTRA_BUILDS)
     add_executable(${name}-${suffix} ${ARG_SOURCES} ${foundation})
-    target_compile_options(${name}-${suffix} PRIVATE ${CODEGEN_FLAGS_${suffix}})
+    target_compile_options(${name}-${suffix} PRIVATE ${PROGRAM_COMPILE_OPTIONS} ${CODEGEN_FLAGS_${suffix}})
+    target_link_options(${name}-${suffix} PRIVATE ${PROGRAM_LINK_OPTIONS})
     set_property(GLOBAL APPEND PROPERTY PROGRAM_BUILDS "${name}|${name}-${suffix}|${CODEGEN_CPU_${suffix}}")
     set_property(GLOBAL APPEND PROPERTY PROGRAM_TARGETS_${name} ${name}-${suffix})
   endforeach()

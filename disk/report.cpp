@@ -112,18 +112,18 @@ int writeReport(const PassTable& table, const RunSettings& settings, const Local
         return 0;
     }
 
-    std::FILE* log = openLogFile(logFileName);
-    if (log == nullptr) {
+    LogFile log;
+    if (!openLogFile(logFileName, log)) {
         printStatus("\nERROR OPENING LOG FILE...\n");
         return 1;
     }
     // Every write, the flush and the close are checked: a full drive or a failing device would
-    // otherwise lose the results while the run reports success.
-    bool written = writeResultsBlock(log, table, settings, runTimestamp);
-    written &= std::fprintf(log, "===============================================================================\n") >= 0;
-    written &= std::fflush(log) == 0;
-    written &= std::fclose(log) == 0;
-    if (!written) {
+    // otherwise lose the results while the run reports success. A block that did not get in
+    // whole is taken out again, since a cut block would read as damage in every later reading
+    // of the log.
+    bool written = writeResultsBlock(log.stream, table, settings, runTimestamp);
+    written &= std::fprintf(log.stream, "===============================================================================\n") >= 0;
+    if (!closeLogFile(log, written)) {
         printStatus("\nERROR WRITING TO LOG FILE...\n");
         return 1;
     }

@@ -23,6 +23,7 @@ bool writeResultsBlock(std::FILE* out, const PassTable& table, const RunSettings
                        const LocalTime& runTimestamp);
 
 // Reports on the console (logToFile 0) or appends the block and a separator line to the log file;
-// returns the exit status of the run: 0, or 1 when the log file cannot be opened or written.
+// returns the exit status of the run: 0, or 1 when the log file cannot be opened or written (a log
+// that could not take the whole block is left with what it held before).
 int writeReport(const PassTable& table, const RunSettings& settings, const LocalTime& runTimestamp,
                 const char* logFileName);

@@ -1,162 +1,44 @@
-// A recursive-descent reader over the whole text; charts are small enough.
+// The tree is built from expat's element and character callbacks; the whole text is handed over
+// at once, charts are small enough.
 #include "testing/xml_document.h"
 
-#include <cctype>
+#include <expat.h>
+
 #include <functional>
 
 namespace {
 
-struct Reader {
-    const std::string& text;
-    std::size_t at = 0;
-    std::string error;
-
-    bool fail(const std::string& what)
-    {
-        if (error.empty())
-            error = what + " at byte " + std::to_string(at);
-        return false;
-    }
-
-    bool startsWith(const char* literal) const { return text.compare(at, std::char_traits<char>::length(literal), literal) == 0; }
-
-    void skipBlanks()
-    {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\t' || text[at] == '\r'))
-            ++at;
-    }
-
-    static bool isNameCharacter(char c)
-    {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':' || c == '.' ||
-               static_cast<unsigned char>(c) >= 0x80;
-    }
-
-    std::string name()
-    {
-        const std::size_t start = at;
-        while (at < text.size() && isNameCharacter(text[at]))
-            ++at;
-        return text.substr(start, at - start);
-    }
-
-    // Text up to the next '<' (or the closing quote), with entities resolved.
-    bool characters(char stop, std::string& out)
-    {
-        while (at < text.size() && text[at] != stop) {
-            const char c = text[at];
-            if (c == '<')
-                return stop == '<' ? true : fail("'<' inside an attribute");
-            if (c == '&') {
-                const std::size_t end = text.find(';', at);
-                if (end == std::string::npos)
-                    return fail("unterminated entity");
-                const std::string entity = text.substr(at + 1, end - at - 1);
-                if (entity == "amp") out += '&';
-                else if (entity == "lt") out += '<';
-                else if (entity == "gt") out += '>';
-                else if (entity == "quot") out += '"';
-                else if (entity == "apos") out += '\'';
-                else if (!entity.empty() && entity[0] == '#') out += '?';
-                else return fail("unknown entity &" + entity + ";");
-                at = end + 1;
-                continue;
-            }
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t' && c != '\r')
-                return fail("control character");
-            out += c;
-            ++at;
-        }
-        return true;
-    }
-
-    bool skipMisc()
-    {
-        for (;;) {
-            skipBlanks();
-            if (startsWith("<?")) {
-                const std::size_t end = text.find("?>", at);
-                if (end == std::string::npos)
-                    return fail("unterminated declaration");
-                at = end + 2;
-            } else if (startsWith("<!--")) {
-                const std::size_t end = text.find("-->", at);
-                if (end == std::string::npos)
-                    return fail("unterminated comment");
-                at = end + 3;
-            } else {
-                return true;
-            }
-        }
-    }
-
-    std::unique_ptr<XmlElement> element()
-    {
-        if (!startsWith("<"))
-            return fail("expected an element"), nullptr;
-        ++at;
-        auto node = std::make_unique<XmlElement>();
-        node->name = name();
-        if (node->name.empty())
-            return fail("an element without a name"), nullptr;
-        for (;;) {
-            skipBlanks();
-            if (startsWith("/>")) {
-                at += 2;
-                return node;
-            }
-            if (startsWith(">")) {
-                ++at;
-                break;
-            }
-            const std::string key = name();
-            if (key.empty())
-                return fail("expected an attribute in <" + node->name + ">"), nullptr;
-            skipBlanks();
-            if (!startsWith("="))
-                return fail("attribute " + key + " without '='"), nullptr;
-            ++at;
-            skipBlanks();
-            if (!startsWith("\""))
-                return fail("attribute " + key + " not in double quotes"), nullptr;
-            ++at;
-            std::string value;
-            if (!characters('"', value))
-                return nullptr;
-            if (at >= text.size())
-                return fail("unterminated attribute " + key), nullptr;
-            ++at;
-            if (!node->attributes.emplace(key, value).second)
-                return fail("attribute " + key + " twice"), nullptr;
-        }
-        for (;;) {
-            if (!characters('<', node->text))
-                return nullptr;
-            if (at >= text.size())
-                return fail("<" + node->name + "> is never closed"), nullptr;
-            if (startsWith("<!--")) {
-                const std::size_t end = text.find("-->", at);
-                if (end == std::string::npos)
-                    return fail("unterminated comment"), nullptr;
-                at = end + 3;
-                continue;
-            }
-            if (startsWith("</")) {
-                at += 2;
-                const std::string closing = name();
-                skipBlanks();
-                if (closing != node->name || !startsWith(">"))
-                    return fail("</" + closing + "> closes <" + node->name + ">"), nullptr;
-                ++at;
-                return node;
-            }
-            auto child = element();
-            if (!child)
-                return nullptr;
-            node->children.push_back(std::move(child));
-        }
-    }
+struct TreeBuilder {
+    std::unique_ptr<XmlElement> root;
+    std::vector<XmlElement*> open;  // the elements not yet closed, innermost last
 };
+
+void XMLCALL startElement(void* data, const XML_Char* name, const XML_Char** attributes)
+{
+    auto& builder = *static_cast<TreeBuilder*>(data);
+    auto element = std::make_unique<XmlElement>();
+    element->name = name;
+    for (const XML_Char** pair = attributes; *pair != nullptr; pair += 2)
+        element->attributes.emplace(pair[0], pair[1]);
+    XmlElement* added = element.get();
+    if (builder.open.empty())
+        builder.root = std::move(element);
+    else
+        builder.open.back()->children.push_back(std::move(element));
+    builder.open.push_back(added);
+}
+
+void XMLCALL endElement(void* data, const XML_Char*)
+{
+    static_cast<TreeBuilder*>(data)->open.pop_back();
+}
+
+void XMLCALL characters(void* data, const XML_Char* text, int length)
+{
+    auto& builder = *static_cast<TreeBuilder*>(data);
+    if (!builder.open.empty())
+        builder.open.back()->text.append(text, static_cast<std::size_t>(length));
+}
 
 }  // namespace
 
@@ -168,15 +50,23 @@ std::string XmlElement::attribute(const std::string& key) const
 
 XmlDocument parseXml(const std::string& text)
 {
-    Reader reader{text, 0, ""};
     XmlDocument document;
-    if (reader.skipMisc())
-        document.root = reader.element();
-    if (document.root && reader.skipMisc() && reader.at != text.size())
-        reader.fail("text after the root element");
-    document.error = reader.error;
-    if (!document.error.empty())
-        document.root.reset();
+    TreeBuilder builder;
+    // Told UTF-8 whatever the declaration says: the charts declare UTF-8, and a chart that declared
+    // something else would be read by a browser in a way no test here checks.
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    XML_SetUserData(parser, &builder);
+    XML_SetElementHandler(parser, startElement, endElement);
+    XML_SetCharacterDataHandler(parser, characters);
+    if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_ERROR) {
+        document.error = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
+                         std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
+                         std::to_string(XML_GetCurrentColumnNumber(parser)) + " (byte " +
+                         std::to_string(XML_GetCurrentByteIndex(parser)) + ")";
+    } else {
+        document.root = std::move(builder.root);
+    }
+    XML_ParserFree(parser);
     return document;
 }
 

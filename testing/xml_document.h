@@ -1,7 +1,7 @@
-// A strict reader of the XML that benchlog's charts are made of, for tests: elements,
-// attributes, text and the five predefined entities, a declaration and comments. Anything not
-// well-formed (an unclosed or mismatched tag, an unquoted attribute, a stray '<' or '&') is an
-// error, so a test can say a chart is well-formed XML and look at what it holds.
+// The XML that benchlog's charts are made of, read for tests by expat, a strict and well-kept
+// parser: anything not well-formed (a byte sequence that is not UTF-8, a character XML does not
+// allow, an unclosed or mismatched tag, a stray '<' or '&') is an error, so a test can say a chart
+// is well-formed XML and then look at the tree it holds.
 #pragma once
 
 #include <map>
@@ -21,7 +21,7 @@ struct XmlElement {
 
 struct XmlDocument {
     std::unique_ptr<XmlElement> root;
-    std::string error;  // "" when well-formed, else what is wrong and where
+    std::string error;  // "" when well-formed, else expat's message and where
 };
 
 XmlDocument parseXml(const std::string& text);

@@ -1,13 +1,17 @@
 // orvane under faults, every build: a console that cannot be written, interrupts during a run,
-// and a second run on the same drive while the first one is under way.
+// a second run on the same drive while the first one is under way, something planted at the log's
+// name, and a log that cannot take the whole block.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "disk/tests/orvane_expectations.h"
 #include "testing/started_program.h"
@@ -213,6 +217,130 @@ TEST_P(OrvaneFaults, LockVanishesWithTheProcess)
     const std::string opening = orvaneBanner + progressText();
     ASSERT_EQ(next.standardOutput.compare(0, opening.size(), opening), 0) << next.standardOutput;
     EXPECT_EQ(treeOf(drives.root.path), std::vector<std::string>{"d"}) << "no lock file, no scratch file";
+}
+
+TEST_P(OrvaneFaults, AnythingButAPlainFileAtTheLogNameIsRefusedUntouched)
+{
+    struct PlantedLogCase {
+        const char* row;
+        const char* plant;  // what stands at the log's name
+    };
+    const PlantedLogCase cases[] = {
+        {"link to a root-only file", "link"},
+        {"dangling link", "dangling link"},
+        {"link to a full device", "link to /dev/full"},
+        {"FIFO nobody reads", "fifo"},
+        {"FIFO with a reader", "fifo with reader"},
+        {"folder", "folder"},
+    };
+    for (const PlantedLogCase& row : cases) {
+        DriveRoot local;
+        const std::string plant = row.plant;
+        const std::string precious = local.root.path + "/precious";
+        int reader = -1;
+        if (plant == "link") {
+            writeWholeFile(precious, "results of last year\n");
+            fs::permissions(precious, fs::perms::owner_read | fs::perms::owner_write);
+            fs::create_symlink(precious, local.logPath());
+        } else if (plant == "dangling link") {
+            fs::create_symlink(precious, local.logPath());
+        } else if (plant == "link to /dev/full") {
+            fs::create_symlink("/dev/full", local.logPath());
+        } else if (plant == "folder") {
+            fs::create_directory(local.logPath());
+        } else {
+            ASSERT_EQ(mkfifo(local.logPath().c_str(), 0666), 0) << row.row << ": " << std::strerror(errno);
+            if (plant == "fifo with reader")
+                reader = open(local.logPath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        }
+        const std::vector<std::string> before = treeOf(local.root.path);
+
+        RunOptions options = orvaneOptions(local, {"d", "1", "1"});
+        options.timeoutSeconds = 30;  // a run takes well under a second; a FIFO nobody reads must not hold it
+        const ProgramRun result = runProgram(program(), options);
+        EXPECT_EQ(result.exitStatus, 1) << row.row << ": " << describeEnding(result);
+        EXPECT_EQ(result.standardOutput, orvaneBanner + progressText() + "\nERROR OPENING LOG FILE...\n") << row.row;
+        EXPECT_EQ(treeOf(local.root.path), before) << row.row << ": nothing created, no scratch file left";
+        if (plant == "link") {
+            EXPECT_EQ(readWholeFile(precious), "results of last year\n") << row.row;
+            EXPECT_EQ(fs::status(precious).permissions(), fs::perms::owner_read | fs::perms::owner_write) << row.row;
+        }
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(reader, &byte, 1), 0) << row.row << ": the block went into the FIFO";
+            close(reader);
+        }
+    }
+}
+
+TEST_P(OrvaneFaults, NewLogGetsTheUsualPermissions)
+{
+    struct UmaskCase {
+        mode_t umask;
+        fs::perms mode;  // 0666 less the umask, as any program's new file
+    };
+    const UmaskCase cases[] = {{022, fs::perms(0644)}, {077, fs::perms(0600)}, {002, fs::perms(0664)}};
+    for (const UmaskCase& row : cases) {
+        DriveRoot local;
+        const mode_t saved = umask(row.umask);  // the child inherits it
+        const ProgramRun result = runProgram(program(), orvaneOptions(local, {"d", "1", "1"}));
+        umask(saved);
+        EXPECT_EQ(result.exitStatus, 0) << "umask " << std::oct << row.umask << ": " << describeEnding(result);
+        EXPECT_EQ(fs::status(local.logPath()).permissions(), row.mode) << "umask " << std::oct << row.umask;
+    }
+}
+
+TEST_P(OrvaneFaults, LogThatCannotTakeTheWholeBlockIsLeftAsItWas)
+{
+    // The length one run appends (the block and its separator), from a run without a limit.
+    DriveRoot measured;
+    const ProgramRun first = runProgram(program(), orvaneOptions(measured, {"d", "1", "1"}));
+    ASSERT_EQ(first.exitStatus, 0) << describeEnding(first);
+    const std::string oneRun = readWholeFile(measured.logPath());
+    ASSERT_TRUE(holdsOneBlock(oneRun));
+    const long long appended = static_cast<long long>(oneRun.size());
+
+    // The file size limit binds the 1 MB scratch file too, so the log already holds more than a
+    // megabyte of earlier runs and the limit falls past both.
+    std::string earlier;
+    while (earlier.size() <= 1048576)
+        earlier += oneRun;
+
+    struct RoomCase {
+        const char* row;
+        long long room;  // bytes the limit leaves past the log's end
+        bool fits;
+    };
+    const RoomCase cases[] = {
+        {"no room at all", 0, false},
+        {"cut in the heading", 60, false},
+        {"cut in the separator", appended - 20, false},
+        {"one byte short", appended - 1, false},
+        {"room for exactly the block", appended, true},
+    };
+    for (const RoomCase& row : cases) {
+        DriveRoot local;
+        writeWholeFile(local.logPath(), earlier);
+        RunOptions options = orvaneOptions(local, {"d", "1", "1"});
+        options.fileSizeLimit = static_cast<long long>(earlier.size()) + row.room;
+        const ProgramRun result = runProgram(program(), options);
+
+        const std::string log = readWholeFile(local.logPath());
+        EXPECT_EQ(treeOf(local.root.path), (std::vector<std::string>{"d", "d/ORVANE.LOG"})) << row.row;
+        if (row.fits) {
+            EXPECT_EQ(result.exitStatus, 0) << row.row << ": " << describeEnding(result);
+            EXPECT_EQ(result.standardOutput, orvaneBanner + progressText() + logCompleteText) << row.row;
+            ASSERT_EQ(log.compare(0, earlier.size(), earlier), 0) << row.row << ": the earlier runs changed";
+            EXPECT_TRUE(holdsOneBlock(log.substr(earlier.size()))) << row.row;
+        } else {
+            EXPECT_EQ(result.exitStatus, 1) << row.row << ": " << describeEnding(result);
+            EXPECT_EQ(result.standardOutput, orvaneBanner + progressText() + "\nERROR WRITING TO LOG FILE...\n")
+                << row.row;
+            // Not EXPECT_EQ on the text: a megabyte of difference helps nobody.
+            EXPECT_TRUE(log == earlier) << row.row << ": the log is " << log.size() << " bytes, was "
+                                        << earlier.size();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, OrvaneFaults, ::testing::ValuesIn(buildsOf("orvane")), testNameOf);

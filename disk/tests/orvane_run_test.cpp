@@ -165,30 +165,6 @@ TEST_P(OrvaneRun, PlantedLinkOrFolderAtTheScratchNameIsRefused)
     }
 }
 
-TEST_P(OrvaneRun, LogThatCannotBeOpenedOrWritten)
-{
-    struct LogCase {
-        const char* row;
-        bool linkToFull;  // else the log name is a folder
-        const char* message;
-    };
-    const LogCase cases[] = {
-        {"log name is a folder", false, "\nERROR OPENING LOG FILE...\n"},
-        {"log on a full device", true, "\nERROR WRITING TO LOG FILE...\n"},
-    };
-    for (const LogCase& row : cases) {
-        DriveRoot local;
-        if (row.linkToFull)
-            fs::create_symlink("/dev/full", local.logPath());
-        else
-            fs::create_directory(local.logPath());
-        const ProgramRun result = runProgram(programPath(GetParam()), orvaneOptions(local, {"d", "1", "1"}));
-        EXPECT_EQ(result.exitStatus, 1) << row.row << ": " << describeEnding(result);
-        EXPECT_EQ(result.standardOutput, orvaneBanner + progressText() + row.message) << row.row;
-        EXPECT_FALSE(fs::exists(local.scratchPath())) << row.row;
-    }
-}
-
 TEST_P(OrvaneRun, FullDriveDuringSequentialWriteLeavesThePartialFile)
 {
     // 195 records of 512 bytes fit below the limit; the 196th is cut to 160 bytes.

@@ -3,10 +3,12 @@
 # distribution would: lintian reports no error and no warning, the control fields carry our
 # name and version, every file lies under /usr, the package holds exactly what the install rules
 # install (and its lintian overrides), stripping left every program's loaded image byte for byte
-# as built, and the unpacked programs run. Prints `dpkg-deb -I` and lintian's report.
-# Arguments: the cmake and cpack commands, the build tree, the package name, the version.
+# as built, orvane and veskar link the C library alone, and the unpacked programs run. Prints
+# `dpkg-deb -I` and lintian's report.
+# Arguments: the cmake and cpack commands, the build tree, the package name, the version, and
+# what orvane and veskar may link: "c-library" (the C library alone) or "any" (a sanitizer build).
 set -euo pipefail
-cmake=$1 cpack=$2 build=$3 package=$4 version=$5
+cmake=$1 cpack=$2 build=$3 package=$4 version=$5 program_libraries=$6
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,6 +30,7 @@ failures=()
 [ -n "$(field Maintainer)" ] || failures+=("no Maintainer")
 [ "$(field Section)" = utils ] || failures+=("Section is '$(field Section)'")
 grep -q 'libc6' <<<"$(field Depends)" || failures+=("Depends lacks the C library: '$(field Depends)'")
+grep -q 'libstdc++6' <<<"$(field Depends)" || failures+=("Depends lacks benchlog's C++ runtime: '$(field Depends)'")
 
 # Lintian as the archive runs it; overrides come from the package itself.
 echo "==== lintian $(basename "$deb")"
@@ -69,6 +72,11 @@ for program in "$root"/usr/bin/*; do
     fi
     if readelf -S "$program" | grep -qE '\.symtab|\.comment'; then
         failures+=("$name is not stripped")
+    fi
+    # As the README says; benchlog links the C++ runtime too.
+    if [ "$program_libraries" = c-library ] && [[ $name == orvane* || $name == veskar* ]]; then
+        libraries=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')
+        [ "$libraries" = "libc.so.6 " ] || failures+=("$name links ${libraries}and not the C library alone")
     fi
 done
 

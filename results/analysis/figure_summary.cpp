@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "results/analysis/figure_key.h"
 #include "results/analysis/statistics.h"
 
 namespace {
@@ -17,11 +18,12 @@ struct Group {
 std::vector<FigureSummary> summarizeFigures(const std::vector<Report>& runs)
 {
     std::vector<Group> groups;
-    std::map<std::string, std::size_t> indexOf;
+    std::map<FigureKey, std::size_t> indexOf;
     for (const Report& run : runs) {
         for (const Figure& figure : run.figures) {
-            const std::string key = run.source + "|" + run.program + "|" + run.fileMb + "|" + figure.name + "|" +
-                                    figure.recordSize + "|" + figure.unit;
+            // benchlog run names each record's source after the build that printed it.
+            FigureKey key = figureKeyOf(run, figure);
+            key.build = run.source;
             auto found = indexOf.find(key);
             if (found == indexOf.end()) {
                 Group group;

@@ -23,9 +23,11 @@ double quantileOf(std::vector<double> sample, double p)
     std::sort(sample.begin(), sample.end());
     const double h = static_cast<double>(sample.size() - 1) * p;
     const std::size_t below = static_cast<std::size_t>(std::floor(h));
-    if (below + 1 >= sample.size())
+    if (below + 1 >= sample.size() || sample[below] == sample[below + 1])
         return sample[below];
-    return sample[below] + (h - static_cast<double>(below)) * (sample[below + 1] - sample[below]);
+    // std::lerp, not a + t (b - a): between values of opposite sign near the largest double the
+    // difference overflows, and at t = 0 the product 0 * inf is NaN.
+    return std::lerp(sample[below], sample[below + 1], h - static_cast<double>(below));
 }
 
 double medianOf(std::vector<double> sample)

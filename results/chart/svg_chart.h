@@ -1,8 +1,7 @@
-// Draws ChartData as one SVG document: an orvane panel (rate of each pass kind against record
-// size, both on logarithmic axes, one series per input with minimum-maximum whiskers) and a
-// veskar panel (horizontal bars of each row's rate per input), side by side when both programs
-// are in the inputs. Every plotted mark carries its figure in data- attributes, so tests and
-// scripts can check what was drawn against what was read.
+// Draws ChartData as one SVG document: the title, an orvane panel and a veskar panel side by side
+// when both programs are in the inputs, a key to the regime words the panels use, and the legend.
+// Every plotted mark carries its figure in data- attributes, so tests and scripts can check what
+// was drawn against what was read.
 #pragma once
 
 #include <string>

@@ -1,14 +1,16 @@
 // benchlog compare BASE NEW: medians, change and a Mann-Whitney U test per matched figure, as a
-// table or as JSON; exit status 1 when a figure got slower, so a CI job can be gated on it.
-#include <cmath>
+// table (narrow, or one column per key field with --wide) or as JSON; exit status 1 when a figure
+// got slower, so a CI job can be gated on it.
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "results/commands/command.h"
 #include "results/analysis/comparison.h"
+#include "results/analysis/comparison_table.h"
+#include "results/commands/command.h"
 #include "results/formats/standard_output.h"
 #include "results/report/input_files.h"
 
@@ -17,138 +19,99 @@ namespace {
 struct CompareOptions {
     std::string basePath;
     std::string newPath;
+    std::string baseBuild;  // only the runs of this build, where given
+    std::string newBuild;
     CompareRule rule;
     bool asJson = false;
+    bool wide = false;
 };
 
-std::string formatted(const char* format, double value)
+std::string listOf(const std::set<std::string>& builds)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
+    std::string text;
+    for (const std::string& build : builds)
+        text += (text.empty() ? "" : ", ") + (build.empty() ? std::string("(none recorded)") : build);
     return text;
 }
 
-// Rates in whole units, as the reports print them; seconds with their few significant digits.
-std::string medianText(const std::optional<double>& median)
+// One side's runs, of the chosen build where one is named. False, with a message, when the side
+// gives nothing to compare: an input unusable, or no completed run (of that build).
+bool readSide(const char* side, const std::string& path, const std::string& build, std::vector<Report>& runs)
 {
-    if (!median)
-        return "n/a";
-    return formatted(std::fabs(*median) >= 1000.0 ? "%.0f" : "%.4g", *median);
+    std::set<std::string> buildsSeen;
+    const ReadSummary summary = readInputs({path}, [&](const Report& run) {
+        buildsSeen.insert(run.build);
+        if (build.empty() || run.build == build)
+            runs.push_back(run);
+    });
+    if (summary.anyUnusable)
+        return false;
+    if (!runs.empty())
+        return true;
+    if (build.empty())
+        std::fprintf(stderr, "benchlog compare: %s (%s) holds no completed run\n", side, path.c_str());
+    else
+        std::fprintf(stderr, "benchlog compare: %s (%s) holds no run of the build '%s'; its builds: %s\n", side,
+                     path.c_str(), build.c_str(), listOf(buildsSeen).c_str());
+    return false;
 }
 
-std::string keyText(const FigureKey& key)
+// Builds of one program among the runs of a side, when there are several; else none.
+std::set<std::string> severalBuilds(const std::vector<Report>& runs)
 {
-    std::string text = key.program;
-    if (!key.fileMb.empty())
-        text += " " + key.fileMb + " MB";
-    text += " " + key.name;
-    if (!key.recordSize.empty())
-        text += " " + key.recordSize;
-    return text + " (" + key.unit + ")";
+    std::map<std::string, std::set<std::string>> buildsOf;
+    for (const Report& run : runs)
+        buildsOf[run.program].insert(run.build);
+    for (const auto& [program, builds] : buildsOf)
+        if (builds.size() > 1)
+            return builds;
+    return {};
 }
 
-std::string verdictText(const FigureComparison& figure, const CompareRule& rule)
+// Nothing compared is no pass: a gate on the status must not succeed on it. Where one side holds
+// several builds and the other one, each build of the first is keyed by its name and the other
+// side's figures by none, so the user is told how to pick.
+void explainNothingMatched(const Comparison& comparison, const std::vector<Report>& base,
+                           const std::vector<Report>& fresh)
 {
-    if (figure.verdict != Verdict::TooFewRuns)
-        return verdictName(figure.verdict);
-    return "too few runs (" + std::to_string(rule.minimumRuns) + " needed)";
-}
-
-// Columns as wide as their widest cell; text left-aligned, numbers right-aligned.
-void appendTable(std::string& out, const std::vector<std::vector<std::string>>& rows)
-{
-    std::vector<std::size_t> widths;
-    for (const auto& row : rows)
-        for (std::size_t at = 0; at < row.size(); ++at) {
-            if (widths.size() <= at)
-                widths.push_back(0);
-            widths[at] = std::max(widths[at], row[at].size());
-        }
-    for (const auto& row : rows) {
-        std::string line;
-        for (std::size_t at = 0; at < row.size(); ++at) {
-            const std::string padding(widths[at] - row[at].size(), ' ');
-            const bool numeric = at == 1 || at == 3 || (at >= 5 && at <= 10);
-            line += numeric ? padding + row[at] : row[at] + (at + 1 < row.size() ? padding : "");
-            if (at + 1 < row.size())
-                line += "  ";
-        }
-        out += line + "\n";
-    }
-}
-
-std::string tableOf(const Comparison& comparison, const CompareRule& rule)
-{
-    std::vector<std::vector<std::string>> rows = {
-        {"program", "file_mb", "figure", "record_size", "unit", "base_runs", "new_runs", "base_median",
-         "new_median", "change", "p", "verdict"}};
-    for (const FigureComparison& figure : comparison.figures) {
-        const FigureKey& key = figure.key;
-        rows.push_back({key.program, key.fileMb, key.name, key.recordSize, key.unit,
-                        std::to_string(figure.baseRuns), std::to_string(figure.newRuns),
-                        medianText(figure.baseMedian), medianText(figure.newMedian),
-                        figure.changePercent ? formatted("%+.1f %%", *figure.changePercent) : "",
-                        figure.p ? formatted("%.3g", *figure.p) : "", verdictText(figure, rule)});
-    }
-    std::string out;
-    appendTable(out, rows);
-    for (const FigureKey& key : comparison.onlyInBase)
-        out += "only in base: " + keyText(key) + "\n";
-    for (const FigureKey& key : comparison.onlyInNew)
-        out += "only in new: " + keyText(key) + "\n";
-    return out;
-}
-
-nlohmann::ordered_json keyJson(const FigureKey& key)
-{
-    using json = nlohmann::ordered_json;
-    auto textOrNull = [](const std::string& text) { return text.empty() ? json(nullptr) : json(text); };
-    return json{{"program", key.program}, {"file_mb", textOrNull(key.fileMb)}, {"figure", key.name},
-                {"record_size", textOrNull(key.recordSize)}, {"unit", key.unit}};
-}
-
-std::string jsonOf(const Comparison& comparison, const CompareRule& rule)
-{
-    using json = nlohmann::ordered_json;
-    auto numberOrNull = [](const std::optional<double>& value) { return value ? json(*value) : json(nullptr); };
-    json figures = json::array();
-    for (const FigureComparison& figure : comparison.figures) {
-        json object = keyJson(figure.key);
-        object["base_runs"] = figure.baseRuns;
-        object["new_runs"] = figure.newRuns;
-        object["base_median"] = numberOrNull(figure.baseMedian);
-        object["new_median"] = numberOrNull(figure.newMedian);
-        object["change_percent"] = numberOrNull(figure.changePercent);
-        object["p"] = numberOrNull(figure.p);
-        object["verdict"] = verdictName(figure.verdict);
-        figures.push_back(object);
-    }
-    json onlyInBase = json::array();
-    for (const FigureKey& key : comparison.onlyInBase)
-        onlyInBase.push_back(keyJson(key));
-    json onlyInNew = json::array();
-    for (const FigureKey& key : comparison.onlyInNew)
-        onlyInNew.push_back(keyJson(key));
-    const json document = {{"format", "benchlog-compare"}, {"version", 1},     {"alpha", rule.alpha},
-                           {"threshold_percent", rule.thresholdPercent},      {"minimum_runs", rule.minimumRuns},
-                           {"figures", figures}, {"only_in_base", onlyInBase}, {"only_in_new", onlyInNew}};
-    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    std::fprintf(stderr, "benchlog compare: BASE and NEW have no figure in common (%zu only in BASE, %zu only in NEW)\n",
+                 comparison.onlyInBase.size(), comparison.onlyInNew.size());
+    const std::set<std::string> baseBuilds = severalBuilds(base);
+    const std::set<std::string> newBuilds = severalBuilds(fresh);
+    if (baseBuilds.empty() != newBuilds.empty())
+        std::fprintf(stderr, "benchlog compare: %s holds the builds %s; choose one with %s\n",
+                     baseBuilds.empty() ? "NEW" : "BASE", listOf(baseBuilds.empty() ? newBuilds : baseBuilds).c_str(),
+                     baseBuilds.empty() ? "--new-build" : "--base-build");
 }
 
 void runCompare(const CompareOptions& options, CommandOutcome& outcome)
 {
-    std::vector<Report> base;
-    std::vector<Report> fresh;
-    const ReadSummary baseSummary = readInputs({options.basePath}, [&](const Report& run) { base.push_back(run); });
-    const ReadSummary newSummary = readInputs({options.newPath}, [&](const Report& run) { fresh.push_back(run); });
-    if (baseSummary.anyUnusable || newSummary.anyUnusable) {
+    if (options.basePath == "-" && options.newPath == "-") {
+        std::fprintf(stderr, "benchlog compare: BASE and NEW cannot both be standard input (-)\n");
         outcome.exitStatus = exitBadInput;
         return;
     }
-    const Comparison comparison = compareRuns(base, fresh, options.rule);
+    std::vector<Report> base;
+    std::vector<Report> fresh;
+    const bool baseRead = readSide("BASE", options.basePath, options.baseBuild, base);
+    const bool newRead = readSide("NEW", options.newPath, options.newBuild, fresh);
+    if (!baseRead || !newRead) {
+        outcome.exitStatus = exitBadInput;
+        return;
+    }
+    Comparison comparison = compareRuns(base, fresh, options.rule);
+    comparison.baseBuild = options.baseBuild;
+    comparison.newBuild = options.newBuild;
+    if (comparison.figures.empty()) {
+        explainNothingMatched(comparison, base, fresh);
+        outcome.exitStatus = exitBadInput;
+        return;
+    }
     OutputWriter output;
     startOutput(output);
-    output.pending = options.asJson ? jsonOf(comparison, options.rule) : tableOf(comparison, options.rule);
+    output.pending = options.asJson ? comparisonJson(comparison, options.rule)
+                      : options.wide ? wideComparisonTable(comparison, options.rule)
+                                     : narrowComparisonTable(comparison, options.rule);
     if (!finishOutput(output)) {
         outcome.exitStatus = exitBadInput;
         return;
@@ -169,12 +132,18 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
     command->add_option("BASE", options->basePath, "the runs to compare against (any input benchlog reads)")
         ->required();
     command->add_option("NEW", options->newPath, "the runs to compare (any input benchlog reads)")->required();
-    command->add_option("--alpha", options->rule.alpha, "a change needs a p-value below this")
-        ->default_val(0.05)
-        ->check(CLI::Range(0.0, 1.0));
-    command->add_option("--threshold", options->rule.thresholdPercent, "a change needs at least this many percent")
-        ->default_val(5.0)
-        ->check(CLI::NonNegativeNumber);
+    command->add_option("--alpha", options->rule.alpha, "a change needs a p-value below this (default 0.05)")
+        ->check(numberWithin(0.0, 1.0));
+    command->add_option("--threshold", options->rule.thresholdPercent,
+                        "a change needs at least this many percent (default 5)")
+        ->check(numberAtLeast(0.0));
+    command->add_option("--base-build", options->baseBuild,
+                        "only BASE's runs of this build, from a results file of benchlog run");
+    command->add_option("--new-build", options->newBuild, "only NEW's runs of this build");
     command->add_flag("--json", options->asJson, "write the comparison as JSON instead of a table");
+    command->add_flag("--wide", options->wide, "a table of one column per field (wider than 100 columns)");
+    command->footer("A results file of several builds of one program is compared build by build; pick one\n"
+                    "build of each side with --base-build and --new-build (the same file may be both).\n"
+                    "Exit status: 0 no figure got slower, 1 some figure got slower, 2 usage or bad input.");
     command->callback([options, &outcome] { runCompare(*options, outcome); });
 }

@@ -1,15 +1,16 @@
 // benchlog plot: one SVG chart of the figures of any inputs benchlog reads.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/replacement_file.h"
+#include "results/chart/chart_input.h"
 #include "results/chart/series_from_reports.h"
-#include "results/commands/command.h"
-#include "results/report/input_files.h"
 #include "results/chart/svg_chart.h"
+#include "results/commands/command.h"
 
 namespace {
 
@@ -19,31 +20,39 @@ struct PlotRequest {
     std::string title;
 };
 
-std::string readText(const std::string& path)
+bool writeChart(const std::string& path, const std::string& svg)
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::string defaultTitle(const std::vector<ChartInput>& inputs)
-{
-    if (inputs.size() == 1 && !inputs.front().host.empty()) {
-        const ChartInput& run = inputs.front();
-        return run.host + ": " + std::to_string(run.repeat) + (run.repeat == 1 ? " run" : " runs") + " of each build, " +
-               run.started.substr(0, 10) + " " + run.started.substr(11, 5);
+    ReplacementFile file;
+    if (!openReplacement(file, path)) {
+        std::fprintf(stderr, "benchlog plot: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
     }
-    return inputs.size() == 1 ? "Benchmark results: " + inputs.front().path
-                              : "Benchmark results of " + std::to_string(inputs.size()) + " inputs";
+    if (std::fwrite(svg.data(), 1, svg.size(), file.stream) != svg.size()) {
+        const int error = errno;
+        abandonReplacement(file);
+        std::fprintf(stderr, "benchlog plot: cannot write %s: %s\n", path.c_str(), std::strerror(error));
+        return false;
+    }
+    if (!commitReplacement(file)) {
+        std::fprintf(stderr, "benchlog plot: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 int plot(const PlotRequest& request)
 {
+    for (const std::string& path : request.files)
+        if (path != "-" && sameExistingFile(path, request.outputPath)) {
+            std::fprintf(stderr, "benchlog plot: %s is also an input; the chart would replace it\n",
+                         request.outputPath.c_str());
+            return exitBadInput;
+        }
     std::vector<ChartInput> inputs;
     int status = exitAllRead;
     for (const std::string& path : request.files) {
         ChartInput input;
-        input.path = path;
-        const InputOutcome outcome = readInput(path, [&](const Report& run) { input.runs.push_back(run); });
+        const InputOutcome outcome = readChartInput(path, input);
         if (!outcome.readable || outcome.blocks == 0) {
             if (outcome.readable)
                 std::fprintf(stderr, "benchlog plot: %s holds no results\n", path.c_str());
@@ -52,24 +61,17 @@ int plot(const PlotRequest& request)
         }
         if (outcome.damaged > 0 && status == exitAllRead)
             status = exitSomeDamaged;
-        if (path != "-")
-            readRunExtras(readText(path), input);
         inputs.push_back(std::move(input));
     }
     if (status == exitBadInput)
         return status;
-    const ChartData data = chartDataFrom(inputs, request.title.empty() ? defaultTitle(inputs) : request.title);
+    const ChartData data = chartDataFrom(inputs, request.title.empty() ? defaultChartTitle(inputs) : request.title);
     if (data.disk.empty() && data.system.empty()) {
         std::fprintf(stderr, "benchlog plot: the inputs hold no completed run\n");
         return exitBadInput;
     }
-    std::ofstream out(request.outputPath, std::ios::binary | std::ios::trunc);
-    out << svgChart(data);
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "benchlog plot: cannot write %s\n", request.outputPath.c_str());
+    if (!writeChart(request.outputPath, svgChart(data)))
         return exitBadInput;
-    }
     return status;
 }
 
@@ -81,10 +83,11 @@ void addPlotCommand(CLI::App& app, CommandOutcome& outcome)
     auto request = std::make_shared<PlotRequest>();
     command->add_option("FILE", request->files, "Results of benchlog run, benchlog JSON, orvane logs, captured output")
         ->required();
-    command->add_option("-o,--output", request->outputPath, "The SVG file to write")->required();
+    command->add_option("-o,--output", request->outputPath, "The SVG file to write (never one of the inputs)")->required();
     command->add_option("--title", request->title, "The chart's title (default: the host or the input)");
     command->footer("One series per input (and build, drive and file size): orvane's rate of each pass against\n"
                     "record size, veskar's rate of each test as bars, minimum-maximum whiskers over repetitions.\n"
+                    "An existing chart is replaced only by a complete new one.\n"
                     "Exit status: 0 all read, 1 some block damaged and skipped, 2 bad input or unwritable chart.");
     command->callback([request, &outcome] { outcome.exitStatus = plot(*request); });
 }

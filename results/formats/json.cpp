@@ -183,7 +183,7 @@ std::optional<Report> runFromJson(const json& object, std::string& problem)
     Report run;
     if (!requiredText(object, "program", run.program, problem) || !requiredText(object, "source", run.source, problem) ||
         !optionalText(object, "started", run.started, problem) || !optionalText(object, "drive", run.drive, problem) ||
-        !optionalText(object, "file_mb", run.fileMb, problem))
+        !optionalText(object, "file_mb", run.fileMb, problem) || !optionalText(object, "build", run.build, problem))
         return std::nullopt;
     const auto block = object.find("block");
     const auto line = object.find("line");

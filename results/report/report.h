@@ -26,6 +26,7 @@ struct Report {
     // Every figure's name, record size and unit is one of the reader's own constant texts, none
     // of which needs quoting in CSV: set by the report parser, so the CSV writer need not look.
     bool figureLabelsPlain = false;
+    std::string build{};  // benchlog run's results: the build that measured it ("orvane-v3"); else empty
 };
 
 // The figure's value as a number; none for "n/a" (an empty printed text).

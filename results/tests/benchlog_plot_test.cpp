@@ -1,10 +1,19 @@
-// benchlog plot end to end on orvane's own log, bad inputs, and the help of both commands. The
-// chart of a real run's results file is checked with that run (benchlog_run_test.cpp).
+// benchlog plot end to end on orvane's own log, bad and hostile inputs, outputs that must not be
+// lost or clobbered, and the help of both commands. The chart of a real run's results file is
+// checked with that run (benchlog_run_test.cpp).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
+#include "platform/program_search.h"
+#include "testing/png_image.h"
 #include "testing/program_builds.h"
 #include "testing/program_runner.h"
 #include "testing/test_directory.h"
@@ -48,7 +57,7 @@ TEST(PlotCommand, PlotsOrvanesOwnLogOneSeriesPerFileSize)
         EXPECT_NE(element->attribute("data-panel"), "veskar");
     }
     EXPECT_TRUE(titled);
-    EXPECT_EQ(legend, (std::set<std::string>{"ORVANE.LOG, drive D 1 MB", "ORVANE.LOG, drive D 2 MB"}));
+    EXPECT_EQ(legend, (std::set<std::string>{"ORVANE.LOG: orvane (D, 1 MB)", "ORVANE.LOG: orvane (D, 2 MB)"}));
 }
 
 TEST(PlotCommand, BadInputsAreUsageErrors)
@@ -71,6 +80,268 @@ TEST(PlotCommand, BadInputsAreUsageErrors)
         EXPECT_FALSE(plotted.standardError.empty()) << row.what;
         EXPECT_FALSE(std::filesystem::exists(chart)) << row.what;
     }
+}
+
+// A veskar report as veskar prints it, with its null loop's rate replaced by rate.
+std::string veskarReportWithRate(const std::string& rate)
+{
+    std::string text = readWholeFile(std::string(BENCHLOG_FUZZ_DIRECTORY) + "/corpus/veskar_output.txt");
+    const std::string printed = "2985074627";
+    text.replace(text.find(printed), printed.size(), rate);
+    return text;
+}
+
+// An orvane block of a file of fileMb megabytes whose first sequential write took 0.01 s.
+std::string orvaneBlockOf(const std::string& fileMb)
+{
+    std::string text = readWholeFile(std::string(BENCHLOG_FUZZ_DIRECTORY) + "/corpus/log_block.txt");
+    text.replace(text.find("for 1 MB"), 8, "for " + fileMb + " MB");
+    const std::string writes = "Sequential Writes:     0.00";
+    text.replace(text.find(writes), writes.size(), "Sequential Writes:     0.01");
+    return text;
+}
+
+// A benchlog document of one veskar run whose null loop printed rate.
+std::string documentWithVeskarRate(const std::string& rate)
+{
+    return R"({"format": "benchlog", "version": 1, "runs": [
+{"program": "veskar", "source": "veskar", "block": 1, "line": 1, "figures": [
+ {"figure": "null_loop", "printed": "0.067", "unit": "s"},
+ {"figure": "null_loop", "printed": ")" + rate + R"(", "unit": "op/s"},
+ {"figure": "integer", "printed": "3030303030", "unit": "op/s"}]}]}
+)";
+}
+
+std::string resultsFileWith(const std::string& extras)
+{
+    return R"({"format": "benchlog", "version": 1, )" + extras + R"(, "runs": [
+{"program": "veskar", "source": "veskar", "block": 1, "line": 1, "figures": [
+ {"figure": "integer", "printed": "3030303030", "unit": "op/s"}]}]}
+)";
+}
+
+// Inputs whose numbers or fields are at the edge of what a double or a document holds: each
+// must give a chart, well-formed and in good time, or a clear refusal that leaves an existing
+// chart as it was.
+TEST(PlotCommand, InputsAtTheEdgesGiveAChartOrAClearRefusal)
+{
+    struct EdgeCase {
+        const char* what;
+        std::string input;
+        int status;
+    };
+    const EdgeCase cases[] = {
+        {"a veskar rate of 308 nines", veskarReportWithRate(std::string(308, '9')), 0},
+        {"an orvane file of 1 and 306 zeros MB", orvaneBlockOf(std::string("1").append(306, '0')), 0},
+        {"an orvane file of 1 and 400 zeros MB", orvaneBlockOf(std::string("1").append(400, '0')), 0},
+        {"a JSON rate of 1e308", documentWithVeskarRate(std::string("1").append(308, '0')), 0},
+        {"a JSON rate of 1e-323", documentWithVeskarRate(std::string("0.").append(322, '0').append("1")), 0},
+        {"a JSON rate of 1e-400", documentWithVeskarRate(std::string("0.").append(399, '0').append("1")), 0},
+        {"a host without a start", resultsFileWith(R"("machine": {"host": "vm"})"), 0},
+        {"a host with a short start", resultsFileWith(R"("started": "2026", "machine": {"host": "vm"}, "repeat": 2)"), 0},
+        {"a host with a start of 16 bytes", resultsFileWith(R"("started": "2026-12-22T17:52", "machine": {"host": "vm"})"), 0},
+    };
+    for (const EdgeCase& row : cases) {
+        TestDirectory directory;
+        writeWholeFile(directory.path + "/input", row.input);
+        const std::string chart = directory.path + "/chart.svg";
+        writeWholeFile(chart, "the chart before\n");
+        RunOptions options;
+        options.arguments = {"plot", directory.path + "/input", "-o", chart};
+        options.timeoutSeconds = 20;
+        const ProgramRun plotted = runProgram(programIn("benchlog"), options);
+        EXPECT_EQ(plotted.exitStatus, row.status) << row.what << "\n" << describeEnding(plotted);
+        if (plotted.exitStatus == 0) {
+            const XmlDocument document = parseXml(readWholeFile(chart));
+            EXPECT_EQ(document.error, "") << row.what;
+        } else {
+            EXPECT_EQ(readWholeFile(chart), "the chart before\n") << row.what;
+        }
+    }
+}
+
+// Every text that reaches the chart from outside (the title, a file name, a host) may hold
+// bytes that are not UTF-8 or characters XML does not allow; the chart stays well-formed and
+// still shows the rest of the text.
+TEST(PlotCommand, TextsThatAreNotXmlCharactersStillGiveAWellFormedChart)
+{
+    struct TextCase {
+        const char* what;
+        std::string title;
+        std::string fileName;
+        std::string host;
+    };
+    const TextCase cases[] = {
+        {"a Latin-1 title", "Caf\xe9 results", "input", ""},
+        {"a title with U+FFFE", "odd \xef\xbf\xbe title", "input", ""},
+        {"a title with U+FFFF and a control character", "odd \xef\xbf\xbf\x01 title", "input", ""},
+        {"a title with a lone surrogate", "odd \xed\xa0\x80 title", "input", ""},
+        {"a title cut inside a character", "cut \xc3", "input", ""},
+        {"a Latin-1 file name", "", "r\xe9sultats.log", ""},
+        {"a long file name of two-byte characters", "", std::string(200, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9.log", ""},
+        {"a long file name of three-byte characters", "", [] {
+             std::string name;
+             for (int i = 0; i < 60; ++i)
+                 name += "\xe6\x97\xa5";
+             return name;
+         }(), ""},
+        // JSON is UTF-8 (a Latin-1 host is no document at all), but its escapes reach any character.
+        {"a host with U+FFFE, U+FFFF and a control character", "", "input", "h\\u00f6st \\uFFFE\\uffff\\u0001"},
+    };
+    for (const TextCase& row : cases) {
+        TestDirectory directory;
+        const std::string input = directory.path + "/" + row.fileName;
+        writeWholeFile(input, row.host.empty() ? orvaneBlockOf("2")
+                                               : resultsFileWith(R"("machine": {"host": ")" + row.host + R"("})"));
+        const std::string chart = directory.path + "/chart.svg";
+        std::vector<std::string> arguments = {"plot", input, "-o", chart};
+        if (!row.title.empty())
+            arguments.insert(arguments.end(), {"--title", row.title});
+        const ProgramRun plotted = run("benchlog", arguments);
+        ASSERT_EQ(plotted.exitStatus, 0) << row.what << "\n" << describeEnding(plotted);
+        const XmlDocument document = parseXml(readWholeFile(chart));
+        EXPECT_EQ(document.error, "") << row.what;
+    }
+}
+
+// A writer on the other end of a FIFO: it waits for a reader to open it, writes text once and
+// closes it. A reader that opens the FIFO a second time finds no writer and would wait for ever.
+void writeOnceToFifo(const std::string& path, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int fd = -1;
+    while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0)
+        return;
+    ::fcntl(fd, F_SETFL, 0);
+    for (std::size_t at = 0; at < text.size();) {
+        const ssize_t wrote = ::write(fd, text.data() + at, text.size() - at);
+        if (wrote <= 0)
+            break;
+        at += static_cast<std::size_t>(wrote);
+    }
+    ::close(fd);
+}
+
+TEST(PlotCommand, ReadsAFifoOnce)
+{
+    TestDirectory directory;
+    const std::string fifo = directory.path + "/results";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& text : {orvaneBlockOf("2"), resultsFileWith(R"("machine": {"host": "vm"})")}) {
+        std::thread writer(writeOnceToFifo, fifo, text);
+        RunOptions options;
+        options.arguments = {"plot", fifo, "-o", directory.path + "/chart.svg"};
+        options.timeoutSeconds = 10;
+        const ProgramRun plotted = runProgram(programIn("benchlog"), options);
+        writer.join();
+        EXPECT_EQ(plotted.exitStatus, 0) << text.substr(0, 20) << "\n" << describeEnding(plotted);
+    }
+}
+
+// The chart never replaces one of its own inputs, and replaces an existing chart only with a
+// complete new one.
+TEST(PlotCommand, AnOutputThatIsAnInputOrCannotBeWrittenLosesNothing)
+{
+    TestDirectory directory;
+    const std::string log = directory.path + "/ORVANE.LOG";
+    writeWholeFile(log, orvaneBlockOf("2"));
+    std::filesystem::create_directory(directory.path + "/sub");
+    struct OutputCase {
+        const char* what;
+        std::string output;
+        const char* says;
+    };
+    const OutputCase cases[] = {
+        {"the input itself", log, "is also an input"},
+        {"the input by another spelling", directory.path + "/sub/../ORVANE.LOG", "is also an input"},
+        {"a full device", "/dev/full", "cannot write /dev/full"},
+        {"a folder that is not there", directory.path + "/missing/chart.svg", "cannot write"},
+    };
+    for (const OutputCase& row : cases) {
+        const ProgramRun plotted = run("benchlog", {"plot", log, "-o", row.output});
+        EXPECT_EQ(plotted.exitStatus, 2) << row.what << "\n" << describeEnding(plotted);
+        EXPECT_NE(plotted.standardError.find(row.says), std::string::npos) << row.what << ": " << plotted.standardError;
+        EXPECT_TRUE(readWholeFile(log) == orvaneBlockOf("2")) << row.what << ": the input was changed";
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left.size(), 2u) << "no temporary file is left beside the input";
+
+    // A file size limit below the chart's size: the write fails part-way, and the chart that was
+    // there before stays whole.
+    const std::string chart = directory.path + "/chart.svg";
+    writeWholeFile(chart, "the chart before\n");
+    RunOptions options;
+    options.arguments = {"plot", log, "-o", chart};
+    options.fileSizeLimit = 4096;
+    const ProgramRun limited = runProgram(programIn("benchlog"), options);
+    EXPECT_EQ(limited.exitStatus, 2) << describeEnding(limited);
+    EXPECT_NE(limited.standardError.find("cannot write " + chart + ": "), std::string::npos) << limited.standardError;
+    EXPECT_EQ(readWholeFile(chart), "the chart before\n");
+}
+
+// Headless Chromium's screenshot of a chart; empty, with the reason printed, where Chromium is
+// not installed.
+PngImage screenshotOf(const std::string& chart, const std::string& directory)
+{
+    const std::string chromium = findProgram("chromium");
+    if (chromium.empty()) {
+        std::printf("chromium is not installed: the chart is not rendered\n");
+        return {};
+    }
+    TestDirectory profile;
+    const std::string shot = directory + "/chart.png";
+    RunOptions options;
+    options.arguments = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                         "--user-data-dir=" + profile.path, "--screenshot=" + shot, "--window-size=800,500",
+                         "file://" + chart};
+    // Chromium's sandbox refuses to start as root.
+    if (geteuid() == 0)
+        options.arguments.insert(options.arguments.begin(), "--no-sandbox");
+    options.timeoutSeconds = 90;
+    const ProgramRun browser = runProgram(chromium, options);
+    EXPECT_TRUE(std::filesystem::exists(shot)) << describeEnding(browser);
+    PngImage image = readPng(readWholeFile(shot));
+    EXPECT_EQ(image.error, "");
+    return image;
+}
+
+// A title far too long for one line is drawn as a reader can see it: ink in the title band,
+// none at its two edges, where a cut title would run off the page.
+TEST(PlotCommand, ALongTitleIsFullyVisible)
+{
+    TestDirectory directory;
+    const std::string log = directory.path + "/ORVANE.LOG";
+    writeWholeFile(log, orvaneBlockOf("2"));
+    std::string title;
+    for (int i = 0; i < 12; ++i)
+        title += "WWW MMM mmm www results of machine " + std::to_string(i) + " ";
+    const std::string chart = directory.path + "/chart.svg";
+    const ProgramRun plotted = run("benchlog", {"plot", log, "-o", chart, "--title", title});
+    ASSERT_EQ(plotted.exitStatus, 0) << describeEnding(plotted);
+    const PngImage image = screenshotOf(chart, directory.path);
+    if (image.width == 0)
+        return;
+    ASSERT_EQ(image.width, 800);
+    constexpr int titleBand = 42;
+    constexpr int margin = 8;
+    std::size_t inked = 0;
+    for (int y = 0; y < titleBand; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const bool ink = image.pixels[static_cast<std::size_t>(y * image.width + x)] != 0xFFFFFF;
+            inked += ink;
+            if (x < margin || x >= image.width - margin) {
+                ASSERT_FALSE(ink) << "the title reaches the page's edge at x " << x << ", y " << y;
+            }
+        }
+    EXPECT_GT(inked, 2000u) << "the title is drawn";
 }
 
 TEST(RunAndPlotHelp, RunAndPlotExplainThemselves)

@@ -1,6 +1,7 @@
 // From runs to chart data: orvane's seconds become the file size over the median seconds with
 // the range of the repetitions, 0 s spans are below resolution, veskar's rates go as printed,
-// and each input, build, drive and size is one series.
+// and each input, build, drive and size is one series, named by its file and build and listed in
+// the order the inputs came.
 #include <gtest/gtest.h>
 
 #include "results/chart/series_from_reports.h"
@@ -50,7 +51,7 @@ TEST(ChartData, DiskRatesAreTheFileSizeOverTheSecondsOfEachRepetition)
     EXPECT_TRUE(rate->coarse) << "a median of 0.02 s is two steps of the printed 0.01 s";
     EXPECT_FALSE(data.disk[0].rates[1][0]) << "0.00 s in every run: below resolution, no rate";
     EXPECT_EQ(data.disk[0].regime, "page cache");
-    EXPECT_EQ(data.inputLabels, std::vector<std::string>{"vm, drive D 10 MB"});
+    EXPECT_EQ(data.inputLabels, std::vector<std::string>{"benchlog-vm.json: orvane (D, 10 MB)"});
 }
 
 TEST(ChartData, ZeroSpansAreLeftOutOfTheRangeButCountForTheMedian)
@@ -84,8 +85,8 @@ TEST(ChartData, OneSeriesPerInputBuildDriveAndSize)
     log.runs = {orvaneRun("/logs/ORVANE.LOG", "2", "0.01", "C"), orvaneRun("/logs/ORVANE.LOG", "9", "0.05", "C")};
     const ChartData data = chartDataFrom({run, log}, "t");
     EXPECT_EQ(data.inputLabels,
-              (std::vector<std::string>{"vm, drive D 10 MB", "vm v3, drive D 10 MB", "ORVANE.LOG, drive C 2 MB",
-                                        "ORVANE.LOG, drive C 9 MB"}));
+              (std::vector<std::string>{"a.json: orvane (D, 10 MB) + veskar", "a.json: orvane-v3 (D, 10 MB)",
+                                        "ORVANE.LOG: orvane (C, 2 MB)", "ORVANE.LOG: orvane (C, 9 MB)"}));
     ASSERT_EQ(data.system.size(), 1u);
     EXPECT_EQ(data.system[0].input, 0) << "veskar of the same run shares the baseline's colour";
     const auto& copy = data.system[0].rates[5];
@@ -99,6 +100,50 @@ TEST(ChartData, OneSeriesPerInputBuildDriveAndSize)
     EXPECT_FALSE(chartDataFrom({slower}, "t").disk[0].rates[0][0]->coarse) << "three steps are enough";
     EXPECT_EQ(data.system[0].regimes[5], "L3");
     EXPECT_FALSE(data.system[0].rates[0]) << "n/a in every run";
+}
+
+// The legend lists the inputs as they were given and each input's series as they came in it; a
+// veskar series of its own names no drive.
+TEST(ChartData, LegendFollowsTheInputsAndNamesEachBuild)
+{
+    ChartInput captured;
+    captured.path = "out/veskar.txt";
+    captured.runs = {veskarRun("out/veskar.txt", "51200000", "0.004")};
+    ChartInput log;
+    log.path = "ORVANE.LOG";
+    log.runs = {orvaneRun("ORVANE.LOG", "10", "0.02"), orvaneRun("ORVANE.LOG", "2", "0.02"),
+                orvaneRun("ORVANE.LOG", "10", "0.03")};
+    ChartInput results;
+    results.path = "-";
+    results.host = "vm";
+    results.runs = {veskarRun("veskar-v3", "51200000", "0.004"), orvaneRun("orvane-v3", "1", "0.02"),
+                    veskarRun("veskar", "51200000", "0.004")};
+    const ChartData data = chartDataFrom({captured, log, results}, "t");
+    EXPECT_EQ(data.inputLabels, (std::vector<std::string>{"veskar.txt: veskar", "ORVANE.LOG: orvane (D, 10 MB)",
+                                                          "ORVANE.LOG: orvane (D, 2 MB)",
+                                                          "standard input: orvane-v3 (D, 1 MB) + veskar-v3",
+                                                          "standard input: veskar"}));
+    ASSERT_EQ(data.system.size(), 3u);
+    EXPECT_EQ(data.system[0].input, 0);
+    EXPECT_EQ(data.system[1].input, 3) << "veskar-v3 joins orvane-v3 of its input";
+    EXPECT_EQ(data.system[2].input, 4);
+}
+
+// The chart's rows are the catalogue's figures: as many as the series hold, in the report's order.
+TEST(ChartData, RowsAreTheCataloguesFigures)
+{
+    ASSERT_EQ(chartPassRows().size(), static_cast<std::size_t>(chartPassKindCount));
+    ASSERT_EQ(chartRecordSizes().size(), static_cast<std::size_t>(chartRecordSizeCount));
+    ASSERT_EQ(chartSystemRows().size(), static_cast<std::size_t>(chartSystemRowCount));
+    EXPECT_EQ(chartPassRows().front().title, "Sequential writes");
+    EXPECT_EQ(chartPassRows().back().title, "Random reads");
+    EXPECT_EQ(chartRecordSizes().front(), 512);
+    EXPECT_EQ(chartSystemRows().front().title, "Null loop");
+    EXPECT_EQ(chartSystemRows().back().title, "Random copy array");
+    for (const ChartRow& row : chartSystemRows()) {
+        ASSERT_NE(row.rate, nullptr) << row.title;
+        EXPECT_FALSE(row.rate->lowerIsBetter) << row.title;
+    }
 }
 
 TEST(ChartData, RunExtrasComeFromTheResultsFileOnly)
@@ -116,6 +161,9 @@ TEST(ChartData, RunExtrasComeFromTheResultsFileOnly)
     EXPECT_EQ(log.host, "");
     readRunExtras(R"({"machine": "not an object", "regimes": [1]})", log);
     EXPECT_EQ(log.host, "");
+    ChartInput huge;
+    readRunExtras(R"({"repeat": 99999999999999999999, "runs": [{"machine": {"host": "inner"}}]})", huge);
+    EXPECT_EQ(huge.host, "") << "a run's own keys are not the results file's";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "results/analysis/comparison.h"
 
+#include <cmath>
+
 namespace {
 
 Report runWith(const std::string& printed, const std::string& unit, const std::string& fileMb = "2")
@@ -66,6 +68,115 @@ TEST(Comparison, FiguresWithoutAPartnerAreListedNotMixed)
     ASSERT_EQ(comparison.onlyInBase.size(), 2u);
     ASSERT_EQ(comparison.onlyInNew.size(), 1u);
     EXPECT_EQ(comparison.onlyInNew[0].fileMb, "4");
+}
+
+Report runOfBuild(const std::string& build, const std::string& printed)
+{
+    Report run = runWith(printed, "s");
+    run.build = build;
+    return run;
+}
+
+TEST(Comparison, AThresholdIsReachedAsThePrintedDecimalsSay)
+{
+    struct ThresholdCase {
+        const char* row;
+        double base, fresh, thresholdPercent;
+        int decimals;
+        bool reached;
+    };
+    const ThresholdCase cases[] = {
+        {"0.20 to 0.21 is 5 % exactly", 0.20, 0.21, 5, 2, true},
+        {"1.00 to 1.05 is 5 % exactly", 1.00, 1.05, 5, 2, true},
+        {"0.300 to 0.315 is 5 % exactly", 0.300, 0.315, 5, 3, true},
+        {"0.21 to 0.20 is 4.76 %", 0.21, 0.20, 5, 2, false},
+        {"100 to 104 is 4 %", 100, 104, 5, 0, false},
+        {"a midpoint: 0.200 to 0.2095 is 4.75 %", 0.200, 0.2095, 5, 2, false},
+        {"no change reaches even 0 %", 0.20, 0.20, 0, 2, false},
+        {"opposite signs near the largest double", -1.5e308, 1.5e308, 5, 0, true},
+    };
+    for (const ThresholdCase& row : cases)
+        EXPECT_EQ(reachesThreshold(row.base, row.fresh, row.thresholdPercent, row.decimals), row.reached) << row.row;
+
+    const std::vector<std::string> base(8, "0.20");
+    const std::vector<std::string> fresh(8, "0.21");
+    const Comparison comparison = compareRuns(runsOf(base, "s"), runsOf(fresh, "s"), CompareRule{});
+    ASSERT_EQ(comparison.figures.size(), 1u);
+    EXPECT_EQ(comparison.figures[0].verdict, Verdict::Slower);
+}
+
+TEST(Comparison, BelowResolutionShowsNoChange)
+{
+    const std::vector<std::string> base = {"1.00", "1.01", "0.99", "1.02", "0.98", "1.00"};
+    const std::vector<std::string> fresh = {"2.00", "2.01", "0.00", "2.02", "1.98", "2.00"};
+    const Comparison comparison = compareRuns(runsOf(base, "s"), runsOf(fresh, "s"), CompareRule{});
+    ASSERT_EQ(comparison.figures.size(), 1u);
+    EXPECT_EQ(comparison.figures[0].verdict, Verdict::BelowResolution);
+    EXPECT_FALSE(comparison.figures[0].changePercent.has_value());
+}
+
+TEST(Comparison, TheBuildsOfOneSetAreMatchedBuildToBuildNeverPooled)
+{
+    std::vector<Report> twoBuilds;
+    for (int repetition = 0; repetition < 5; ++repetition) {
+        twoBuilds.push_back(runOfBuild("orvane", "1.00"));
+        twoBuilds.push_back(runOfBuild("orvane-v3", "2.00"));
+    }
+    const Comparison itself = compareRuns(twoBuilds, twoBuilds, CompareRule{});
+    ASSERT_EQ(itself.figures.size(), 2u);
+    for (const FigureComparison& figure : itself.figures) {
+        EXPECT_EQ(figure.baseRuns, 5u) << figure.key.build;
+        EXPECT_EQ(*figure.baseMedian, *figure.newMedian) << figure.key.build;
+        EXPECT_EQ(figure.verdict, Verdict::Same) << figure.key.build;
+    }
+    EXPECT_EQ(itself.figures[0].key.build, "orvane");
+    EXPECT_EQ(*itself.figures[1].baseMedian, 2.0);
+
+    // A set of one build leaves the build out of the key: it matches a log, which has none.
+    const std::vector<Report> oneBuild(5, runOfBuild("orvane-v3", "2.00"));
+    const Comparison againstLog = compareRuns(runsOf({"1.00", "1.00", "1.00", "1.00", "1.00"}, "s"), oneBuild,
+                                              CompareRule{});
+    ASSERT_EQ(againstLog.figures.size(), 1u);
+    EXPECT_EQ(againstLog.figures[0].verdict, Verdict::Slower);
+    EXPECT_TRUE(againstLog.onlyInBase.empty());
+}
+
+TEST(Comparison, WhichWayIsBetterComesFromTheCatalogue)
+{
+    struct DirectionCase {
+        const char* row;
+        std::string program, name, unit;
+        Verdict whenItGrows;
+    };
+    const DirectionCase cases[] = {
+        {"orvane seconds", "orvane", "seq_write", "s", Verdict::Slower},
+        {"orvane rate", "orvane", "size_rate", "KB/s", Verdict::Faster},
+        {"veskar rate", "veskar", "copy_array", "B/s", Verdict::Faster},
+        {"veskar count", "veskar", "calibration", "count", Verdict::Faster},
+        {"a figure the catalogue does not know, in seconds", "veskar", "warm_up", "s", Verdict::Slower},
+    };
+    for (const DirectionCase& row : cases) {
+        std::vector<Report> base, fresh;
+        for (int repetition = 0; repetition < 6; ++repetition) {
+            const std::string record = row.program == "orvane" ? "512" : "";
+            base.push_back(Report{row.program, "", 0, 0, "", "", "", {Figure{row.name, record, "100", row.unit}}});
+            fresh.push_back(Report{row.program, "", 0, 0, "", "", "", {Figure{row.name, record, "200", row.unit}}});
+        }
+        const Comparison comparison = compareRuns(base, fresh, CompareRule{});
+        ASSERT_EQ(comparison.figures.size(), 1u) << row.row;
+        EXPECT_EQ(verdictName(comparison.figures[0].verdict), std::string(verdictName(row.whenItGrows))) << row.row;
+    }
+}
+
+TEST(Comparison, ChangeOfMediansNearTheLargestDoubleIsNoNaN)
+{
+    const std::vector<std::string> huge = {"-110" + std::string(306, '0'), "-110" + std::string(306, '0'),
+                                           "-110" + std::string(306, '0'), "110" + std::string(306, '0'),
+                                           "110" + std::string(306, '0')};
+    const Comparison comparison = compareRuns(runsOf(huge, "KB/s"), runsOf(huge, "KB/s"), CompareRule{});
+    ASSERT_EQ(comparison.figures.size(), 1u);
+    EXPECT_DOUBLE_EQ(*comparison.figures[0].baseMedian, -1.1e308);
+    EXPECT_DOUBLE_EQ(*comparison.figures[0].changePercent, 0.0);
 }
 
 }  // namespace

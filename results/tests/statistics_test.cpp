@@ -4,6 +4,8 @@
 
 #include "results/analysis/statistics.h"
 
+#include <cmath>
+
 namespace {
 
 std::vector<double> range(int from, int to)
@@ -56,6 +58,27 @@ TEST(Statistics, MedianQuartilesMinimumMaximum)
         EXPECT_DOUBLE_EQ(quartiles.upper, row.upper);
         EXPECT_DOUBLE_EQ(maximumOf(row.sample), row.maximum);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Statistics, MediansOfValuesNearTheLargestDoubleStayFinite)
+{
+    struct MedianCase {
+        const char* row;
+        std::vector<double> sample;
+        double median;
+    };
+    const MedianCase cases[] = {
+        {"odd count, the middle one taken as it is", {-1.1e308, -1.1e308, -1.1e308, 1.1e308, 1.1e308}, -1.1e308},
+        {"the midpoint of opposite signs", {-1.1e308, 1.1e308}, 0.0},
+        {"the midpoint of two large of one sign", {1.0e308, 1.6e308}, 1.3e308},
+        {"the midpoint of two equal infinities", {INFINITY, INFINITY}, INFINITY},
+    };
+    for (const MedianCase& row : cases)
+        EXPECT_DOUBLE_EQ(medianOf(row.sample), row.median) << row.row;
 }
 
 }  // namespace

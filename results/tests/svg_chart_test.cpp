@@ -1,12 +1,16 @@
 // The SVG chart as a reader of it sees it: well-formed XML whose marks carry exactly the figures
 // they were drawn from, placed monotonically in those figures, with the regimes beside them and
-// one legend entry per input that stays distinguishable for twenty inputs.
+// explained in a key, texts that fit where they are drawn, axes that hold any double, and one
+// legend entry per input that stays distinguishable for twenty inputs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
+#include "results/chart/log_axis.h"
 #include "results/chart/svg_chart.h"
+#include "results/chart/svg_writer.h"
 #include "testing/xml_document.h"
 
 namespace {
@@ -110,7 +114,7 @@ TEST(SvgChart, EveryDiskPointCarriesItsRateAndHigherRatesSitHigher)
         const int kind = std::atoi(point->attribute("data-pass").c_str());
         const int size = std::atoi(point->attribute("data-record-size").c_str());
         int step = 0;
-        while (chartRecordSizes[step] != size)
+        while (chartRecordSizes()[static_cast<std::size_t>(step)] != size)
             ++step;
         EXPECT_DOUBLE_EQ(numberOf(*point, "data-value"), diskRate(input, kind, step))
             << "input " << input << " pass " << kind << " size " << size;
@@ -228,6 +232,184 @@ TEST(SvgChart, TwentyInputsGetTwentyDistinctLegendEntries)
             lowestMark = std::max(lowestMark, centreY(*element));
     }
     EXPECT_LT(lowestMark, legendTop) << "the legend does not cover the plots";
+}
+
+// The checker the chart tests rely on refuses what a browser would refuse to show.
+TEST(SvgChart, TheCheckerRefusesWhatIsNotXml)
+{
+    struct XmlCase {
+        const char* what;
+        std::string text;
+        bool wellFormed;
+    };
+    const XmlCase cases[] = {
+        {"plain UTF-8", "<a b=\"\xc3\xa9\">caf\xc3\xa9 &amp; \xe2\x80\xa6</a>", true},
+        {"a character cut short", "<a>cut \xc3</a>", false},
+        {"a Latin-1 byte", "<a>caf\xe9</a>", false},
+        {"U+FFFE", "<a>\xef\xbf\xbe</a>", false},
+        {"a control character", "<a>\x01</a>", false},
+        {"an unknown entity", "<a>&bogus;</a>", false},
+        {"a mismatched tag", "<a><b></a>", false},
+    };
+    for (const XmlCase& row : cases)
+        EXPECT_EQ(parseXml(row.text).error.empty(), row.wellFormed) << row.what << ": " << parseXml(row.text).error;
+}
+
+TEST(SvgChart, TextsFromOutsideBecomeVisibleCharacters)
+{
+    struct TextCase {
+        const char* what;
+        std::string text;
+        std::string visible;
+    };
+    const TextCase cases[] = {
+        {"ASCII", "drive D", "drive D"},
+        {"UTF-8 kept", "caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x98\x80"},
+        {"a Latin-1 byte", "caf\xe9", "caf\xef\xbf\xbd"},
+        {"a character cut short", "cut \xe6\x97", "cut \xef\xbf\xbd\xef\xbf\xbd"},
+        {"an overlong form", "\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"a surrogate", "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"U+FFFE and U+1FFFF", "\xef\xbf\xbe\xf0\x9f\xbf\xbf", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"a non-character of the Arabic block", "\xef\xb7\x90", "\xef\xbf\xbd"},
+        {"controls, C1 included", std::string("a\x01\x1b\xc2\x85", 5), "a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"a NUL", std::string("a\0b", 3), "a\xef\xbf\xbd" "b"},
+        {"tabs and line ends", "a\tb\r\nc", "a b  c"},
+    };
+    for (const TextCase& row : cases) {
+        EXPECT_EQ(visibleText(row.text), row.visible) << row.what;
+        EXPECT_EQ(parseXml("<a b=\"" + xmlText(row.text) + "\">" + xmlText(row.text) + "</a>").error, "") << row.what;
+    }
+}
+
+// Shortened and wrapped texts fit their width and are cut between characters, never inside one.
+TEST(SvgChart, ShortenedAndWrappedTextsFitAndStayWhole)
+{
+    std::string threeByte;
+    std::string mixed;
+    for (int i = 0; i < 80; ++i) {
+        threeByte += "\xe6\x97\xa5";
+        mixed += i % 3 == 0 ? "\xf0\x9f\x98\x80" : i % 3 == 1 ? "W " : "\xc3\xa9";
+    }
+    const std::string texts[] = {std::string(300, 'x'), std::string(120, 'W'), threeByte, mixed};
+    const std::string ellipsis = "\xe2\x80\xa6";
+    for (const std::string& text : texts) {
+        const std::string shortened = shortenedToFit(text, 150, 10);
+        EXPECT_LE(textWidth(shortened, 10), 150.0) << shortened;
+        EXPECT_EQ(visibleText(shortened), shortened) << "whole characters only";
+        EXPECT_NE(shortened.find(ellipsis), std::string::npos) << shortened;
+        const std::vector<std::string> lines = wrappedToFit(text, 300, 14, true, 2);
+        ASSERT_EQ(lines.size(), 2u) << text;
+        for (const std::string& line : lines) {
+            EXPECT_LE(textWidth(line, 14, true), 300.0) << line;
+            EXPECT_EQ(visibleText(line), line);
+        }
+        EXPECT_EQ(lines.back().substr(lines.back().size() - ellipsis.size()), ellipsis);
+    }
+    EXPECT_EQ(shortenedToFit("short", 150, 10), "short");
+    EXPECT_EQ(wrappedToFit("two words", 300, 14, true, 2), std::vector<std::string>{"two words"});
+}
+
+TEST(SvgChart, ALongTitleIsWrappedWithinTheChartAndKeptWholeAsItsTitle)
+{
+    ChartData data = chartOf(1, true, false);
+    data.title.clear();
+    for (int i = 0; i < 40; ++i)
+        data.title += "Benchmark " + std::to_string(i) + " ";
+    const XmlDocument document = parsed(data);
+    ASSERT_TRUE(document.root);
+    int lines = 0;
+    for (const XmlElement* element : allElements(*document.root))
+        if (element->attribute("class") == "title") {
+            ++lines;
+            const double width = textWidth(element->text, std::strtod(element->attribute("font-size").c_str(), nullptr), true);
+            const double centre = numberOf(*element, "x");
+            EXPECT_GE(centre - width / 2, 10.0) << element->text;
+            EXPECT_LE(centre + width / 2, 790.0) << element->text;
+        }
+    EXPECT_EQ(lines, 2);
+    ASSERT_FALSE(document.root->children.empty());
+    EXPECT_EQ(document.root->children.front()->name, "title");
+    EXPECT_EQ(document.root->children.front()->text, data.title);
+}
+
+// The key explains the regime words and marks the chart shows, and only those.
+TEST(SvgChart, TheKeyExplainsTheRegimesOnTheChart)
+{
+    struct KeyCase {
+        const char* what;
+        ChartData data;
+        std::vector<std::string> explained;
+        std::vector<std::string> absent;
+    };
+    ChartData device = chartOf(1, true, false);
+    device.disk[0].regime = "device";
+    device.disk[0].rates[3][5] = RateRange{1, 1, 1};
+    ChartData memory = chartOf(1, false, true);
+    memory.system[0].regimes[5] = "memory";
+    const KeyCase cases[] = {
+        {"both panels", chartOf(2, true, true), {"page cache:", "core:", "L2:", "below resolution", "clock ticks"},
+         {"device:", "memory:"}},
+        {"a disk pass on the drive", device, {"device:"}, {"page cache:", "core:", "below resolution"}},
+        {"arrays in memory", memory, {"core:", "L2:", "memory:"}, {"page cache:", "below resolution"}},
+    };
+    for (const KeyCase& row : cases) {
+        const XmlDocument document = parsed(row.data);
+        std::string key;
+        for (const XmlElement* element : allElements(*document.root))
+            if (element->attribute("class") == "key")
+                key += element->text + " ";
+        for (const std::string& word : row.explained)
+            EXPECT_NE(key.find(word), std::string::npos) << row.what << ": " << word << " in " << key;
+        for (const std::string& word : row.absent)
+            EXPECT_EQ(key.find(word), std::string::npos) << row.what << ": " << word << " in " << key;
+    }
+}
+
+// Whatever the rates, an axis has a handful of whole decades within a double's range, and every
+// value has a place on it.
+TEST(SvgChart, AxesHoldAnyDouble)
+{
+    struct AxisCase {
+        const char* what;
+        std::vector<double> values;
+    };
+    const AxisCase cases[] = {
+        {"nothing", {}},
+        {"one rate", {250}},
+        {"the largest double", {1.7976931348623157e308}},
+        {"the smallest subnormal", {4.9e-324}},
+        {"from the smallest to the largest", {4.9e-324, 1e308}},
+        {"zero, negative, infinite and NaN only", {0.0, -5.0, INFINITY, NAN}},
+    };
+    for (const AxisCase& row : cases) {
+        AxisRange range;
+        for (double value : row.values)
+            range.include(value);
+        const LogScale scale = decadesAround(range, 300, 100);
+        EXPECT_LT(scale.lowDecade, scale.highDecade) << row.what;
+        EXPECT_GE(scale.lowDecade, -307) << row.what;
+        EXPECT_LE(scale.highDecade, 308) << row.what;
+        const std::vector<double> ticks = ticksOf(scale);
+        EXPECT_GE(ticks.size(), 2u) << row.what;
+        EXPECT_LE(ticks.size(), 40u) << row.what;
+        for (double tick : ticks)
+            EXPECT_TRUE(std::isfinite(tick) && tick > 0) << row.what;
+        for (double value : {0.0, -1.0, double(INFINITY), double(NAN), 1e308, 4.9e-324, 1.0}) {
+            const double at = scale.at(value);
+            EXPECT_TRUE(at >= 100 && at <= 300) << row.what << ": " << value << " at " << at;
+        }
+        // Values beyond the decades a double holds whole (10^-307 to 10^308) sit at the axis'
+        // ends; all others within it.
+        for (double value : row.values) {
+            if (value >= 1e-307 && value <= 1e308) {
+                EXPECT_GE(value, scale.low()) << row.what;
+                EXPECT_LE(value, scale.high()) << row.what;
+            }
+        }
+    }
+    EXPECT_EQ(tickLabel(1e308), "1e308");
+    EXPECT_EQ(tickLabel(5e-7), "5e-7");
+    EXPECT_EQ(tickLabel(2000), "2k");
 }
 
 }  // namespace

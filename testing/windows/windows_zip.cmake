@@ -1,7 +1,7 @@
 # Packs the cross-built Windows programs into their zip with CPack, unpacks it into PROGRAMS (the
 # smoke tests then run every build from there) and checks what a Windows user gets: every .exe,
-# the README and the documentation as CR LF text, and programs that import no DLL but the ones
-# every Windows has (the runtime is linked statically).
+# the README, the documentation and the copyright notice as CR LF text, the README's chart, and
+# programs that import no DLL but the ones every Windows has (the runtime is linked statically).
 # Arguments: CPACK, CONFIG (the build's CPackConfig.cmake), OBJDUMP, WORK, PROGRAMS, and BIN, the
 # build's program folder: every .exe there must be in the zip.
 
@@ -37,7 +37,7 @@ endif()
 file(RENAME ${top} ${PROGRAMS})
 
 file(GLOB_RECURSE packed RELATIVE ${PROGRAMS} ${PROGRAMS}/*)
-set(expected README.md docs/measurement.md)
+set(expected README.md copyright.txt docs/measurement.md docs/benchlog-run-example.svg)
 foreach(exe IN LISTS EXES)
   list(APPEND expected bin/${exe})
 endforeach()
@@ -49,7 +49,7 @@ endif()
 
 # Text with CR LF line ends: at least one, and no LF without its CR. The hexadecimal text is
 # split into bytes first, so that no match straddles two of them.
-foreach(text README.md docs/measurement.md)
+foreach(text README.md copyright.txt docs/measurement.md)
   file(READ ${PROGRAMS}/${text} contents HEX)
   string(REGEX REPLACE "(..)" " \\1" bytes "${contents}")
   string(REPLACE " 0d 0a" " crlf" bytes "${bytes}")

@@ -1,0 +1,76 @@
+// POSIX log file: open(2) with the flags fopen's "a" uses, and the guards of the scratch file on
+// top; the descriptor then becomes a C stream, as the report writes through fprintf. A second
+// descriptor outlives the stream's close, so a close that reports a lost write can still be undone.
+#include "platform/log_file.h"
+
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/drive_names.h"
+
+namespace {
+
+// Above the standard descriptors, which start-up has already filled.
+constexpr int lowestUndoDescriptor = 3;
+
+void closeBoth(int descriptor, int undo)
+{
+    close(descriptor);
+    if (undo >= 0)
+        close(undo);
+}
+
+}  // namespace
+
+bool openLogFile(const char* logicalName, LogFile& log)
+{
+    char path[PATH_MAX];
+    if (!mapDriveName(logicalName, path, sizeof path))
+        return false;
+    // O_NOFOLLOW: a link planted at the name in a shared drive folder is refused instead of
+    // aiming the append (or the creation) at its target. O_NONBLOCK: a FIFO at the name fails at
+    // once when nobody reads it, instead of holding the open until someone does; with a reader it
+    // opens, and the check below refuses it. 0666 less the umask is what fopen gives a new file.
+    const int descriptor =
+        open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return false;
+    struct stat status {};
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(descriptor);
+        return false;
+    }
+    const int undo = fcntl(descriptor, F_DUPFD_CLOEXEC, lowestUndoDescriptor);
+    std::FILE* stream = undo < 0 ? nullptr : fdopen(descriptor, "a");
+    if (stream == nullptr) {
+        closeBoth(descriptor, undo);
+        return false;
+    }
+    log.stream = stream;
+    log.lengthAtOpen = status.st_size;
+    log.undo = undo;
+    return true;
+}
+
+bool closeLogFile(LogFile& log, bool complete)
+{
+    // ferror catches a write that failed inside a formatted write whose own result was lost.
+    bool whole = complete && std::ferror(log.stream) == 0;
+    whole &= std::fflush(log.stream) == 0;
+    // A network file system may report a lost write only here; every close is told, not only the
+    // last one, so the undo descriptor still open does not hide it.
+    whole &= std::fclose(log.stream) == 0;
+    log.stream = nullptr;
+    const int undo = static_cast<int>(log.undo);
+    // Cut only after the close: a close may still write what the stream held. If the cut fails
+    // too, nothing more can be done; the status says the log is not to be trusted.
+    if (!whole)
+        static_cast<void>(ftruncate(undo, static_cast<off_t>(log.lengthAtOpen)));
+    close(undo);
+    log.undo = -1;
+    return whole;
+}

@@ -1,0 +1,84 @@
+// Windows log file: CreateFile with the guards of the scratch file, then a C runtime descriptor in
+// append and text mode under a C stream, as fopen's "a" gives, so every "\n" reaches the file as
+// CR LF. A duplicate handle outlives the stream's close, so a failed block can still be cut off.
+#include "platform/log_file.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "platform/drive_names.h"
+
+namespace {
+
+HANDLE handleOf(std::intptr_t undo)
+{
+    return reinterpret_cast<HANDLE>(undo);
+}
+
+bool isPlainFile(HANDLE opened)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    return GetFileType(opened) == FILE_TYPE_DISK && GetFileInformationByHandle(opened, &information) &&
+           (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
+}  // namespace
+
+bool openLogFile(const char* logicalName, LogFile& log)
+{
+    char path[MAX_PATH];
+    if (!mapDriveName(logicalName, path, sizeof path))
+        return false;
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, never its target, so a dangling link
+    // creates nothing and a link to a file is refused below before anything is written. The
+    // sharing is fopen's: others may read and write the log meanwhile.
+    const HANDLE opened = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER length{};
+    HANDLE undo = nullptr;
+    if (!isPlainFile(opened) || !GetFileSizeEx(opened, &length) ||
+        !DuplicateHandle(GetCurrentProcess(), opened, GetCurrentProcess(), &undo, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        CloseHandle(opened);
+        return false;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(opened), _O_APPEND | _O_TEXT);
+    if (descriptor < 0) {
+        CloseHandle(opened);
+        CloseHandle(undo);
+        return false;
+    }
+    std::FILE* stream = _fdopen(descriptor, "a");
+    if (stream == nullptr) {
+        _close(descriptor);  // closes the handle as well
+        CloseHandle(undo);
+        return false;
+    }
+    log.stream = stream;
+    log.lengthAtOpen = length.QuadPart;
+    log.undo = reinterpret_cast<std::intptr_t>(undo);
+    return true;
+}
+
+bool closeLogFile(LogFile& log, bool complete)
+{
+    // ferror catches a write that failed inside a formatted write whose own result was lost.
+    bool whole = complete && std::ferror(log.stream) == 0;
+    whole &= std::fflush(log.stream) == 0;
+    whole &= std::fclose(log.stream) == 0;
+    log.stream = nullptr;
+    const HANDLE undo = handleOf(log.undo);
+    // Cut only after the close: a close may still write what the stream held. If the cut fails
+    // too, nothing more can be done; the status says the log is not to be trusted.
+    if (!whole) {
+        LARGE_INTEGER length{};
+        length.QuadPart = log.lengthAtOpen;
+        if (SetFilePointerEx(undo, length, nullptr, FILE_BEGIN))
+            SetEndOfFile(undo);
+    }
+    CloseHandle(undo);
+    log.undo = -1;
+    return whole;
+}

@@ -1,0 +1,241 @@
+// The comparison as a person or a program reads it: a narrow table that fits 100 columns, a wide
+// one of one column per key field, and the JSON document ("format": "benchlog-compare").
+#include "results/analysis/comparison_table.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+template <typename... Values>
+std::string formatted(const char* format, Values... values)
+{
+    const int length = std::snprintf(nullptr, 0, format, values...);
+    std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, values...);
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return text;
+}
+
+// A median with the decimals its values were printed with (one more where it is the midpoint of
+// two of them), or, where that is longer than the column allows (1e63 KB/s is 64 digits), with
+// as many significant digits as fit.
+std::string medianText(const std::optional<double>& median, int decimals, std::size_t width)
+{
+    if (!median)
+        return "n/a";
+    const double value = *median;
+    const double scaled = value * std::pow(10.0, decimals);
+    const bool midpoint = std::isfinite(scaled) && std::fabs(scaled - std::round(scaled)) > 1e-6;
+    std::string text = formatted("%.*f", decimals + (midpoint ? 1 : 0), value);
+    // From 15 significant digits down: no more than a double holds of a decimal number.
+    for (int digits = std::min(static_cast<int>(width) - 1, 15); text.size() > width && digits >= 1; --digits)
+        text = formatted("%.*g", digits, value);
+    return text;
+}
+
+std::string changeText(const std::optional<double>& change)
+{
+    if (!change)
+        return "";
+    return std::fabs(*change) < 9999.95 ? formatted("%+.1f %%", *change) : formatted("%+.0e %%", *change);
+}
+
+std::string pText(const std::optional<double>& p)
+{
+    if (!p)
+        return "";
+    return *p < 0.001 ? "<0.001" : formatted("%.3g", *p);
+}
+
+std::string verdictText(const FigureComparison& figure, const CompareRule& rule)
+{
+    if (figure.verdict != Verdict::TooFewRuns)
+        return verdictName(figure.verdict);
+    return "too few runs (" + std::to_string(rule.minimumRuns) + " needed)";
+}
+
+// What a narrow table's section heading names: the build (or program) and the file size.
+std::string sectionText(const FigureKey& key)
+{
+    std::string text = key.build.empty() ? key.program : key.build;
+    if (!key.fileMb.empty())
+        text += " " + key.fileMb + " MB";
+    return text;
+}
+
+std::string figureText(const FigureKey& key)
+{
+    std::string text = key.name;
+    if (!key.recordSize.empty())
+        text += " " + key.recordSize;
+    return text + " " + key.unit;
+}
+
+std::string keyText(const FigureKey& key)
+{
+    return sectionText(key) + " " + figureText(key);
+}
+
+using Row = std::vector<std::string>;
+
+// Columns as wide as their widest cell; text left-aligned, numbers right-aligned.
+void appendTable(std::string& out, const std::vector<Row>& rows, const std::vector<bool>& numeric)
+{
+    std::vector<std::size_t> widths(numeric.size(), 0);
+    for (const Row& row : rows)
+        for (std::size_t at = 0; at < row.size(); ++at)
+            widths[at] = std::max(widths[at], row[at].size());
+    for (const Row& row : rows) {
+        std::string line;
+        for (std::size_t at = 0; at < row.size(); ++at) {
+            const std::string padding(widths[at] - row[at].size(), ' ');
+            const bool last = at + 1 == row.size();
+            line += numeric[at] ? padding + row[at] : row[at] + (last ? "" : padding);
+            if (!last)
+                line += "  ";
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        out += line + "\n";
+    }
+}
+
+// Above the table, where builds were chosen: the section headings then name the program only.
+void appendChosenBuilds(std::string& out, const Comparison& comparison)
+{
+    if (comparison.baseBuild.empty() && comparison.newBuild.empty())
+        return;
+    const auto chosen = [](const std::string& build) { return build.empty() ? std::string("every build") : build; };
+    out += "base: " + chosen(comparison.baseBuild) + "; new: " + chosen(comparison.newBuild) + "\n";
+}
+
+void appendUnmatched(std::string& out, const Comparison& comparison)
+{
+    for (const FigureKey& key : comparison.onlyInBase)
+        out += "only in base: " + keyText(key) + "\n";
+    for (const FigureKey& key : comparison.onlyInNew)
+        out += "only in new: " + keyText(key) + "\n";
+}
+
+// The medians fit 9 characters, the change 9, p 7 and the verdict 23, so that with the longest
+// figure our programs print (random_copy_array B/s) a row stays within 100 columns.
+constexpr std::size_t medianWidth = 9;
+
+}  // namespace
+
+std::string narrowComparisonTable(const Comparison& comparison, const CompareRule& rule)
+{
+    const std::vector<bool> numeric = {false, true, true, true, true, true, false};
+    std::vector<Row> rows;
+    std::string section;
+    for (const FigureComparison& figure : comparison.figures) {
+        if (rows.empty() || sectionText(figure.key) != section) {
+            section = sectionText(figure.key);
+            rows.push_back({section, "runs", "base", "new", "change", "p", "verdict"});
+        }
+        rows.push_back({"  " + figureText(figure.key),
+                        std::to_string(figure.baseRuns) + "/" + std::to_string(figure.newRuns),
+                        medianText(figure.baseMedian, figure.decimals, medianWidth),
+                        medianText(figure.newMedian, figure.decimals, medianWidth), changeText(figure.changePercent),
+                        pText(figure.p), verdictText(figure, rule)});
+    }
+    std::string out;
+    appendChosenBuilds(out, comparison);
+    appendTable(out, rows, numeric);
+    if (!rows.empty())
+        out += "runs: base/new repetitions; base, new: medians; p: two-sided Mann-Whitney U test\n";
+    appendUnmatched(out, comparison);
+    return out;
+}
+
+std::string wideComparisonTable(const Comparison& comparison, const CompareRule& rule)
+{
+    const std::vector<bool> numeric = {false, false, true, false, true, false, true, true, true, true, true, true, false};
+    std::vector<Row> rows = {{"program", "build", "file_mb", "figure", "record_size", "unit", "base_runs", "new_runs",
+                              "base_median", "new_median", "change", "p", "verdict"}};
+    for (const FigureComparison& figure : comparison.figures) {
+        const FigureKey& key = figure.key;
+        rows.push_back({key.program, key.build, key.fileMb, key.name, key.recordSize, key.unit,
+                        std::to_string(figure.baseRuns), std::to_string(figure.newRuns),
+                        medianText(figure.baseMedian, figure.decimals, 24),
+                        medianText(figure.newMedian, figure.decimals, 24), changeText(figure.changePercent),
+                        pText(figure.p), verdictText(figure, rule)});
+    }
+    std::string out;
+    appendChosenBuilds(out, comparison);
+    appendTable(out, rows, numeric);
+    appendUnmatched(out, comparison);
+    return out;
+}
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+json textOrNull(const std::string& text)
+{
+    return text.empty() ? json(nullptr) : json(text);
+}
+
+// File sizes and record sizes are whole numbers as printed; one too long for 64 bits is kept as
+// the nearest double rather than dropped.
+json wholeNumberOrNull(const std::string& digits)
+{
+    if (digits.empty())
+        return nullptr;
+    if (digits.find_first_not_of("0123456789") != std::string::npos)
+        return digits;
+    errno = 0;
+    const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 10);
+    if (errno != ERANGE)
+        return value;
+    return std::strtod(digits.c_str(), nullptr);
+}
+
+json numberOrNull(const std::optional<double>& value)
+{
+    return value && std::isfinite(*value) ? json(*value) : json(nullptr);
+}
+
+json keyJson(const FigureKey& key)
+{
+    return json{{"program", key.program},       {"build", textOrNull(key.build)},
+                {"file_mb", wholeNumberOrNull(key.fileMb)}, {"figure", key.name},
+                {"record_size", wholeNumberOrNull(key.recordSize)}, {"unit", key.unit}};
+}
+
+}  // namespace
+
+std::string comparisonJson(const Comparison& comparison, const CompareRule& rule)
+{
+    json figures = json::array();
+    for (const FigureComparison& figure : comparison.figures) {
+        json object = keyJson(figure.key);
+        object["base_runs"] = figure.baseRuns;
+        object["new_runs"] = figure.newRuns;
+        object["base_median"] = numberOrNull(figure.baseMedian);
+        object["new_median"] = numberOrNull(figure.newMedian);
+        object["change_percent"] = numberOrNull(figure.changePercent);
+        object["p"] = numberOrNull(figure.p);
+        object["verdict"] = verdictName(figure.verdict);
+        figures.push_back(object);
+    }
+    json onlyInBase = json::array();
+    for (const FigureKey& key : comparison.onlyInBase)
+        onlyInBase.push_back(keyJson(key));
+    json onlyInNew = json::array();
+    for (const FigureKey& key : comparison.onlyInNew)
+        onlyInNew.push_back(keyJson(key));
+    const json document = {{"format", "benchlog-compare"}, {"version", 1},     {"alpha", rule.alpha},
+                           {"threshold_percent", rule.thresholdPercent},      {"minimum_runs", rule.minimumRuns},
+                           {"base_build", textOrNull(comparison.baseBuild)}, {"new_build", textOrNull(comparison.newBuild)},
+                           {"figures", figures}, {"only_in_base", onlyInBase}, {"only_in_new", onlyInNew}};
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+

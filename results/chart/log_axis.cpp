@@ -1,0 +1,111 @@
+// Decades are counted as whole exponents rather than by multiplying a tick by ten until it
+// passes the end: a product that underflows to 0 or overflows to infinity would never get there.
+#include "results/chart/log_axis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// 10^-307 and 10^308 are the decades a double holds as normal numbers.
+constexpr int lowestDecade = -307;
+constexpr int highestDecade = 308;
+
+// The gap between tick labels a reader needs, in pixels.
+constexpr double labelSpacing = 18.0;
+
+double powerOfTen(int decade)
+{
+    return std::pow(10.0, decade);
+}
+
+}  // namespace
+
+double LogScale::low() const
+{
+    return powerOfTen(lowDecade);
+}
+
+double LogScale::high() const
+{
+    return powerOfTen(highDecade);
+}
+
+double LogScale::at(double value) const
+{
+    double decades = std::isnan(value) || value <= 0.0 ? lowDecade : std::log10(value);
+    decades = std::clamp(decades, static_cast<double>(lowDecade), static_cast<double>(highDecade));
+    return from + (to - from) * (decades - lowDecade) / (highDecade - lowDecade);
+}
+
+void AxisRange::include(double value)
+{
+    if (!(value > 0.0) || !std::isfinite(value))
+        return;
+    smallest = smallest > 0.0 ? std::min(smallest, value) : value;
+    largest = std::max(largest, value);
+}
+
+LogScale decadesAround(const AxisRange& range, double from, double to)
+{
+    LogScale scale;
+    scale.from = from;
+    scale.to = to;
+    if (!(range.smallest > 0.0))
+        return scale;
+    // The room is a factor of 1.15, added in logarithms so it cannot overflow.
+    const double room = std::log10(1.15);
+    const double low = std::floor(std::log10(range.smallest) - room);
+    const double high = std::ceil(std::log10(range.largest) + room);
+    scale.lowDecade = static_cast<int>(std::clamp(low, static_cast<double>(lowestDecade), highestDecade - 1.0));
+    scale.highDecade = static_cast<int>(std::clamp(high, scale.lowDecade + 1.0, static_cast<double>(highestDecade)));
+    return scale;
+}
+
+std::vector<double> ticksOf(const LogScale& scale)
+{
+    const int decades = scale.highDecade - scale.lowDecade;
+    const double perDecade = std::abs(scale.to - scale.from) / decades;
+    const bool roomy = perDecade >= 110.0;
+    int stride = 1;
+    for (const int step : {1, 2, 5, 10, 20, 50, 100, 200})
+        if (step * perDecade >= labelSpacing || step == 200) {
+            stride = step;
+            break;
+        }
+    std::vector<double> ticks;
+    for (int decade = scale.lowDecade; decade <= scale.highDecade; ++decade) {
+        if ((decade - scale.lowDecade) % stride != 0)
+            continue;
+        ticks.push_back(powerOfTen(decade));
+        if (roomy && decade < scale.highDecade) {
+            ticks.push_back(2.0 * powerOfTen(decade));
+            ticks.push_back(5.0 * powerOfTen(decade));
+        }
+    }
+    return ticks;
+}
+
+std::string tickLabel(double value)
+{
+    char text[32];
+    if (value < 0.001 || value >= 1e15) {
+        // "1e308", "5e-7": the shortest form, as the labels sit in a narrow margin.
+        const int decade = static_cast<int>(std::floor(std::log10(value) + 1e-9));
+        const double lead = std::round(value / std::pow(10.0, decade));
+        std::snprintf(text, sizeof text, "%ge%d", lead, decade);
+        return text;
+    }
+    const char* const suffixes[] = {"", "k", "M", "G", "T"};
+    int power = 0;
+    while (value >= 1000.0 && power < 4) {
+        value /= 1000.0;
+        ++power;
+    }
+    if (value < 1.0 && power == 0)
+        std::snprintf(text, sizeof text, "%g", value);
+    else
+        std::snprintf(text, sizeof text, "%g%s", std::round(value * 10.0) / 10.0, suffixes[power]);
+    return text;
+}

@@ -1,0 +1,261 @@
+// The built benchlog compare and the command line of every command, end to end: each fault a
+// user met, as a row of what was typed and what must and must not come back.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "results/tests/report_samples.h"
+#include "testing/program_builds.h"
+#include "testing/program_runner.h"
+#include "testing/test_directory.h"
+
+namespace {
+
+std::string benchlogPath()
+{
+    return std::string(programDirectory) + "/benchlog";
+}
+
+ProgramRun benchlog(const std::vector<std::string>& arguments, const std::vector<std::string>& wrapper = {})
+{
+    RunOptions options;
+    options.arguments = arguments;
+    options.wrapper = wrapper;
+    return runProgram(benchlogPath(), options);
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int time = 0; time < times; ++time)
+        all += text;
+    return all;
+}
+
+// A benchlog document of orvane runs of one figure each: (build, printed) per run.
+std::string documentOf(const std::vector<std::pair<std::string, std::string>>& runs,
+                       const std::string& figure = "size_rate", const std::string& unit = "KB/s")
+{
+    nlohmann::json list = nlohmann::json::array();
+    long long block = 0;
+    for (const auto& [build, printed] : runs) {
+        nlohmann::json run = {{"program", "orvane"}, {"source", build.empty() ? "x.log" : build},
+                              {"block", ++block},    {"line", 1},
+                              {"drive", "D"},        {"file_mb", 2},
+                              {"figures", {{{"figure", figure}, {"record_size", 512}, {"printed", printed}, {"unit", unit}}}}};
+        if (!build.empty())
+            run["build"] = build;
+        list.push_back(run);
+    }
+    return nlohmann::json{{"format", "benchlog"}, {"version", 1}, {"runs", list}}.dump() + "\n";
+}
+
+std::vector<std::pair<std::string, std::string>> runsOf(const std::string& build, const std::string& printed, int times)
+{
+    return std::vector<std::pair<std::string, std::string>>(static_cast<std::size_t>(times), {build, printed});
+}
+
+std::string lineWith(const std::string& text, const std::string& part)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos)
+            return line;
+    return "";
+}
+
+struct Fixtures {
+    TestDirectory directory;
+    std::string path(const std::string& name) const { return directory.path + "/" + name; }
+    Fixtures()
+    {
+        writeWholeFile(path("good.log"), repeated(sampleLogBlock(), 6));
+        writeWholeFile(path("twenty.log"), repeated(sampleLogBlock(200), 8));        // every pass 0.20 s
+        writeWholeFile(path("twenty-one.log"), repeated(sampleLogBlock(210), 8));    // every pass 0.21 s
+        writeWholeFile(path("zero.log"), repeated(sampleLogBlock(0), 6));            // every pass 0.00 s
+        writeWholeFile(path("veskar.txt"), repeated(sampleSystemOutput(), 6));
+        writeWholeFile(path("veskar-slow.txt"), repeated(sampleSystemOutput(80), 6));
+        std::vector<std::pair<std::string, std::string>> huge = runsOf("", std::string("1").append(63, '0'), 5);
+        writeWholeFile(path("huge.json"), documentOf(huge));
+        std::vector<std::pair<std::string, std::string>> ends = runsOf("", std::string("-110").append(306, '0'), 3);
+        ends.push_back({"", std::string("110").append(306, '0')});
+        ends.push_back({"", std::string("110").append(306, '0')});
+        writeWholeFile(path("ends.json"), documentOf(ends));
+        std::vector<std::pair<std::string, std::string>> builds = runsOf("orvane", "1000", 5);
+        const auto v3 = runsOf("orvane-v3", "2000", 5);
+        builds.insert(builds.end(), v3.begin(), v3.end());
+        writeWholeFile(path("builds.json"), documentOf(builds));
+        writeWholeFile(path("failed.json"),
+                       "{\"format\": \"benchlog\", \"version\": 1, \"runs\": [{\"program\": \"orvane\", \"source\": "
+                       "\"orvane\", \"block\": 1, \"line\": 1, \"figures\": [], \"status\": 1, \"message\": \"no "
+                       "report\", \"build\": \"orvane\"}]}\n");
+    }
+};
+
+TEST(BenchlogCompare, TheFaultsUsersMet)
+{
+    const Fixtures fixtures;
+    const auto at = [&](const std::string& name) { return fixtures.path(name); };
+    struct CompareCase {
+        const char* row;
+        std::vector<std::string> arguments;
+        int status;
+        std::vector<std::string> inOutput;     // each somewhere on standard output
+        std::vector<std::string> notInOutput;  // none anywhere on it
+        std::string inError;                   // on standard error
+    };
+    const CompareCase cases[] = {
+        {"an unknown command is named", {"frobnicate"}, 2, {}, {}, "unknown command 'frobnicate'; the commands are csv"},
+        {"an unknown option is named", {"--bogus"}, 2, {}, {}, "unknown option '--bogus'"},
+        {"an unknown option of a command", {"csv", "--bogus", at("good.log")}, 2, {}, {}, "benchlog csv: unknown option '--bogus'"},
+        {"no command", {}, 2, {}, {}, "a command is required: csv, json, compare, run or plot"},
+        {"an alpha that is no number", {"compare", "--alpha", "abc", at("good.log"), at("good.log")}, 2, {}, {},
+         "--alpha: 'abc' is not a number from 0 to 1"},
+        {"an alpha of nan", {"compare", "--alpha", "nan", at("good.log"), at("good.log")}, 2, {}, {},
+         "--alpha: 'nan' is not a number from 0 to 1"},
+        {"a threshold of nan", {"compare", "--threshold", "nan", at("good.log"), at("good.log")}, 2, {}, {},
+         "--threshold: 'nan' is not a number of 0 or more"},
+        {"a threshold of inf", {"compare", "--threshold", "inf", at("good.log"), at("good.log")}, 2, {}, {},
+         "--threshold: 'inf' is not a number of 0 or more"},
+        {"a bound of CLI11's own said briefly", {"run", "--repeat", "0"}, 2, {}, {}, "--repeat: '0' is not"},
+        {"0.20 to 0.21 is 5 %: slower", {"compare", at("twenty.log"), at("twenty-one.log")}, 1,
+         {"  seq_write 512 s        8/8   0.20   0.21  +5.0 %  <0.001  slower"}, {}, ""},
+        {"below clock resolution shows no change", {"compare", at("zero.log"), at("good.log")}, 0,
+         {"below clock resolution"}, {"%"}, ""},
+        {"a median of 1e63 is shown whole", {"compare", at("huge.json"), at("huge.json")}, 0, {"1e+63"}, {}, ""},
+        {"the median of -1.1e308 x3 and 1.1e308 x2", {"compare", at("ends.json"), at("ends.json")}, 0,
+         {"-1.1e+308"}, {"nan"}, ""},
+        {"two builds of one file compared with itself: never pooled", {"compare", at("builds.json"), at("builds.json")},
+         0, {"orvane 2 MB", "orvane-v3 2 MB"}, {"1500", "only in"}, ""},
+        {"two builds of one file, one against the other", {"compare", "--base-build", "orvane", "--new-build", "orvane-v3",
+         at("builds.json"), at("builds.json")}, 0, {"base: orvane; new: orvane-v3\n", "+100.0 %", "faster"}, {"only in"}, ""},
+        {"a build the file does not hold", {"compare", "--base-build", "orvane-v2", at("builds.json"), at("builds.json")},
+         2, {}, {}, "holds no run of the build 'orvane-v2'; its builds: orvane, orvane-v3"},
+        {"a results file whose every run failed", {"compare", at("failed.json"), at("good.log")}, 2, {}, {}, "failed.json"},
+        {"one build against two: nothing in common, and how to choose",
+         {"compare", "--new-build", "orvane-v3", at("builds.json"), at("builds.json")}, 2, {}, {},
+         "BASE holds the builds orvane, orvane-v3; choose one with --base-build"},
+        {"no figure in common is no pass", {"compare", at("good.log"), at("veskar.txt")}, 2, {}, {},
+         "BASE and NEW have no figure in common (38 only in BASE, 21 only in NEW)"},
+        {"standard input on both sides", {"compare", "-", "-"}, 2, {}, {}, "BASE and NEW cannot both be standard input"},
+        {"veskar slower", {"compare", at("veskar.txt"), at("veskar-slow.txt")}, 1, {"random_copy_array B/s"}, {}, ""},
+    };
+    for (const CompareCase& row : cases) {
+        const ProgramRun result = benchlog(row.arguments);
+        EXPECT_EQ(result.exitStatus, row.status) << row.row << ": " << describeEnding(result) << result.standardError;
+        for (const std::string& part : row.inOutput)
+            EXPECT_NE(result.standardOutput.find(part), std::string::npos) << row.row << ": " << part << " in\n"
+                                                                           << result.standardOutput;
+        for (const std::string& part : row.notInOutput)
+            EXPECT_EQ(result.standardOutput.find(part), std::string::npos) << row.row << ": " << part << " in\n"
+                                                                           << result.standardOutput;
+        EXPECT_NE(result.standardError.find(row.inError), std::string::npos) << row.row << ": " << result.standardError;
+        // A message is a line or two, not a 309-digit bound.
+        EXPECT_LT(result.standardError.size(), 300u) << row.row << ": " << result.standardError;
+        if (row.status == 2) {
+            EXPECT_EQ(result.standardOutput, "") << row.row;
+        }
+        std::istringstream lines(result.standardOutput);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 100u) << row.row << ": " << line;
+    }
+}
+
+TEST(BenchlogCompare, TheWideTableHasAColumnPerField)
+{
+    const Fixtures fixtures;
+    const ProgramRun wide = benchlog({"compare", "--wide", fixtures.path("twenty.log"), fixtures.path("twenty-one.log")});
+    EXPECT_EQ(wide.exitStatus, 1) << wide.standardError;
+    EXPECT_EQ(wide.standardOutput.rfind("program  build  file_mb  figure", 0), 0u) << wide.standardOutput;
+    const std::string seqWrite = lineWith(wide.standardOutput, "seq_write           512");
+    EXPECT_NE(seqWrite.find("0.20        0.21  +5.0 %"), std::string::npos) << wide.standardOutput;
+    EXPECT_NE(seqWrite.find("slower"), std::string::npos) << seqWrite;
+}
+
+TEST(BenchlogCompare, JsonWritesSizesAsNumbersAndNoChangeBelowResolution)
+{
+    const Fixtures fixtures;
+    const ProgramRun json = benchlog({"compare", "--json", fixtures.path("zero.log"), fixtures.path("good.log")});
+    ASSERT_EQ(json.exitStatus, 0) << json.standardError;
+    const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
+    ASSERT_EQ(document["figures"].size(), 38u);
+    for (const nlohmann::json& figure : document["figures"]) {
+        EXPECT_TRUE(figure["file_mb"].is_number_unsigned()) << figure;
+        EXPECT_TRUE(figure["record_size"].is_null() || figure["record_size"].is_number_unsigned()) << figure;
+        EXPECT_TRUE(figure["build"].is_null()) << figure;
+        if (figure["verdict"] == "below clock resolution") {
+            EXPECT_TRUE(figure["change_percent"].is_null()) << figure;
+        }
+    }
+    EXPECT_EQ(document["figures"][0]["file_mb"], 2);
+    EXPECT_EQ(document["figures"][0]["record_size"], 512);
+}
+
+TEST(BenchlogCompare, HelpAndVersionThatCannotBeWrittenFail)
+{
+    const Fixtures fixtures;
+    const std::vector<std::string> toFull = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+    struct FullCase {
+        const char* row;
+        std::vector<std::string> arguments;
+        std::string inError;
+    };
+    const FullCase cases[] = {
+        {"help", {"--help"}, "benchlog: cannot write the help: No space left on device"},
+        {"a command's help", {"compare", "--help"}, "benchlog: cannot write the help"},
+        {"version", {"--version"}, "benchlog: cannot write the version: No space left on device"},
+        {"a comparison", {"compare", fixtures.path("good.log"), fixtures.path("good.log")}, "cannot write"},
+    };
+    for (const FullCase& row : cases) {
+        const ProgramRun result = benchlog(row.arguments, toFull);
+        EXPECT_EQ(result.exitStatus, 2) << row.row << ": " << describeEnding(result);
+        EXPECT_NE(result.standardError.find(row.inError), std::string::npos) << row.row << ": " << result.standardError;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every option a command's --help lists is in the manual page, and its NAME line names every
+// command: the page once left out run, plot, --title and --output.
+TEST(BenchlogManualPage, NamesEveryCommandAndOption)
+{
+    const std::string page = readWholeFile(BENCHLOG_MANUAL_PAGE);
+    const std::size_t nameStart = page.find(".SH NAME\n");
+    const std::string nameSection = page.substr(nameStart, page.find(".SH SYNOPSIS") - nameStart);
+    const std::size_t optionsStart = page.find(".SH OPTIONS\n");
+    const std::string optionsSection = page.substr(optionsStart, page.find(".SH EXIT STATUS") - optionsStart);
+    const char* const commands[] = {"csv", "json", "compare", "run", "plot"};
+    for (const char* command : commands) {
+        const ProgramRun help = benchlog({command, "--help"});
+        ASSERT_EQ(help.exitStatus, 0) << command;
+        std::istringstream lines(help.standardOutput);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  -", 0) != 0)
+                continue;
+            const std::string names = line.substr(2, line.find_first_of(" :", 2) - 2);
+            std::istringstream each(names);
+            for (std::string option; std::getline(each, option, ',');) {
+                std::string inPage;
+                for (char c : option)
+                    inPage += c == '-' ? std::string("\\-") : std::string(1, c);
+                EXPECT_NE(optionsSection.find(inPage), std::string::npos) << command << " " << option;
+            }
+        }
+    }
+    for (const char* word : {"compare", "run", "chart"})
+        EXPECT_NE(nameSection.find(word), std::string::npos) << word << " in " << nameSection;
+    // Every status the commands end with, and status 0 for every command.
+    const std::size_t statusStart = page.find(".SH EXIT STATUS\n");
+    const std::string statusSection = page.substr(statusStart, page.find(".SH EXAMPLES") - statusStart);
+    for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".B 130\n", ".B 143\n"})
+        EXPECT_NE(statusSection.find(status), std::string::npos) << status;
+    const std::string statusZero = statusSection.substr(0, statusSection.find(".B 1\n"));
+    for (const char* command : commands)
+        EXPECT_NE(statusZero.find(command), std::string::npos) << "status 0 of " << command;
+}
+
+}  // namespace
