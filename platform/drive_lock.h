@@ -4,8 +4,6 @@
 // the process ends, and no stale lock can block a later run.
 #pragma once
 
-#include <functional>
-
 enum class DriveLock {
     Held,         // this run has the drive to itself until it ends
     InUse,        // another run holds it: this one must not touch the drive
@@ -17,6 +15,7 @@ enum class DriveLock {
 DriveLock lockDriveOf(const char* logicalName);
 
 // For a run that only tidies up after another (benchlog after an interrupted orvane): takes the
-// drive's lock, runs work while holding it and releases it at once. work does not run when
-// another run holds the drive, so nothing of a live run is ever removed.
-DriveLock whileDriveLocked(const char* logicalName, const std::function<void()>& work);
+// drive's lock, runs work(context) while holding it and releases it at once. work does not run
+// when another run holds the drive, so nothing of a live run is ever removed. A plain function
+// pointer: orvane compiles this file too, and links the C library alone.
+DriveLock whileDriveLocked(const char* logicalName, void (*work)(void* context), void* context);

@@ -48,12 +48,12 @@ DriveLock lockDriveOf(const char* logicalName)
     return lockDrive(logicalName, descriptor);  // the descriptor stays open: it is the lock
 }
 
-DriveLock whileDriveLocked(const char* logicalName, const std::function<void()>& work)
+DriveLock whileDriveLocked(const char* logicalName, void (*work)(void* context), void* context)
 {
     int descriptor = -1;
     const DriveLock lock = lockDrive(logicalName, descriptor);
     if (lock == DriveLock::Held) {
-        work();
+        work(context);
         close(descriptor);
     }
     return lock;

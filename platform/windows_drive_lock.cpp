@@ -75,12 +75,12 @@ DriveLock lockDriveOf(const char* logicalName)
     return lockDrive(logicalName, held);  // the handle stays open: it is the lock
 }
 
-DriveLock whileDriveLocked(const char* logicalName, const std::function<void()>& work)
+DriveLock whileDriveLocked(const char* logicalName, void (*work)(void* context), void* context)
 {
     HANDLE held = nullptr;
     const DriveLock lock = lockDrive(logicalName, held);
     if (lock == DriveLock::Held) {
-        work();
+        work(context);
         CloseHandle(held);
     }
     return lock;

@@ -9,20 +9,7 @@
 
 namespace {
 
-// CLI11 puts the option's name before each message.
-CLI::Validator repeatCount()
-{
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            const std::string allowed = "needs a count of runs from 1 to " + std::to_string(maximumRepeat);
-            if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-                return allowed + ", not \"" + text + "\"";
-            const int count = std::stoi(text);
-            return count >= 1 && count <= maximumRepeat ? "" : allowed + ", not " + text;
-        },
-        "1.." + std::to_string(maximumRepeat));
-}
-
+// CLI11 puts the option's name before each message; the words follow command.h's checks.
 CLI::Validator driveLetter()
 {
     return CLI::Validator(
@@ -30,7 +17,7 @@ CLI::Validator driveLetter()
             // "d:" as Windows writes a drive is taken too; orvane is given the letter alone.
             const bool letter = (text.size() == 1 || (text.size() == 2 && text[1] == ':')) &&
                                 ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
-            return letter ? "" : "needs a drive letter, a to z, not \"" + text + "\"";
+            return letter ? "" : "'" + text + "' is not a drive letter, a to z";
         },
         "LETTER");
 }
@@ -44,7 +31,7 @@ CLI::Validator fileSize()
             for (const char* size : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", ":"})
                 if (text == size)
                     return "";
-            return "needs a file size in MB from 1 to 10 (or : for 10), not \"" + text + "\"";
+            return "'" + text + "' is not a file size in MB from 1 to 10 (or : for 10)";
         },
         "1..10");
 }
@@ -74,7 +61,7 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
         "run", "Run the benchmarks repeatedly, interleaved, and record every figure with the machine's facts");
     auto request = std::make_shared<RunRequest>();
     command->add_option("--repeat", request->repeat, "Runs of each build, 1 to " + std::to_string(maximumRepeat) + " (default 5)")
-        ->check(repeatCount());
+        ->check(wholeNumberWithin(1, maximumRepeat));
     command->add_option("--drive", request->drive, "orvane's drive letter (default d)")->check(driveLetter());
     command->add_option("--size", request->size, "orvane's file size in MB, 1 to 10, or : for 10 (default 2)")
         ->check(fileSize());

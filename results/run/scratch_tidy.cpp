@@ -16,10 +16,12 @@ bool tidyScratchFile(char driveLetter)
     char path[4096];
     if (!mapDriveName(logical.c_str(), path, sizeof path))
         return false;
-    const std::string scratch = path;
-    return whileDriveLocked(logical.c_str(), [&] {
-               std::error_code error;
-               if (std::filesystem::symlink_status(scratch, error).type() == std::filesystem::file_type::regular)
-                   std::filesystem::remove(scratch, error);
-           }) == DriveLock::Held;
+    std::string scratch = path;
+    const auto removeRegularFile = [](void* context) {
+        const std::string& file = *static_cast<const std::string*>(context);
+        std::error_code error;
+        if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::regular)
+            std::filesystem::remove(file, error);
+    };
+    return whileDriveLocked(logical.c_str(), removeRegularFile, &scratch) == DriveLock::Held;
 }

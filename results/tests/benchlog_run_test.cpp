@@ -339,14 +339,14 @@ TEST(RunCommand, BadOptionsAreUsageErrors)
         const char* message;
     };
     const UsageCase cases[] = {
-        {{"--drive", "5"}, "--drive: needs a drive letter, a to z, not \"5\""},
-        {{"--drive", "dd"}, "--drive: needs a drive letter, a to z, not \"dd\""},
-        {{"--repeat", "0"}, "--repeat: needs a count of runs from 1 to 10000, not 0"},
-        {{"--repeat", "1000000000"}, "--repeat: needs a count of runs from 1 to 10000, not \"1000000000\""},
-        {{"--repeat", "-1"}, "--repeat: needs a count of runs from 1 to 10000"},
-        {{"--size", "11"}, "--size: needs a file size in MB from 1 to 10 (or : for 10), not \"11\""},
-        {{"--size", "0"}, "--size: needs a file size in MB from 1 to 10"},
-        {{"--size", "1x"}, "--size: needs a file size in MB from 1 to 10"},
+        {{"--drive", "5"}, "--drive: '5' is not a drive letter, a to z"},
+        {{"--drive", "dd"}, "--drive: 'dd' is not a drive letter, a to z"},
+        {{"--repeat", "0"}, "--repeat: '0' is not a whole number from 1 to 10000"},
+        {{"--repeat", "1000000000"}, "--repeat: '1000000000' is not a whole number from 1 to 10000"},
+        {{"--repeat", "-1"}, "--repeat: '-1' is not a whole number from 1 to 10000"},
+        {{"--size", "11"}, "--size: '11' is not a file size in MB from 1 to 10 (or : for 10)"},
+        {{"--size", "0"}, "--size: '0' is not a file size in MB"},
+        {{"--size", "1x"}, "--size: '1x' is not a file size in MB"},
         {{"--programs", "orvane,fio"}, "--programs"},
         {{"--builds", "orvane-zz"}, "cannot find orvane-zz beside benchlog or on PATH"},
         {{"--builds", "benchlog"}, "benchlog is no build of orvane or veskar"},
