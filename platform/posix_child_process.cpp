@@ -129,11 +129,18 @@ ChildEnding runChild(const std::string& programPath, const std::vector<std::stri
     // handler then passes it on itself.
     pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
 
+    // The child is waited for without being reaped first: until the handler has forgotten it,
+    // its number stays its own and a late signal cannot reach a process that took the number over.
+    siginfo_t ended{};
+    while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    pthread_sigmask(SIG_BLOCK, &forwarded, nullptr);
+    runningChild = 0;
+    pthread_sigmask(SIG_SETMASK, &callerMask, nullptr);
     int status = 0;
     rusage usage{};
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    runningChild = 0;
 
     if (WIFEXITED(status))
         ending.exitStatus = WEXITSTATUS(status);
