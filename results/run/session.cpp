@@ -238,6 +238,25 @@ bool anotherRound(const RunRequest& request, int roundsDone, const std::vector<R
     return roundsDone < request.repeat;
 }
 
+// The bar before a run; on a terminal only, the plain lines tell of finished runs.
+void showStarting(ProgressDisplay& display, const Progress& progress)
+{
+    if (display.bar)
+        display.show(progressBar(progress));
+}
+
+// A finished run: a plain line, or on a terminal a line above the bar for a failure only.
+void showFinished(ProgressDisplay& display, const Progress& progress, const std::string& buildName,
+                  const RunAttempt& attempt)
+{
+    const std::string outcome = attempt.failure.empty() ? "" : ": failed, " + printable(attempt.failure);
+    const std::string line = finishedRunLine(progress, buildName, attempt.wallSeconds, outcome);
+    if (!display.bar)
+        display.show(line);
+    else if (!outcome.empty())
+        display.show("\r\x1b[K" + line);
+}
+
 // The interleaved rounds, until the stopping rule says enough or an interruption comes.
 std::vector<RunAttempt> runRounds(const std::vector<PlannedBuild>& builds, const RunRequest& request,
                                   const RunSystem& system, ProgressDisplay& display)
@@ -251,24 +270,18 @@ std::vector<RunAttempt> runRounds(const std::vector<PlannedBuild>& builds, const
             if (system.interruptionSignal() != 0)
                 return attempts;
             const PlannedBuild& build = builds[static_cast<std::size_t>(index)];
-            const int total = std::max(buildCount * request.repeat, static_cast<int>(attempts.size()) + 1);
-            Progress progress{static_cast<int>(attempts.size()), total, build.buildName,
-                              system.secondsNow() - firstStart, estimateLeft(attempts, runsLeft)};
-            if (display.bar)
-                display.show(progressBar(progress));
-            std::optional<RunAttempt> attempt =
-                settled(runOnce(build, index, round, request, system), build, request, system);
+            Progress progress{static_cast<int>(attempts.size()),
+                              std::max(buildCount * request.repeat, static_cast<int>(attempts.size()) + 1),
+                              build.buildName, system.secondsNow() - firstStart, estimateLeft(attempts, runsLeft)};
+            showStarting(display, progress);
+            std::optional<RunAttempt> attempt = settled(runOnce(build, index, round, request, system), build, request, system);
             if (!attempt)
                 return attempts;
             attempts.push_back(*attempt);
-            runsLeft[static_cast<std::size_t>(index)] = std::max(0, runsLeft[static_cast<std::size_t>(index)] - 1);
+            int& left = runsLeft[static_cast<std::size_t>(index)];
+            left = std::max(0, left - 1);
             progress.done = static_cast<int>(attempts.size());
-            const std::string outcome = attempt->failure.empty() ? "" : ": failed, " + printable(attempt->failure);
-            const std::string line = finishedRunLine(progress, build.buildName, attempt->wallSeconds, outcome);
-            if (!display.bar)
-                display.show(line);
-            else if (!outcome.empty())
-                display.show("\r\x1b[K" + line);
+            showFinished(display, progress, build.buildName, *attempt);
         }
     }
     return attempts;
