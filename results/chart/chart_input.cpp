@@ -59,8 +59,8 @@ bool startsAsJson(const std::string& text)
 InputOutcome readDocument(const std::string& path, const std::string& text, ChartInput& input, std::FILE* diagnostics)
 {
     InputOutcome outcome;
-    const JsonReadOutcome json = readJsonDocument(
-        text, [&](const Report& run) { keepRun(input, run); },
+    const DocumentOutcome json = ::readDocument(
+        text, nullptr, [&](const Report& run) { keepRun(input, run); },
         [&](long long index, const std::string& what) {
             std::fprintf(diagnostics, "%s: run %lld: %s\n", path.c_str(), index, what.c_str());
         });
@@ -70,7 +70,7 @@ InputOutcome readDocument(const std::string& path, const std::string& text, Char
     }
     readRunExtras(text, input);
     outcome.readable = true;
-    outcome.blocks = json.runs;
+    outcome.blocks = json.runs - json.failed;
     outcome.damaged = json.damaged;
     return outcome;
 }

@@ -1,4 +1,5 @@
-// The commands of benchlog. Each is a file of its own, commands/NAME.cpp, whose addNameCommand
+// The commands of benchlog. Each is a file of its own, commands/NAME.cpp (csv and json share
+// commands/conversion.cpp), whose addNameCommand
 // adds the subcommand, its options and its action to the command line; main only lists them.
 // The action leaves the program's exit status in the outcome.
 #pragma once

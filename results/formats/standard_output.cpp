@@ -31,6 +31,12 @@ void writeWhenFull(OutputWriter& writer)
         writePending(writer);
 }
 
+void discardPending(OutputWriter& writer)
+{
+    writer.pending.clear();
+    std::fflush(stdout);
+}
+
 bool finishOutput(OutputWriter& writer)
 {
     writePending(writer);

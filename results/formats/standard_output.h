@@ -12,5 +12,7 @@ struct OutputWriter {
 void startOutput(OutputWriter& writer);
 // Writes out what is pending once it is large; call after appending.
 void writeWhenFull(OutputWriter& writer);
+// Drops what is pending, and writes out nothing more.
+void discardPending(OutputWriter& writer);
 // Writes the rest and flushes; false (with a message on standard error) when any write failed.
 bool finishOutput(OutputWriter& writer);

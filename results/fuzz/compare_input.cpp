@@ -16,7 +16,7 @@ std::vector<Report> runsIn(std::string_view text)
     const auto take = [&runs](const Report& run) { runs.push_back(run); };
     const auto ignore = [](long long, const std::string&) {};
     if (!text.empty() && text.front() == '{') {
-        readJsonDocument(std::string(text), take, ignore);
+        readDocument(text, nullptr, take, ignore);
         return runs;
     }
     ReportParser parser;

@@ -1,4 +1,4 @@
-# Runs the parser fuzz target for a bounded time: new inputs go to a working corpus in the build
+# Runs a fuzz target for a bounded time: new inputs go to a working corpus in the build
 # tree, the seeds and every input ever found (regressions/) are read from the source tree. An
 # input that fails is left in ARTIFACTS; copy it into regressions/ with the fix, so it is
 # replayed by every run from then on (and by the unit tests in every build).

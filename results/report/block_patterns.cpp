@@ -51,9 +51,8 @@ void addFormat(BlockTemplate& block, std::string_view format, const std::string&
 int addFigure(BlockTemplate& block, std::string name, std::string recordSize, std::string unit, FigureGroup group,
               std::string secondsName = {})
 {
-    const Program program = block.program == "orvane" ? Program::Orvane : Program::Veskar;
     const bool lowerIsBetter = unit == "s";
-    block.figures.push_back(FigureKind{program, std::move(name), std::move(recordSize), std::move(unit), 0,
+    block.figures.push_back(FigureKind{block.program, std::move(name), std::move(recordSize), std::move(unit), 0,
                                        lowerIsBetter, std::move(secondsName), group});
     return static_cast<int>(block.figures.size()) - 1;
 }
@@ -83,7 +82,7 @@ std::string stepRatesLine()
 BlockTemplate makeDiskTemplate()
 {
     BlockTemplate block;
-    block.program = "orvane";
+    block.program = Program::Orvane;
     const char* const passFigures[passKindCount] = {"seq_write", "seq_read", "rand_write", "rand_read"};
     int passSlots[passKindCount][recordSizeStepCount];
     for (int kind = 0; kind < passKindCount; ++kind)
@@ -123,7 +122,7 @@ BlockTemplate makeDiskTemplate()
 BlockTemplate makeSystemTemplate()
 {
     BlockTemplate block;
-    block.program = "veskar";
+    block.program = Program::Veskar;
     const char* const processorFigures[] = {"null_loop", "integer", "multiply", "floating_point"};
     const char* const memoryFigures[] = {"create_arrays", "copy_array", "random_copy_array"};
     int processorSlots[4][2];

@@ -24,7 +24,7 @@ struct TemplateLine {
 };
 
 struct BlockTemplate {
-    std::string program;
+    Program program = Program::Orvane;
     std::vector<TemplateLine> lines;  // from the heading to the block's last line
     std::vector<FigureKind> figures;  // the program's figure catalogue, in CSV order
 };

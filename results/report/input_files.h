@@ -1,6 +1,7 @@
 // Reads one input named on the command line: a file of orvane blocks and veskar reports in any
-// mix, or a document benchlog wrote (told apart by its first character, '{'); "-" is standard
-// input. Damage goes to standard error as "FILE:LINE: what is wrong"; the runs go to takeRun.
+// mix, or a document benchlog wrote (told apart by its first character after white space and a
+// byte-order mark, '{'); "-" is standard input. Damage goes to standard error as
+// "FILE:LINE: what is wrong"; the runs go to takeRun.
 #pragma once
 
 #include <cstdio>
@@ -12,8 +13,9 @@
 
 struct InputOutcome {
     bool readable = false;   // opened and read to its end
-    long long blocks = 0;    // blocks or runs found, damaged ones included
+    long long blocks = 0;    // blocks or runs with figures found, damaged ones included
     long long damaged = 0;   // of these, skipped for damage
+    long long failedRuns = 0;  // a document's runs that failed and hold no figures
 };
 
 InputOutcome readInput(const std::string& path, const std::function<void(const Report&)>& takeRun,
@@ -29,6 +31,8 @@ struct ReadSummary {
     bool anyDamaged = false;
 };
 
-// An input without a single block is most likely the wrong file, so it counts as unusable even
-// when the other inputs were fine.
-ReadSummary readInputs(const std::vector<std::string>& paths, const std::function<void(const Report&)>& takeRun);
+// Every input is first checked to exist, and every regular file after the first to hold a
+// block, so that a name mistyped or a wrong file is told before any run is read. An input without a single block (or whose every run failed) is most likely the wrong
+// file, so it counts as unusable even when the other inputs were fine.
+ReadSummary readInputs(const std::vector<std::string>& paths, const std::function<void(const Report&)>& takeRun,
+                       std::FILE* diagnostics = stderr);

@@ -3,9 +3,7 @@
 // each run of literal text at once. It never allocates.
 #include "results/report/line_pattern.h"
 
-#include <cstring>
-
-#include "results/report/short_text.h"
+#include <charconv>
 
 namespace {
 
@@ -49,74 +47,51 @@ Conversion readConversion(std::string_view format)
     return conversion;
 }
 
-bool isWholeNumber(const char* text, std::size_t size)
+// As printf prints a whole number: an optional '-', then "0" or digits without a leading zero.
+// "007" or "-0" is text printf never gives, so a report holding it was edited.
+bool isWholeNumber(std::string_view text)
 {
-    std::size_t at = size != 0 && text[0] == '-' ? 1 : 0;
-    if (at == size)
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    if (text.empty() || (text.size() > 1 && text.front() == '0'))
         return false;
-    for (; at < size; ++at)
-        if (!isDigit(text[at]))
+    for (const char c : text)
+        if (!isDigit(c))
             return false;
     return true;
 }
 
-bool isFixedPoint(const char* text, std::size_t size, int decimals)
+// As %.Pf prints a number: a whole part as above (but "-0" is printed, for a small negative
+// value), a point and exactly P digits; no point at all for P = 0.
+bool isFixedPoint(std::string_view text, int decimals)
 {
     if (decimals <= 0)
-        return isWholeNumber(text, size);
+        return text == "-0" || isWholeNumber(text);
     const std::size_t fraction = static_cast<std::size_t>(decimals);
-    if (size < fraction + 1)
+    if (text.size() < fraction + 2 || text[text.size() - fraction - 1] != '.')
         return false;
-    const std::size_t point = size - fraction - 1;
-    if (text[point] != '.')
-        return false;
-    for (std::size_t at = point + 1; at < size; ++at)
-        if (!isDigit(text[at]))
+    for (const char c : text.substr(text.size() - fraction))
+        if (!isDigit(c))
             return false;
-    return isWholeNumber(text, point);
+    const std::string_view whole = text.substr(0, text.size() - fraction - 1);
+    return whole == "-0" || isWholeNumber(whole);
 }
 
-bool fieldIsAsPrinted(const FormatStep& step, const char* text, std::size_t size)
+bool fieldIsAsPrinted(const FormatStep& step, std::string_view text)
 {
     switch (step.kind) {
     case 'f':
-        if (step.decimals == 0 && size == 3 && std::memcmp(text, "n/a", 3) == 0)
+        if (step.decimals == 0 && text == "n/a")
             return true;
-        return isFixedPoint(text, size, step.decimals);
-    case 'd':
-        return isWholeNumber(text, size);
+        return isFixedPoint(text, step.decimals);
+    case 'd': {
+        // %d and %li print what fits a long long; a longer number was written by hand.
+        long long value = 0;
+        return isWholeNumber(text) && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
+    }
     default:
-        return true;
+        return !text.empty();
     }
-}
-
-// The end of a number as a well-formed 'f' or 'd' field prints it, starting at from, or nullptr
-// where the text is anything else (the general scan then decides what the field is): an
-// optional '-', digits, and for decimals > 0 a point and exactly that many digits, followed by
-// the end of the line or a space or tab.
-const char* wellFormedNumberEnd(const char* from, const char* end, int decimals)
-{
-    const char* at = from;
-    if (at < end && *at == '-')
-        ++at;
-    const char* digits = at;
-    while (at < end && isDigit(*at))
-        ++at;
-    if (at == digits)
-        return nullptr;
-    if (decimals > 0) {
-        if (at == end || *at != '.')
-            return nullptr;
-        ++at;
-        if (end - at < decimals)
-            return nullptr;
-        for (int i = 0; i < decimals; ++i, ++at)
-            if (!isDigit(*at))
-                return nullptr;
-    }
-    if (at < end && !isSpace(*at))
-        return nullptr;
-    return at;
 }
 
 }  // namespace
@@ -161,58 +136,42 @@ CompiledFormat compileFormat(std::string_view format)
     }
 }
 
-void matchLineInto(const CompiledFormat& format, std::string_view line, LineMatch& match)
+LineMatch matchLine(const CompiledFormat& format, std::string_view line)
 {
-    match.fit = LineFit::Other;
-    match.fieldCount = 0;
-    match.badField = -1;
-    const char* const text = line.data();
-    const std::size_t size = line.size();
+    LineMatch match;
     std::size_t l = 0;
     bool fieldsFit = true;
     for (const FormatStep& step : format.steps) {
-        const std::size_t length = step.literal.size();
-        if (size - l < length || !sameBytes(text + l, step.literal.data(), length))
-            return;
-        l += length;
+        if (line.substr(l, step.literal.size()) != step.literal)
+            return match;
+        l += step.literal.size();
         if (step.kind == 0)
             continue;
         if (step.tooManyFields)
-            return;
+            return match;
 
         std::string_view field;
         if (step.kind == 'c') {
-            if (l >= size)
-                return;
-            field = std::string_view(text + l, 1);
+            if (l >= line.size())
+                return match;
+            field = line.substr(l, 1);
             ++l;
         } else if (step.kind == 'r') {
-            field = std::string_view(text + l, size - l);
-            l = size;
+            field = line.substr(l);
+            l = line.size();
         } else {
             // printf pads on the left up to the width, and only when the text is shorter.
             const std::size_t start = l;
-            l = static_cast<std::size_t>(skipByte(text + l, text + size, ' ') - text);
+            while (l < line.size() && line[l] == ' ')
+                ++l;
             const std::size_t padding = l - start;
             const std::size_t fieldStart = l;
-            const char* number = step.kind == 'f' || step.kind == 'd'
-                                     ? wellFormedNumberEnd(text + l, text + size, step.kind == 'f' ? step.decimals : 0)
-                                     : nullptr;
-            bool asPrinted = number != nullptr;
-            if (number != nullptr) {
-                l = static_cast<std::size_t>(number - text);
-            } else {
-                while (l < size && !isSpace(text[l]))
-                    ++l;
-            }
-            const std::size_t fieldSize = l - fieldStart;
-            field = std::string_view(text + fieldStart, fieldSize);
-            if (!asPrinted)
-                asPrinted = fieldSize != 0 && fieldIsAsPrinted(step, text + fieldStart, fieldSize);
-            const std::size_t printedWidth = padding + fieldSize;
+            while (l < line.size() && !isSpace(line[l]))
+                ++l;
+            field = line.substr(fieldStart, l - fieldStart);
             const std::size_t width = static_cast<std::size_t>(step.width);
-            const bool aligned = padding == 0 ? printedWidth >= width : printedWidth == width;
-            if (!aligned || !asPrinted) {
+            const bool aligned = padding == 0 ? field.size() >= width : padding + field.size() == width;
+            if (!aligned || !fieldIsAsPrinted(step, field)) {
                 if (fieldsFit)
                     match.badField = match.fieldCount;
                 fieldsFit = false;
@@ -220,20 +179,8 @@ void matchLineInto(const CompiledFormat& format, std::string_view line, LineMatc
         }
         match.fields[match.fieldCount++] = field;
     }
-    if (l != size)
-        return;
+    if (l != line.size())
+        return match;
     match.fit = fieldsFit ? LineFit::Same : LineFit::BadField;
-    return;
-}
-
-LineMatch matchLine(const CompiledFormat& format, std::string_view line)
-{
-    LineMatch match;
-    matchLineInto(format, line, match);
     return match;
-}
-
-LineMatch matchLine(std::string_view format, std::string_view line)
-{
-    return matchLine(compileFormat(format), line);
 }

@@ -4,6 +4,7 @@
 //           least W characters: padded only when shorter, pushing the rest when wider; a rate
 //           field (P = 0) may instead hold "n/a" in the same width
 //   %d %li  a signed whole number      %c  any one character      %s  the rest of the line
+// A number must be as printf writes it: no leading zeros, no "+", no "-0" but for %f.
 #pragma once
 
 #include <string>
@@ -43,10 +44,6 @@ struct CompiledFormat {
 // format is one line of a format string, without its "\n".
 CompiledFormat compileFormat(std::string_view format);
 LineMatch matchLine(const CompiledFormat& format, std::string_view line);
-// The same into a match kept by the caller: clearing a fresh LineMatch for every line of a long
-// log costs as much as matching a short line. Fields past match.fieldCount are left as they were.
-void matchLineInto(const CompiledFormat& format, std::string_view line, LineMatch& match);
-LineMatch matchLine(std::string_view format, std::string_view line);
 
 // The literal text before the first conversion: enough to recognise the line quickly.
 std::string_view literalPrefix(std::string_view format);

@@ -1,4 +1,4 @@
-// Reading a printed figure as a number, and which way is better for it.
+// Reading a printed figure as a number.
 #include "results/report/report.h"
 
 #include <cstdlib>
@@ -8,9 +8,4 @@ std::optional<double> figureValue(const Figure& figure)
     if (figure.printed.empty())
         return std::nullopt;
     return std::strtod(figure.printed.c_str(), nullptr);
-}
-
-bool lowerIsBetter(const Figure& figure)
-{
-    return figure.unit == "s";
 }

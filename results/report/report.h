@@ -23,14 +23,8 @@ struct Report {
     std::string drive;    // orvane: the drive as shown in the heading (upper case); else empty
     std::string fileMb;   // orvane: the file size in MB as printed; else empty
     std::vector<Figure> figures;
-    // Every figure's name, record size and unit is one of the reader's own constant texts, none
-    // of which needs quoting in CSV: set by the report parser, so the CSV writer need not look.
-    bool figureLabelsPlain = false;
     std::string build{};  // benchlog run's results: the build that measured it ("orvane-v3"); else empty
 };
 
 // The figure's value as a number; none for "n/a" (an empty printed text).
 std::optional<double> figureValue(const Figure& figure);
-
-// Lower is better for seconds, higher for rates and counts.
-bool lowerIsBetter(const Figure& figure);

@@ -2,9 +2,9 @@
 // heading carries whatever the clock of the tested machine said.
 #include "results/report/started_time.h"
 
+#include <cstdio>
 
 #include "disk/report_format.h"
-#include "results/report/short_text.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ namespace {
 int nameIndex(std::string_view names, std::string_view name)
 {
     for (std::size_t at = 0; at + 3 <= names.size(); at += 4)
-        if (sameBytes(names.data() + at, name.data(), 3))
+        if (names.substr(at, 3) == name)
             return static_cast<int>(at / 4);
     return -1;
 }
@@ -30,46 +30,34 @@ bool digitsAt(std::string_view text, std::size_t at, std::size_t count, int& val
 
 }  // namespace
 
-bool storeIsoStartedTime(std::string_view stamp, std::string& iso)
+std::optional<std::string> isoStartedTime(std::string_view stamp)
 {
     // "Www Mmm dd hh:mm:ss yyyy", the year four digits or more.
     if (stamp.size() < 24 || stamp.size() > 28 || stamp[3] != ' ' || stamp[7] != ' ' || stamp[10] != ' ' ||
         stamp[13] != ':' || stamp[16] != ':' || stamp[19] != ' ')
-        return false;
+        return std::nullopt;
     if (nameIndex(dayNames, stamp.substr(0, 3)) < 0)
-        return false;
+        return std::nullopt;
     const int month = nameIndex(monthNames, stamp.substr(4, 3));
     if (month < 0)
-        return false;
+        return std::nullopt;
     int day = 0;
     if (stamp[8] == ' ') {
         if (!digitsAt(stamp, 9, 1, day))
-            return false;
+            return std::nullopt;
     } else if (!digitsAt(stamp, 8, 2, day)) {
-        return false;
+        return std::nullopt;
     }
     int hour = 0, minute = 0, second = 0, year = 0;
+    const std::string_view yearText = stamp.substr(20);
     if (!digitsAt(stamp, 11, 2, hour) || !digitsAt(stamp, 14, 2, minute) || !digitsAt(stamp, 17, 2, second) ||
-        !digitsAt(stamp, 20, stamp.size() - 20, year))
-        return false;
-    if (day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
-        return false;
-    // "yyyy-mm-ddThh:mm:ss", the year as printed.
-    const int parts[5] = {month + 1, day, hour, minute, second};
-    const char separators[5] = {'-', '-', 'T', ':', ':'};
-    iso.assign(stamp.substr(20));
-    for (int at = 0; at < 5; ++at) {
-        iso += separators[at];
-        iso += static_cast<char>('0' + parts[at] / 10);
-        iso += static_cast<char>('0' + parts[at] % 10);
-    }
-    return true;
-}
-
-std::optional<std::string> isoStartedTime(std::string_view stamp)
-{
-    std::string iso;
-    if (!storeIsoStartedTime(stamp, iso))
+        !digitsAt(stamp, 20, yearText.size(), year))
         return std::nullopt;
-    return iso;
+    if (day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+        return std::nullopt;
+    // The year as printed, however long.
+    char iso[48];
+    std::snprintf(iso, sizeof iso, "%.*s-%02d-%02dT%02d:%02d:%02d", static_cast<int>(yearText.size()),
+                  yearText.data(), month + 1, day, hour, minute, second);
+    return std::string(iso);
 }

@@ -8,6 +8,3 @@
 
 // None when the text is not a time stamp as orvane prints it.
 std::optional<std::string> isoStartedTime(std::string_view stamp);
-// The same into iso, whose capacity is reused from block to block; false (iso unchanged) when the
-// text is not a time stamp.
-bool storeIsoStartedTime(std::string_view stamp, std::string& iso);

@@ -4,9 +4,10 @@
 // once more as text between blocks, since it may be the heading of the next one.
 #include "results/report/text_reader.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 
-#include "results/report/short_text.h"
 #include "results/report/started_time.h"
 
 namespace {
@@ -19,6 +20,19 @@ std::string quoted(std::string_view text)
     if (text.size() > shown)
         result += "...";
     return result + "'";
+}
+
+// A number as the writers print it is never beyond a double: %.0f of the largest double has 309
+// digits. One longer than that was written by hand, and would read as infinity.
+bool withinDouble(std::string_view printed)
+{
+    const std::size_t digits = printed.find('.') == std::string_view::npos ? printed.size() : printed.find('.');
+    return digits < 309 || std::isfinite(std::strtod(std::string(printed).c_str(), nullptr));
+}
+
+Report& currentReport(ReportParser& parser)
+{
+    return parser.reports[static_cast<int>(parser.block->program)];
 }
 
 void damage(ReportParser& parser, long long line, const std::string& what)
@@ -39,28 +53,30 @@ bool storeFields(ReportParser& parser, const TemplateLine& line, const LineMatch
         case FieldUse::Ignored:
             break;
         case FieldUse::FileMb:
-            parser.run.fileMb.assign(text);
+            currentReport(parser).fileMb.assign(text);
             break;
         case FieldUse::Drive:
-            parser.run.drive.assign(text);
+            currentReport(parser).drive.assign(text);
             break;
         case FieldUse::Started: {
-            if (!storeIsoStartedTime(text, parser.run.started)) {
+            std::optional<std::string> started = isoStartedTime(text);
+            if (!started) {
                 damage(parser, number, line.name + ": " + quoted(text) + " is not a date and time");
                 return false;
             }
+            currentReport(parser).started = std::move(*started);
             break;
         }
         case FieldUse::Figure: {
-            Figure& figure = parser.run.figures[static_cast<std::size_t>(target.figureSlot)];
-            if (text == "n/a") {
-                if (figure.unit == "s") {
-                    damage(parser, number, line.name + ": field " + std::to_string(at + 1) + " is not a number: 'n/a'");
+            // "n/a" is left empty; the line's format lets only a rate field hold it.
+            Figure& figure = currentReport(parser).figures[static_cast<std::size_t>(target.figureSlot)];
+            if (text != "n/a") {
+                if (!withinDouble(text)) {
+                    damage(parser, number, line.name + ": field " + std::to_string(at + 1) +
+                                               " is out of range: " + quoted(text));
                     return false;
                 }
-                figure.printed.clear();
-            } else {
-                assignText(figure.printed, text);
+                figure.printed.assign(text);
             }
             break;
         }
@@ -74,60 +90,41 @@ void beginBlock(ReportParser& parser, const BlockTemplate& block, long long numb
     ++parser.blockCount;
     parser.block = &block;
     parser.nextLine = 0;
-    Report& run = parser.run;
-    run.program = block.program;
+    Report& run = parser.reports[static_cast<int>(block.program)];
+    if (run.figures.size() != block.figures.size()) {
+        run.figures.clear();
+        for (const FigureKind& kind : block.figures)
+            run.figures.push_back(Figure{kind.name, kind.recordSize, "", kind.unit});
+    }
+    for (Figure& figure : run.figures)
+        figure.printed.clear();
+    run.program = std::string(programName(block.program));
+    run.source = parser.source;
     run.block = parser.blockCount;
     run.line = number;
     run.started.clear();
     run.drive.clear();
     run.fileMb.clear();
-    // The names and units stay from the last block of the same kind; only the numbers are new.
-    // (endBlock only ever appends the calibration figure after them.) A captured session
-    // alternates the two kinds, so each keeps a list of its own.
-    if (parser.figuresOf != &block && parser.otherFiguresOf == &block) {
-        std::swap(run.figures, parser.otherFigures);
-        std::swap(parser.figuresOf, parser.otherFiguresOf);
-    }
-    if (parser.figuresOf == &block && run.figures.size() >= block.figures.size()) {
-        run.figures.resize(block.figures.size());
-        for (Figure& figure : run.figures)
-            figure.printed.clear();
-        return;
-    }
-    if (parser.figuresOf != nullptr) {
-        std::swap(run.figures, parser.otherFigures);
-        parser.otherFiguresOf = parser.figuresOf;
-    }
-    run.figures.resize(block.figures.size());
-    for (std::size_t at = 0; at < block.figures.size(); ++at) {
-        Figure& figure = run.figures[at];
-        const FigureKind& model = block.figures[at];
-        figure.name = model.name;
-        figure.recordSize = model.recordSize;
-        figure.unit = model.unit;
-        figure.printed.clear();
-    }
-    parser.figuresOf = &block;
+    // A calibration line belongs to the veskar report right after it, and to no later block.
+    parser.blockCalibration.reset();
+    if (block.program == Program::Veskar)
+        parser.blockCalibration = std::move(parser.calibrationCount);
+    parser.calibrationCount.reset();
 }
 
 void endBlock(ReportParser& parser)
 {
-    if (parser.block == &systemBlockTemplate()) {
-        if (parser.calibrationCount) {
-            Figure figure = calibrationFigure();
-            figure.printed = *parser.calibrationCount;
-            parser.run.figures.push_back(figure);
-        }
-        parser.calibrationCount.reset();
+    Report& run = currentReport(parser);
+    if (parser.blockCalibration) {
+        Figure figure = calibrationFigure();
+        figure.printed = *parser.blockCalibration;
+        run.figures.push_back(figure);
     }
     parser.block = nullptr;
     if (parser.sinks.takeRun)
-        parser.sinks.takeRun(parser.run);
-}
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && sameBytes(text.data(), prefix.data(), prefix.size());
+        parser.sinks.takeRun(run);
+    if (parser.blockCalibration)
+        run.figures.pop_back();
 }
 
 // What a line between blocks must begin with to be looked at closer: most lines there are
@@ -154,12 +151,11 @@ void lookBetweenBlocks(ReportParser& parser, std::string_view line, long long nu
 {
     const BetweenBlocks& table = betweenBlocks();
     for (int at = 0; at < 2; ++at) {
-        if (!startsWith(line, table.headingPrefixes[at]))
+        if (!line.starts_with(table.headingPrefixes[at]))
             continue;
         const BlockTemplate& block = *table.blocks[at];
         const TemplateLine& heading = block.lines.front();
-        LineMatch& match = parser.match;
-        matchLineInto(heading.compiled, line, match);
+        const LineMatch match = matchLine(heading.compiled, line);
         if (match.fit == LineFit::Other) {
             ++parser.blockCount;
             damage(parser, number, heading.name + " is damaged: " + quoted(line));
@@ -179,10 +175,9 @@ void lookBetweenBlocks(ReportParser& parser, std::string_view line, long long nu
         parser.nextLine = 1;
         return;
     }
-    if (startsWith(line, table.calibrationPrefix)) {
-        LineMatch& match = parser.match;
-        matchLineInto(calibrationLineProgram(), line, match);
-        if (match.fit == LineFit::Same)
+    if (line.starts_with(table.calibrationPrefix)) {
+        const LineMatch match = matchLine(calibrationLineProgram(), line);
+        if (match.fit == LineFit::Same && withinDouble(match.fields[0]))
             parser.calibrationCount = std::string(match.fields[0]);
     }
 }
@@ -194,15 +189,13 @@ void startParsing(ReportParser& parser, const std::string& source, ReportSinks s
     parser.sinks = std::move(sinks);
     parser.block = nullptr;
     parser.nextLine = 0;
-    parser.run = Report{};
-    parser.figuresOf = nullptr;
-    parser.otherFigures.clear();
-    parser.otherFiguresOf = nullptr;
-    parser.run.source = source;
-    parser.run.figureLabelsPlain = true;  // the labels are the templates' (block_templates.cpp)
+    parser.source = source;
+    parser.reports[0] = Report{};
+    parser.reports[1] = Report{};
     parser.blockCount = 0;
     parser.damagedCount = 0;
     parser.calibrationCount.reset();
+    parser.blockCalibration.reset();
 }
 
 void parseLine(ReportParser& parser, std::string_view line, long long number, bool overlong)
@@ -216,15 +209,9 @@ void parseLine(ReportParser& parser, std::string_view line, long long number, bo
     }
 
     const TemplateLine& expected = parser.block->lines[parser.nextLine];
-    LineMatch& match = parser.match;
-    if (overlong) {
-        match.fit = LineFit::Other;
-        match.fieldCount = 0;
-    } else {
-        matchLineInto(expected.compiled, line, match);
-    }
+    const LineMatch match = overlong ? LineMatch{} : matchLine(expected.compiled, line);
     if (match.fit == LineFit::Other) {
-        damage(parser, number, "the block of line " + std::to_string(parser.run.line) + " is cut short: " +
+        damage(parser, number, "the block of line " + std::to_string(currentReport(parser).line) + " is cut short: " +
                                    quoted(line) + " is not " + expected.name);
         parser.block = nullptr;
         if (!overlong)
@@ -249,7 +236,7 @@ void finishParsing(ReportParser& parser, long long lastLine)
 {
     if (parser.block == nullptr)
         return;
-    damage(parser, lastLine, "the block of line " + std::to_string(parser.run.line) +
+    damage(parser, lastLine, "the block of line " + std::to_string(currentReport(parser).line) +
                                  " is cut short: the input ends before " +
                                  parser.block->lines[parser.nextLine].name);
     parser.block = nullptr;

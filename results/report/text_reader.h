@@ -1,6 +1,6 @@
-// The parser's entry point: lines of text in, RunRecords and damage reports out. It keeps one
+// The parser's entry point: lines of text in, Reports and damage reports out. It keeps one
 // block at a time, so its memory does not grow with the input; the caller feeds it lines (see
-// input_reader.h for files) and takes each record as it completes.
+// input_files.h for files) and takes each record as it completes.
 #pragma once
 
 #include <functional>
@@ -18,16 +18,17 @@ struct ReportSinks {
 
 struct ReportParser {
     ReportSinks sinks;
+    std::string source;
     const BlockTemplate* block = nullptr;  // the block being read, none between blocks
     std::size_t nextLine = 0;              // its template line the next input line must be
-    Report run;                         // reused from block to block, so no allocation repeats
-    const BlockTemplate* figuresOf = nullptr;  // whose names and units run.figures holds
-    std::vector<Figure> otherFigures;          // the other kind of block's, kept for its next block
-    const BlockTemplate* otherFiguresOf = nullptr;
-    LineMatch match;                       // the last line's match, reused from line to line
+    // The block being read, in the Report of its program: each kind keeps its figures' names and
+    // units from block to block, and only their numbers are read anew. Copying the labels for
+    // every block took benchlog csv from 7.9 x to 4.0 x the awk peer (docs/measurement.md).
+    Report reports[2];
     long long blockCount = 0;              // blocks found so far, damaged ones included
     long long damagedCount = 0;
-    std::optional<std::string> calibrationCount;  // from the line before veskar's report
+    std::optional<std::string> calibrationCount;  // from a calibration line since the last block
+    std::optional<std::string> blockCalibration;  // the count the veskar report being read takes
 };
 
 void startParsing(ReportParser& parser, const std::string& source, ReportSinks sinks);

@@ -85,7 +85,7 @@ TEST(PlotCommand, BadInputsAreUsageErrors)
 // A veskar report as veskar prints it, with its null loop's rate replaced by rate.
 std::string veskarReportWithRate(const std::string& rate)
 {
-    std::string text = readWholeFile(std::string(BENCHLOG_FUZZ_DIRECTORY) + "/corpus/veskar_output.txt");
+    std::string text = readWholeFile(std::string(BENCHLOG_FUZZ_DIRECTORY) + "/corpus/text/veskar_output.txt");
     const std::string printed = "2985074627";
     text.replace(text.find(printed), printed.size(), rate);
     return text;
@@ -94,7 +94,7 @@ std::string veskarReportWithRate(const std::string& rate)
 // An orvane block of a file of fileMb megabytes whose first sequential write took 0.01 s.
 std::string orvaneBlockOf(const std::string& fileMb)
 {
-    std::string text = readWholeFile(std::string(BENCHLOG_FUZZ_DIRECTORY) + "/corpus/log_block.txt");
+    std::string text = readWholeFile(std::string(BENCHLOG_FUZZ_DIRECTORY) + "/corpus/text/log_block.txt");
     text.replace(text.find("for 1 MB"), 8, "for " + fileMb + " MB");
     const std::string writes = "Sequential Writes:     0.00";
     text.replace(text.find(writes), writes.size(), "Sequential Writes:     0.01");
@@ -132,8 +132,9 @@ TEST(PlotCommand, InputsAtTheEdgesGiveAChartOrAClearRefusal)
     };
     const EdgeCase cases[] = {
         {"a veskar rate of 308 nines", veskarReportWithRate(std::string(308, '9')), 0},
-        {"an orvane file of 1 and 306 zeros MB", orvaneBlockOf(std::string("1").append(306, '0')), 0},
-        {"an orvane file of 1 and 400 zeros MB", orvaneBlockOf(std::string("1").append(400, '0')), 0},
+        // orvane's %d never prints a size beyond a long long: the heading is damage, refused.
+        {"an orvane file of 1 and 306 zeros MB", orvaneBlockOf(std::string("1").append(306, '0')), 2},
+        {"an orvane file of 1 and 400 zeros MB", orvaneBlockOf(std::string("1").append(400, '0')), 2},
         {"a JSON rate of 1e308", documentWithVeskarRate(std::string("1").append(308, '0')), 0},
         {"a JSON rate of 1e-323", documentWithVeskarRate(std::string("0.").append(322, '0').append("1")), 0},
         {"a JSON rate of 1e-400", documentWithVeskarRate(std::string("0.").append(399, '0').append("1")), 0},

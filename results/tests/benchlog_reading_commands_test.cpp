@@ -133,6 +133,99 @@ TEST(BenchlogRun, ExitStatusesAndMessages)
     }
 }
 
+// Status 2 means the output is not to be used: none is written, not even a header.
+TEST(BenchlogRun, BadInputWritesNothing)
+{
+    TestDirectory directory;
+    const std::string good = directory.path + "/good.log";
+    const std::string banner = directory.path + "/banner.txt";
+    const std::string failed = directory.path + "/failed.json";
+    writeWholeFile(good, sampleLogBlock());
+    writeWholeFile(banner, "ORVANE Version 2.00.06 BETA\n");
+    // Rows of several megabytes: more than the output held before it is written.
+    const std::string many = directory.path + "/many.log";
+    std::string manyBlocks;
+    for (int block = 0; block < 2000; ++block)
+        manyBlocks += sampleLogBlock();
+    writeWholeFile(many, manyBlocks);
+    const std::string failedRun = R"({"program": "orvane", "source": "orvane", "status": 1, "message": "no report",
+                                      "build": "orvane", "repetition": 1, "figures": []})";
+    // As benchlog run writes it when every run failed, its keys sorted.
+    writeWholeFile(failed, R"({"builds": [], "format": "benchlog", "generator": "benchlog run", "runs": [)" +
+                               failedRun + ", " + failedRun + R"(], "statistics": [], "version": 1})" + "\n");
+    struct NothingCase {
+        const char* row;
+        std::vector<std::string> arguments;
+        std::string inError;
+    };
+    const NothingCase cases[] = {
+        {"csv of a missing file", {"csv", directory.path + "/none.log"}, "none.log: cannot open"},
+        {"json of a missing file", {"json", directory.path + "/none.log"}, "none.log: cannot open"},
+        {"csv of a good file and a missing one", {"csv", good, directory.path + "/none.log"}, "cannot open"},
+        {"json of a good file and one without a block", {"json", good, banner}, "no orvane results block"},
+        {"csv of a results file whose every run failed", {"csv", failed}, "failed.json: every run in it failed"},
+        {"json of the same", {"json", failed}, "every run in it failed"},
+        {"compare against it", {"compare", good, failed}, "every run in it failed"},
+        {"csv of megabytes of rows, then a file without a block", {"csv", many, banner}, "no orvane results block"},
+        {"json of megabytes of runs, then only failed runs", {"json", many, failed}, "every run in it failed"},
+    };
+    for (const NothingCase& row : cases) {
+        const ProgramRun result = benchlog(row.arguments);
+        EXPECT_EQ(result.exitStatus, 2) << row.row << ": " << describeEnding(result) << result.standardError;
+        EXPECT_EQ(result.standardOutput, "") << row.row;
+        EXPECT_NE(result.standardError.find(row.inError), std::string::npos) << row.row << ": " << result.standardError;
+    }
+}
+
+// Memory stays bounded whatever a document holds: under an address-space cap far below the
+// input, benchlog ends with a message, not an abort. (Sanitizer builds reserve address space of
+// their own, so the cap is left to the other builds.)
+TEST(BenchlogRun, ADocumentIsReadInBoundedMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space cap does not suit AddressSanitizer";
+#endif
+    TestDirectory directory;
+    const std::string run = R"({"program": "orvane", "source": "x.log", "block": 1, "line": 2, "figures": [)"
+                            R"({"figure": "total", "unit": "s", "printed": "0.48"}]})";
+    std::string document = R"({"format": "benchlog", "version": 1, "runs": [)" + run;
+    while (document.size() < 80 * 1024 * 1024)
+        document += ", " + run;
+    document += "]}";
+    const std::string big = directory.path + "/big.json";
+    writeWholeFile(big, document);
+    const std::string longString = directory.path + "/long.json";
+    writeWholeFile(longString, R"({"format": "benchlog", "version": 1, "runs": [)" + run + R"(, {"source": ")" +
+                                   std::string(80 * 1024 * 1024, 'x') + "\"}]}");
+    // What `yes '{'` gives, as a file: the runner's pipe would not take it all.
+    std::string braces;
+    while (braces.size() < 80 * 1024 * 1024)
+        braces += "{\n{\n{\n{\n{\n{\n{\n{\n";
+    const std::string bracesPath = directory.path + "/braces";
+    writeWholeFile(bracesPath, braces);
+    struct CapCase {
+        const char* row;
+        std::vector<std::string> arguments;
+        std::string standardInput;  // a file given as standard input; none if empty
+        int status;
+        std::string inError;
+    };
+    const CapCase cases[] = {
+        {"braces on standard input", {"csv", "-"}, bracesPath, 2, "-:1: not valid JSON"},
+        {"a document of 80 MB on one line", {"json", big}, "", 0, ""},
+        {"a run holding a string of 80 MB", {"csv", longString}, "", 1, "more than 4 MiB in one run"},
+    };
+    for (const CapCase& row : cases) {
+        RunOptions options;
+        options.arguments = row.arguments;
+        const std::string input = row.standardInput.empty() ? "" : " <\"" + row.standardInput + "\"";
+        options.wrapper = {"sh", "-c", "ulimit -v 65536 && exec \"$0\" \"$@\" >/dev/null" + input};
+        const ProgramRun result = runProgram(benchlogPath(), options);
+        EXPECT_EQ(result.exitStatus, row.status) << row.row << ": " << describeEnding(result) << result.standardError;
+        EXPECT_NE(result.standardError.find(row.inError), std::string::npos) << row.row << ": " << result.standardError;
+    }
+}
+
 TEST(BenchlogRun, HelpForEveryCommandAndTheSuiteVersion)
 {
     for (const char* command : {"csv", "json", "compare"}) {

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "results/formats/json.h"
+#include "results/report/document_reader.h"
 #include "results/tests/parse_collect.h"
 #include "results/tests/report_samples.h"
 
 namespace {
 
 struct JsonRead {
-    JsonReadOutcome outcome;
+    DocumentOutcome outcome;
     std::vector<Report> runs;
     std::vector<std::string> damage;
 };
@@ -17,8 +18,8 @@ struct JsonRead {
 JsonRead readJson(const std::string& text)
 {
     JsonRead read;
-    read.outcome = readJsonDocument(
-        text, [&](const Report& run) { read.runs.push_back(run); },
+    read.outcome = readDocument(
+        text, nullptr, [&](const Report& run) { read.runs.push_back(run); },
         [&](long long index, const std::string& what) { read.damage.push_back(std::to_string(index) + ": " + what); });
     return read;
 }

@@ -96,6 +96,64 @@ TEST(ReportParser, TheCalibrationLineBelongsToTheNextReportOnly)
     EXPECT_EQ(parsed.runs[1].figures.size(), 20u);
 }
 
+TEST(ReportParser, ACalibrationCountIsNeverCarriedPastAnotherBlock)
+{
+    const std::string output = sampleSystemOutput();
+    const std::string calibration = output.substr(0, output.find("\nTotal elapsed"));
+    const std::string report = output.substr(output.find("\nTotal elapsed"));
+    const std::string cutReport = report.substr(0, report.find("Multiply"));
+    struct CarryCase {
+        const char* row;
+        std::string text;
+        std::size_t lastFigures;  // of the last report: 20, or 21 with a calibration count
+    };
+    const CarryCase cases[] = {
+        {"its own report", calibration + report, 21},
+        {"an orvane block between", calibration + sampleLogBlock() + report, 20},
+        {"a veskar report cut short between", calibration + cutReport + report, 20},
+        {"a report after an orvane block of its own", calibration + sampleLogBlock() + output, 21},
+    };
+    for (const CarryCase& row : cases) {
+        const ParsedText parsed = parsedText(row.text);
+        ASSERT_FALSE(parsed.runs.empty()) << row.row;
+        EXPECT_EQ(parsed.runs.back().figures.size(), row.lastFigures) << row.row;
+    }
+}
+
+// A number printf never prints was edited by hand: it would read back other than it shows.
+TEST(ReportParser, NumbersAreReadOnlyAsPrintfPrintsThem)
+{
+    const std::string block = sampleLogBlock(20);
+    const std::string nines(400, '9');
+    struct NumberCase {
+        const char* row;
+        std::string text;
+        std::string damage;  // "" when the block is read
+    };
+    const NumberCase cases[] = {
+        {"a file size with a leading zero", replaced(block, "for 2 MB", "for 02 MB"),
+         "2: the 'DISK I/O results' heading: field 1 is not a number: '02'"},
+        {"a file size beyond a long", replaced(block, "for 2 MB", "for 99999999999999999999 MB"),
+         "2: the 'DISK I/O results' heading: field 1 is not a number: '99999999999999999999'"},
+        {"a rate beyond a double", replaced(block, "rate was:   256000", "rate was: " + nines),
+         "6: the 'Total transfer rate' line: field 1 is out of range: '" + nines.substr(0, 40) + "...'"},
+        {"seconds with a leading zero", replaced(block, "time excluding overhead was:   0.48", "time excluding overhead was:  00.48"),
+         "5: the 'Total elapsed time' line: field 1 is not a number: '00.48'"},
+        {"the largest rate a double holds", replaced(block, "rate was:   256000", "rate was: " + std::string(308, '9')), ""},
+    };
+    for (const NumberCase& row : cases) {
+        const ParsedText parsed = parsedText(row.text);
+        if (row.damage.empty()) {
+            EXPECT_TRUE(parsed.damage.empty()) << row.row << ": " << parsed.damage.front();
+            EXPECT_EQ(parsed.runs.size(), 1u) << row.row;
+            continue;
+        }
+        ASSERT_EQ(parsed.damage.size(), 1u) << row.row;
+        EXPECT_EQ(parsed.damage[0], row.damage) << row.row;
+        EXPECT_TRUE(parsed.runs.empty()) << row.row;
+    }
+}
+
 TEST(ReportParser, AHeadingInsideABlockStartsTheNextBlock)
 {
     const std::string block = sampleLogBlock();

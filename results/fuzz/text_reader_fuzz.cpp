@@ -1,6 +1,5 @@
-// libFuzzer target: any bytes through the report parser (or the JSON reader, for input that
-// starts as a document), and every run that comes out through the CSV and JSON writers. Nothing
-// may crash, hang or grow without bound.
+// libFuzzer target: any bytes through the text reader, and every run that comes out through the
+// CSV and JSON writers. Nothing may crash, hang or grow without bound.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,7 +26,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReportParser parser;
     startParsing(parser, "fuzz", ReportSinks{writeOut, [](long long, const std::string&) {}});
     parseText(parser, text);
-    if (!text.empty() && text.front() == '{')
-        readJsonDocument(std::string(text), writeOut, [](long long, const std::string&) {});
     return 0;
 }

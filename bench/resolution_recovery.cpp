@@ -1,0 +1,252 @@
+// The proof that benchlog's estimators recover spans below the clock's step: N unmodified runs of
+// orvane (`d 1 0`, in a temporary drive folder) and of veskar, interleaved with M runs under the
+// x100 clock magnifier, whose figures show the same spans in hundredths of a millisecond. Per
+// figure it prints the estimate recovered from the unmodified runs, the magnified truth (by the
+// same estimator, so both estimate the same thing), both 95 % intervals and whether they agree
+// (overlap). It builds nothing: it runs the programs beside it in the build's bin folder.
+//
+// POSIX only: the magnifier is an LD_PRELOAD library, set in this process's environment for the
+// magnified runs and removed for the others.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/child_process.h"
+#include "results/analysis/estimators.h"
+#include "results/analysis/tick_recovery.h"
+#include "results/report/text_reader.h"
+
+namespace {
+
+int magnifierFactor = 100;
+
+const char usage[] =
+    "usage: resolution_recovery [--bin DIR] [--orvane N M] [--veskar N M] [--factor F] [--scratch DIR]\n"
+    "  N unmodified runs against M runs under the clock magnifier (F, default x100), interleaved, per\n"
+    "  program; 0 0 leaves a program out (defaults: orvane 240 60, veskar 60 20: about four\n"
+    "  minutes here). Status 0 when every figure agrees, 1 when one does not, 2 when the\n"
+    "  programs could not be run.\n";
+
+struct Series {
+    std::vector<Report> plain;
+    std::vector<Report> magnified;
+};
+
+bool parsedRun(const std::string& text, Program program, std::vector<Report>& into)
+{
+    bool damaged = false;
+    std::size_t found = 0;
+    ReportParser parser;
+    startParsing(parser, "run",
+                 ReportSinks{[&](const Report& run) {
+                                 if (run.program == programName(program)) {
+                                     into.push_back(run);
+                                     ++found;
+                                 }
+                             },
+                             [&](long long, const std::string&) { damaged = true; }});
+    parseText(parser, text);
+    return found == 1 && !damaged;
+}
+
+// Spreads the magnified runs evenly among the plain ones, so a drift of the machine falls on both.
+bool runSeries(const std::string& program, const std::vector<std::string>& arguments, Program kind, int plain,
+               int magnified, const std::string& magnifier, Series& series)
+{
+    const int total = plain + magnified;
+    for (int run = 0; run < total; ++run) {
+        const bool magnify = (run + 1) * magnified / total > run * magnified / total;
+        if (magnify) {
+            setenv("LD_PRELOAD", magnifier.c_str(), 1);
+            setenv("CLOCK_MAGNIFIER_FACTOR", std::to_string(magnifierFactor).c_str(), 1);
+        } else {
+            unsetenv("LD_PRELOAD");
+            unsetenv("CLOCK_MAGNIFIER_FACTOR");
+        }
+        const ChildEnding ending = runChild(program, arguments);
+        unsetenv("LD_PRELOAD");
+        if (interruptionSignal() != 0) {
+            std::fprintf(stderr, "resolution_recovery: interrupted\n");
+            return false;
+        }
+        if (!ending.started || ending.exitStatus != 0) {
+            std::fprintf(stderr, "resolution_recovery: %s did not run: %s%s\n", program.c_str(),
+                         ending.startError.c_str(), ending.standardError.c_str());
+            return false;
+        }
+        if (!parsedRun(ending.standardOutput, kind, magnify ? series.magnified : series.plain)) {
+            std::fprintf(stderr, "resolution_recovery: %s printed no report benchlog reads\n", program.c_str());
+            return false;
+        }
+        if ((run + 1) % 20 == 0 || run + 1 == total)
+            std::fprintf(stderr, "  %s: %d of %d runs\n", std::string(programName(kind)).c_str(), run + 1, total);
+    }
+    return true;
+}
+
+struct Side {
+    std::vector<SpanTicks> spans;
+    std::vector<double> works;
+};
+
+Side sideOf(const std::vector<Report>& runs, const FigureKind& kind)
+{
+    Side side;
+    for (const Report& run : runs) {
+        if (const std::optional<SpanTicks> span = spanTicksOf(run, kind))
+            side.spans.push_back(*span);
+        if (const std::optional<double> work = rateWorkOf(run, kind))
+            side.works.push_back(*work);
+    }
+    return side;
+}
+
+Estimate byEstimator(Estimator estimator, const std::vector<SpanTicks>& spans)
+{
+    std::vector<double> ticks;
+    for (const SpanTicks& span : spans)
+        ticks.push_back(span.low);
+    if (estimator == Estimator::Median)
+        return medianOfTicks(ticks);
+    if (estimator == Estimator::MeanTicks)
+        return meanOfTicks(ticks);
+    return boundOfTicks(spans);
+}
+
+Estimate scaled(Estimate ticks, double by)
+{
+    ticks.estimate /= by;
+    ticks.ciLow /= by;
+    ticks.ciHigh /= by;
+    ticks.ticksPerRun /= by;
+    return ticks;
+}
+
+std::string labelOf(const FigureKind& kind)
+{
+    return kind.recordSize.empty() ? kind.name : kind.name + " " + kind.recordSize;
+}
+
+// Returns the number of figures compared and counts those that agree.
+int printTable(Program program, const Series& series, int& agreeing)
+{
+    int compared = 0;
+    for (const FigureKind& kind : figureCatalogue(program)) {
+        // veskar's elapsed time holds its three-second calibration, timed by the clock itself:
+        // magnified, it lasts a hundredth as long, so it is no span both series share.
+        if (kind.group == FigureGroup::Calibration || kind.name == "elapsed")
+            continue;
+        const Side plain = sideOf(series.plain, kind);
+        const Side magnified = sideOf(series.magnified, kind);
+        const bool rate = !kind.secondsName.empty();
+        if (plain.spans.empty() || magnified.spans.empty() || (rate && (plain.works.empty() || magnified.works.empty())))
+            continue;
+        const Estimate recoveredTicks = estimateTicks(plain.spans);
+        const Estimate truthTicks = scaled(byEstimator(recoveredTicks.estimator, magnified.spans), magnifierFactor);
+        const double work = rate ? plain.works.front() : 0.0;
+        const Estimate recovered = inFigureUnit(recoveredTicks, kind, work);
+        const Estimate truth = inFigureUnit(truthTicks, kind, rate ? magnified.works.front() : 0.0);
+        // veskar's work comes from its rate times its seconds, which a long magnified span
+        // rounds to within a few operations in a hundred million.
+        const bool sameWork = !rate || std::fabs(magnified.works.front() - work) <= 1e-6 * work;
+        const bool agree = sameWork && recovered.ciLow <= truth.ciHigh && truth.ciLow <= recovered.ciHigh;
+        ++compared;
+        agreeing += agree;
+        std::printf("%-7s %-19s %-5s %-10s %8.2f  %11.6g (%11.6g..%-11.6g)  %11.6g (%11.6g..%-11.6g)  %s\n",
+                    std::string(programName(program)).c_str(), labelOf(kind).c_str(), kind.unit.c_str(),
+                    std::string(estimatorName(recovered.estimator)).c_str(), recoveredTicks.ticksPerRun,
+                    recovered.estimate, recovered.ciLow, recovered.ciHigh, truth.estimate, truth.ciLow, truth.ciHigh,
+                    agree ? "yes" : sameWork ? "NO" : "NO (work differs)");
+    }
+    return compared;
+}
+
+std::string folderOf(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? std::string(path, static_cast<std::size_t>(slash - path)) : std::string(".");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string bin = folderOf(argv[0]);
+    std::string scratch = "/tmp";
+    int orvanePlain = 240, orvaneMagnified = 60, veskarPlain = 60, veskarMagnified = 20;
+    for (int at = 1; at < argc; ++at) {
+        const std::string option = argv[at];
+        auto count = [&](int& into) {
+            if (at + 1 >= argc)
+                return false;
+            char* end = nullptr;
+            const long value = std::strtol(argv[++at], &end, 10);
+            if (*end != '\0' || value < 0 || value > 100000)
+                return false;
+            into = static_cast<int>(value);
+            return true;
+        };
+        bool understood = true;
+        if (option == "--bin" && at + 1 < argc)
+            bin = argv[++at];
+        else if (option == "--scratch" && at + 1 < argc)
+            scratch = argv[++at];
+        else if (option == "--orvane")
+            understood = count(orvanePlain) && count(orvaneMagnified);
+        else if (option == "--veskar")
+            understood = count(veskarPlain) && count(veskarMagnified);
+        else if (option == "--factor")
+            understood = count(magnifierFactor) && magnifierFactor >= 2;
+        else
+            understood = false;
+        if (!understood) {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
+    const std::string magnifier = bin + "/clock_magnifier.so";
+    if (access(magnifier.c_str(), R_OK) != 0 || access((bin + "/orvane").c_str(), X_OK) != 0 ||
+        access((bin + "/veskar").c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "resolution_recovery: no orvane, veskar and clock_magnifier.so in %s\n", bin.c_str());
+        return 2;
+    }
+    std::string drives = scratch + "/resolution-recovery-XXXXXX";
+    if (mkdtemp(drives.data()) == nullptr || mkdir((drives + "/d").c_str(), 0700) != 0) {
+        std::fprintf(stderr, "resolution_recovery: cannot make a drive folder in %s\n", scratch.c_str());
+        return 2;
+    }
+    setenv("ORVANE_DRIVES", drives.c_str(), 1);
+    // Ctrl-C goes to the running program, which cleans up its scratch file; then the drive
+    // folder is removed here and the table left out.
+    installInterruptForwarding();
+
+    Series orvane;
+    Series veskar;
+    std::fprintf(stderr, "orvane d 1 0: %d runs against %d magnified x%d; veskar: %d against %d\n", orvanePlain,
+                 orvaneMagnified, magnifierFactor, veskarPlain, veskarMagnified);
+    const bool ran = runSeries(bin + "/orvane", {"d", "1", "0"}, Program::Orvane, orvanePlain, orvaneMagnified,
+                               magnifier, orvane) &&
+                     runSeries(bin + "/veskar", {}, Program::Veskar, veskarPlain, veskarMagnified, magnifier, veskar);
+    // A series of no runs on either side is left out of the table.
+    rmdir((drives + "/d").c_str());
+    rmdir(drives.c_str());
+    if (!ran)
+        return interruptionSignal() != 0 ? statusForInterruption(interruptionSignal()) : 2;
+
+    std::printf("orvane d 1 0: %d runs against %d under the clock magnifier (x%d); veskar: %d against %d\n",
+                orvanePlain, orvaneMagnified, magnifierFactor, veskarPlain, veskarMagnified);
+    const std::string truthHeading = "magnified x" + std::to_string(magnifierFactor) + " (95 %)";
+    std::printf("%-7s %-19s %-5s %-10s %8s  %-37s  %-37s  %s\n", "program", "figure", "unit", "estimator", "ticks",
+                "recovered (95 %)", truthHeading.c_str(), "agree");
+    int agreeing = 0;
+    const int compared = printTable(Program::Orvane, orvane, agreeing) + printTable(Program::Veskar, veskar, agreeing);
+    std::printf("%d of %d figures agree (their intervals overlap)\n", agreeing, compared);
+    return agreeing == compared ? 0 : 1;
+}

@@ -1,0 +1,64 @@
+// A figure over repeated runs: its point estimate and 95 % interval, from the whole clock ticks
+// each run's report shows (tick_recovery.h). Three estimators, chosen by what the ticks allow:
+//   median      spans of many ticks that spread over more than a tick from run to run: the
+//               median of the readings, dequantised, with a distribution-free interval from
+//               order statistics; robust to the odd run that met another program;
+//   mean_ticks  recoverable spans of few ticks: the mean of the tick counts, which is the
+//               span's mean length exactly (a span starts at a random phase of the clock), with
+//               a t interval whose standard error is kept above what quantisation alone gives;
+//   bound       spans the report does not let us count in ticks: only limits, never a figure.
+// Everything here works in ticks; inFigureUnit() turns an estimate into the figure's own unit.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "results/analysis/tick_recovery.h"
+#include "results/report/figure_catalogue.h"
+
+enum class Estimator { Median, MeanTicks, Bound };
+
+// "median", "mean_ticks", "bound": the names the results document uses.
+std::string_view estimatorName(Estimator estimator);
+
+struct Estimate {
+    double estimate = 0.0;  // a bound's is the median of what the runs printed, only for show
+    double ciLow = 0.0;     // 95 %; for a bound, the limits the mean span lies within
+    double ciHigh = 0.0;    // may be infinite: a rate over an interval of spans reaching 0 s
+    Estimator estimator = Estimator::MeanTicks;
+    double ticksPerRun = 0.0;  // the span's typical length in clock ticks (a bound's: as printed)
+};
+
+// The median is used from this many ticks per run on. The median of quantised readings lies up
+// to half a tick off the span's median; at 50 ticks that is at most 1 %, half of the finest
+// precision benchlog is asked for (2 %), and below it the mean of tick counts, which carries no
+// such bias, is the better estimate.
+inline constexpr double medianFromTicks = 50.0;
+// ... and only where the runs spread over at least this many ticks (interquartile range): the
+// dequantised order statistics stand for the span's distribution only when it is wider than the
+// clock's step. A long span that reads the same tick count in nearly every run is a mean's case.
+inline constexpr double medianFromSpreadTicks = 2.0;
+
+// The estimator the readings call for.
+Estimator estimatorFor(const std::vector<SpanTicks>& runs);
+
+// Each in ticks; every sample must hold at least one run.
+Estimate estimateTicks(const std::vector<SpanTicks>& runs);  // by estimatorFor
+Estimate medianOfTicks(const std::vector<double>& ticks);
+Estimate meanOfTicks(const std::vector<double>& ticks);
+Estimate boundOfTicks(const std::vector<SpanTicks>& runs);
+
+// The standard error of a mean of tick counts for tests between two sets of runs: the sample's,
+// but never below the least a whole-numbered quantity shows at the mean's fraction of a tick,
+// that fraction first drawn towards a half as a proportion's is by adding z^2 / 2 readings on
+// each side of the tick (Agresti and Coull), since here the mean is the sample's own.
+double quantisedStandardError(const std::vector<double>& ticks);
+
+// The estimate in the figure's unit: seconds for a seconds figure, work / seconds for a rate
+// (work as rateWorkOf gives it); a rate's interval is the span's turned round.
+Estimate inFigureUnit(const Estimate& ticks, const FigureKind& kind, double work);
+
+// One figure over runs of one program and file size: none where no run has it, or where a rate
+// has no known work (every run printed n/a).
+std::optional<Estimate> estimateFigure(const std::vector<Report>& runs, const FigureKind& kind);

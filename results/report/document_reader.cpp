@@ -1,0 +1,487 @@
+// The document is parsed by events, and only a run being read is ever built as a value: the
+// events of the runs array build one run object at a time, which is read and dropped before
+// the next begins. Everything else of the document is passed over as it goes by. The bytes come
+// through a stream buffer that refuses to deliver more than maxRunText past the start of the
+// run (or top-level member) being read, since the parser keeps a whole string or number in memory.
+#include "results/report/document_reader.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <istream>
+#include <streambuf>
+#include <vector>
+
+#include "results/report/figure_catalogue.h"
+
+namespace {
+
+using json = JsonValue;
+
+constexpr int maxDepth = 32;
+
+// The start of the document from memory, then the rest from the file, a chunk at a time.
+class DocumentSource : public std::streambuf {
+public:
+    DocumentSource(std::string_view start, std::FILE* rest) : start_(start), rest_(rest), chunk_(64 * 1024) {}
+
+    long long position() const { return before_ + (gptr() - eback()); }
+    // The bytes from here on count towards the limit.
+    void mark() { mark_ = position(); }
+    bool overLimit() const { return overLimit_; }
+    bool readFailed() const { return readFailed_; }
+
+protected:
+    int_type underflow() override
+    {
+        before_ += egptr() - eback();
+        if (before_ - mark_ > maxRunText) {
+            overLimit_ = true;
+            return traits_type::eof();
+        }
+        if (!startGiven_) {
+            startGiven_ = true;
+            if (!start_.empty()) {
+                char* begin = const_cast<char*>(start_.data());  // only ever read
+                setg(begin, begin, begin + start_.size());
+                return traits_type::to_int_type(*gptr());
+            }
+        }
+        if (rest_ == nullptr)
+            return traits_type::eof();
+        const std::size_t got = std::fread(chunk_.data(), 1, chunk_.size(), rest_);
+        if (got == 0) {
+            readFailed_ = std::ferror(rest_) != 0;
+            return traits_type::eof();
+        }
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string_view start_;
+    std::FILE* rest_;
+    std::vector<char> chunk_;
+    bool startGiven_ = false;
+    long long before_ = 0;  // bytes delivered before the current chunk
+    long long mark_ = 0;
+    bool overLimit_ = false;
+    bool readFailed_ = false;
+};
+
+bool optionalText(const json& object, const char* key, std::string& target, std::string& problem)
+{
+    const auto found = object.find(key);
+    target.clear();
+    if (found == object.end() || found->is_null())
+        return true;
+    if (found->is_string()) {
+        target = found->get<std::string>();
+        return true;
+    }
+    problem = std::string("\"") + key + "\" is not text";
+    return false;
+}
+
+bool requiredText(const json& object, const char* key, std::string& target, std::string& problem)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) {
+        problem = std::string("\"") + key + "\" is missing or not text";
+        return false;
+    }
+    target = found->get<std::string>();
+    return true;
+}
+
+// A whole number the writers print (a file size in MB, a record size), from a JSON number or a
+// text of digits, in one spelling: "01" and 1 both read as "1", as they do in a report.
+bool optionalWholeNumber(const json& object, const char* key, std::string& target, std::string& problem)
+{
+    const auto found = object.find(key);
+    target.clear();
+    if (found == object.end() || found->is_null())
+        return true;
+    if (found->is_number_unsigned() && found->get<std::uint64_t>() <= LLONG_MAX) {
+        target = std::to_string(found->get<std::uint64_t>());
+        return true;
+    }
+    if (found->is_string()) {
+        // Within a long long, as the writers' %d and %li print it and the JSON writer keeps it.
+        const std::string& text = found->get_ref<const std::string&>();
+        long long value = 0;
+        const char* end = text.data() + text.size();
+        const auto read = std::from_chars(text.data(), end, value);
+        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && read.ec == std::errc() &&
+            read.ptr == end) {
+            target = std::to_string(value);
+            return true;
+        }
+    }
+    problem = std::string("\"") + key + "\" is not a whole number from 0 to " + std::to_string(LLONG_MAX);
+    return false;
+}
+
+bool countField(const json& object, const char* key, long long& target, std::string& problem)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number_unsigned() || found->get<std::uint64_t>() > LLONG_MAX) {
+        problem = std::string("\"") + key + "\" is missing or not a whole number from 0 to " +
+                  std::to_string(LLONG_MAX);
+        return false;
+    }
+    target = found->get<long long>();
+    return true;
+}
+
+// As the reports print numbers: an optional minus, digits, and decimals after a point. Nothing else (strtod alone would take leading blanks and line ends,
+// "inf" and hexadecimal), so that the text can go into a CSV row as it is.
+bool isNumberText(const std::string& text)
+{
+    std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t digitsStart = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    if (at == digitsStart)
+        return false;
+    if (at < text.size() && text[at] == '.') {
+        const std::size_t decimalsStart = ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        if (at == decimalsStart)
+            return false;
+    }
+    return at == text.size();
+}
+
+// The text a writer would have printed for value: the decimals of the figure's own conversion,
+// or for a figure no program of ours prints, the shortest text that reads back as value.
+std::string printedText(const std::string& program, const Figure& figure, double value)
+{
+    char text[400];
+    const std::optional<Program> known = programNamed(program);
+    const FigureKind* kind = known ? findFigureKind(*known, figure.name, figure.recordSize, figure.unit) : nullptr;
+    if (kind != nullptr) {
+        std::snprintf(text, sizeof text, "%.*f", kind->decimals, value);
+        return text;
+    }
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return std::string(text, written.ptr);
+}
+
+std::optional<Figure> figureFromJson(const json& object, const std::string& program, std::string& problem)
+{
+    if (!object.is_object()) {
+        problem = "a figure is not an object";
+        return std::nullopt;
+    }
+    Figure figure;
+    if (!requiredText(object, "figure", figure.name, problem) || !requiredText(object, "unit", figure.unit, problem) ||
+        !optionalWholeNumber(object, "record_size", figure.recordSize, problem))
+        return std::nullopt;
+    const auto printed = object.find("printed");
+    const auto value = object.find("value");
+    if (printed != object.end() && printed->is_string()) {
+        figure.printed = printed->get<std::string>();
+        if (figure.printed == "n/a")
+            figure.printed.clear();
+        else if (!isNumberText(figure.printed)) {
+            problem = "figure " + figure.name + ": \"printed\" is not a number";
+            return std::nullopt;
+        } else if (!std::isfinite(std::strtod(figure.printed.c_str(), nullptr))) {
+            // No program of ours prints one; as a value it would be infinite.
+            problem = "figure " + figure.name + ": \"printed\" is beyond the range of a double";
+            return std::nullopt;
+        }
+    } else if (value != object.end() && value->is_number()) {
+        figure.printed = printedText(program, figure, value->get<double>());
+    } else if (value == object.end() || !value->is_null()) {
+        problem = "figure " + figure.name + ": \"value\" is missing or not a number";
+        return std::nullopt;
+    }
+    return figure;
+}
+
+bool isFailedRun(const json& object)
+{
+    const auto status = object.find("status");
+    if (status == object.end() || status->is_null())
+        return false;
+    return !(status->is_number() && status->get<double>() == 0.0);
+}
+
+// The events of the parser: the document's own keys are looked at, one run at a time is built.
+class DocumentEvents : public nlohmann::json_sax<json> {
+public:
+    DocumentEvents(DocumentSource& source, const RunSink& takeRun, const RunDamageSink& reportDamage,
+                   bool untilFirstRun)
+        : source_(source), takeRun_(takeRun), reportDamage_(reportDamage), untilFirstRun_(untilFirstRun)
+    {
+    }
+
+    DocumentOutcome outcome;
+    bool inRuns = false;       // the runs array has begun
+    bool formatSeen = false;
+    bool versionSeen = false;
+    bool stoppedByUs = false;  // parsing was stopped since it is not a document to read
+    bool stoppedEarly = false; // parsing was stopped after the first run, as asked
+
+    bool null() override { return value(json(nullptr)); }
+    bool boolean(bool v) override { return value(json(v)); }
+    bool number_integer(number_integer_t v) override { return value(json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return value(json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return value(json(v)); }
+    bool string(string_t& v) override { return value(json(std::move(v))); }
+    bool binary(binary_t&) override { return true; }
+
+    bool start_object(std::size_t) override { return open(json::object()); }
+    bool start_array(std::size_t) override { return open(json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& name) override
+    {
+        if (!building_.empty()) {
+            key_ = std::move(name);
+            return true;
+        }
+        if (depth_ == 1) {
+            topKey_ = std::move(name);
+            source_.mark();
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
+    {
+        // Without the library's own "[json.exception.parse_error.101] " in front.
+        const std::string_view what = error.what();
+        const std::size_t tagEnd = what.starts_with("[") ? what.find("] ") : std::string_view::npos;
+        parseError_ = std::string(tagEnd == std::string_view::npos ? what : what.substr(tagEnd + 2));
+        return false;
+    }
+
+    std::string parseError_;
+
+private:
+    bool stop(std::string problem)
+    {
+        outcome.problem = std::move(problem);
+        stoppedByUs = true;
+        return false;
+    }
+
+    // A value outside any run being built: the document's own members, or a run that is none.
+    bool value(json&& item)
+    {
+        if (!building_.empty())
+            return add(std::move(item));
+        if (depth_ == 0)
+            return stop("not a benchlog document (no \"format\": \"benchlog\")");
+        if (depth_ == 1)
+            return topValue(item);
+        if (depth_ == 2 && topKey_ == "runs" && inRuns)
+            return takeRun(item);
+        return true;
+    }
+
+    bool topValue(const json& item)
+    {
+        if (topKey_ == "format") {
+            if (item != documentFormatName)
+                return stop("not a benchlog document (no \"format\": \"benchlog\")");
+            formatSeen = true;
+        } else if (topKey_ == "version") {
+            if (!item.is_number_unsigned() || item.get<std::uint64_t>() != documentFormatVersion)
+                return stop("a benchlog document of a version this benchlog does not read");
+            versionSeen = true;
+        } else if (topKey_ == "runs") {
+            return stop("a benchlog document without a \"runs\" array");
+        }
+        return true;
+    }
+
+    bool open(json&& container)
+    {
+        // Ours nest five deep; each level costs the parser and the run being built memory.
+        if (depth_ >= maxDepth) {
+            parseError_ = "nested deeper than " + std::to_string(maxDepth) + " levels";
+            return false;
+        }
+        if (!building_.empty()) {
+            json& added = addValue(std::move(container));
+            building_.push_back(&added);
+            ++depth_;
+            return true;
+        }
+        ++depth_;
+        if (depth_ == 1) {
+            if (!container.is_object())
+                return stop("not a benchlog document (no \"format\": \"benchlog\")");
+            return true;
+        }
+        if (depth_ == 2 && topKey_ == "runs") {
+            if (!container.is_array())
+                return stop("a benchlog document without a \"runs\" array");
+            // Written by us, "format" comes first; a run cannot wait in memory for it.
+            if (!formatSeen)
+                return stop("not a benchlog document (no \"format\": \"benchlog\" before its \"runs\")");
+            inRuns = true;
+            return true;
+        }
+        if (depth_ == 3 && topKey_ == "runs") {
+            source_.mark();
+            run_ = std::move(container);
+            building_.push_back(&run_);
+        }
+        return true;
+    }
+
+    bool close()
+    {
+        --depth_;
+        if (building_.empty())
+            return true;
+        building_.pop_back();
+        if (!building_.empty())
+            return true;
+        const bool kept = takeRun(run_);
+        run_ = json();
+        source_.mark();
+        return kept;
+    }
+
+    json& addValue(json&& item)
+    {
+        json& container = *building_.back();
+        if (container.is_object())
+            return container[key_] = std::move(item);
+        container.push_back(std::move(item));
+        return container.back();
+    }
+
+    bool add(json&& item)
+    {
+        addValue(std::move(item));
+        return true;
+    }
+
+    bool takeRun(const json& object)
+    {
+        const long long index = ++outcome.runs;
+        if (object.is_object() && isFailedRun(object)) {
+            ++outcome.failed;
+            return true;
+        }
+        std::string problem;
+        std::optional<Report> run = runFromJson(object, problem);
+        if (!run) {
+            ++outcome.damaged;
+            reportDamage_(index, problem);
+            return keepReading();
+        }
+        // The runs of a results file are each a program's whole output, so each would be block
+        // 1 of its build: numbered by their place in the file instead, repetitions are told apart.
+        if (object.contains("repetition"))
+            run->block = index;
+        takeRun_(*run);
+        return keepReading();
+    }
+
+    bool keepReading()
+    {
+        stoppedEarly = untilFirstRun_;
+        return !stoppedEarly;
+    }
+
+    DocumentSource& source_;
+    const RunSink& takeRun_;
+    const RunDamageSink& reportDamage_;
+    bool untilFirstRun_;
+    int depth_ = 0;
+    std::string topKey_;
+    std::string key_;
+    json run_;
+    std::vector<json*> building_;  // the run being built and the containers open in it
+};
+
+}  // namespace
+
+std::optional<Report> runFromJson(const json& object, std::string& problem)
+{
+    if (!object.is_object()) {
+        problem = "not an object";
+        return std::nullopt;
+    }
+    Report run;
+    if (!requiredText(object, "program", run.program, problem) || !requiredText(object, "source", run.source, problem) ||
+        !optionalText(object, "started", run.started, problem) || !optionalText(object, "drive", run.drive, problem) ||
+        !optionalWholeNumber(object, "file_mb", run.fileMb, problem) || !optionalText(object, "build", run.build, problem) ||
+        !countField(object, "block", run.block, problem) ||
+        !countField(object, "line", run.line, problem))
+        return std::nullopt;
+    const auto figures = object.find("figures");
+    if (figures == object.end() || !figures->is_array()) {
+        problem = "\"figures\" is missing or not an array";
+        return std::nullopt;
+    }
+    for (const json& item : *figures) {
+        std::optional<Figure> figure = figureFromJson(item, run.program, problem);
+        if (!figure)
+            return std::nullopt;
+        run.figures.push_back(std::move(*figure));
+    }
+    return run;
+}
+
+DocumentOutcome readDocument(std::string_view start, std::FILE* rest, const RunSink& takeRun,
+                             const RunDamageSink& reportDamage, bool untilFirstRun)
+{
+    DocumentSource source(start, rest);
+    std::istream stream(&source);
+    DocumentEvents events(source, takeRun, reportDamage, untilFirstRun);
+    const bool parsed = json::sax_parse(stream, &events);
+    DocumentOutcome outcome = std::move(events.outcome);
+    if (events.stoppedEarly) {
+        outcome.isDocument = true;
+        return outcome;
+    }
+    if (events.stoppedByUs)
+        return outcome;  // not a document this benchlog reads; problem says why
+    if (!parsed && !events.inRuns) {
+        outcome.problem = source.readFailed()    ? "cannot be read to its end"
+                          : !events.parseError_.empty() && events.parseError_.starts_with("nested")
+                              ? "not a benchlog document (" + events.parseError_ + ")"
+                          : source.overLimit()
+                              ? "not a benchlog document (more than " + std::to_string(maxRunText / 1048576) +
+                                    " MiB in one member)"
+                              : "not valid JSON";
+        return outcome;
+    }
+    if (parsed && (!events.formatSeen || !events.inRuns)) {
+        outcome.problem = !events.formatSeen ? "not a benchlog document (no \"format\": \"benchlog\")"
+                                             : "a benchlog document without a \"runs\" array";
+        return outcome;
+    }
+    if (parsed && !events.versionSeen) {
+        outcome.problem = "a benchlog document of a version this benchlog does not read";
+        return outcome;
+    }
+    outcome.isDocument = true;
+    if (!parsed) {
+        // The runs before the fault were read; the rest of the document is lost, as the rest
+        // of a block cut short is.
+        ++outcome.damaged;
+        const std::string what = source.readFailed()    ? "cannot be read to its end"
+                                 : source.overLimit()
+                                     ? "more than " + std::to_string(maxRunText / 1048576) +
+                                           " MiB in one run; the rest of the document is not read"
+                                     : (outcome.runs == 0 ? std::string("the document breaks off in its runs: ")
+                                                          : "the document breaks off after run " +
+                                                                std::to_string(outcome.runs) + ": ") +
+                                           events.parseError_;
+        reportDamage(0, what);
+    }
+    return outcome;
+}

@@ -1,0 +1,223 @@
+// The estimators' 95 % intervals against spans of known length, simulated as a millisecond clock
+// reads them: a span of true length d ticks starts at a random phase, so it reads floor(d) + 1
+// ticks with probability frac(d) and floor(d) otherwise, and d itself varies from run to run by
+// the jitter of a machine (even, skewed, or with the odd slow run). Every row is 2000 trials
+// from a fixed seed, so the test gives the same counts on every run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "results/analysis/estimators.h"
+
+namespace {
+
+constexpr int trials = 2000;
+
+enum class Jitter {
+    None,       // the same length in every run
+    Normal,     // d = length + spread Z
+    LogNormal,  // d = length exp(spread Z): median length, skewed to the slow side
+    SlowRuns,   // d = length + spread Z, and one run in ten takes half the length longer
+};
+
+struct Span {
+    double length = 0;  // ticks
+    Jitter jitter = Jitter::None;
+    double spread = 0;  // ticks, or the log-normal's sigma
+};
+
+double normalCdf(double x)
+{
+    return 0.5 * std::erfc(-x / std::sqrt(2.0));
+}
+
+constexpr double slowShare = 0.1;
+constexpr double slowExtra = 0.5;  // of the length
+
+double drawLength(const Span& span, std::mt19937_64& random)
+{
+    std::normal_distribution<double> z;
+    switch (span.jitter) {
+    case Jitter::None:
+        return span.length;
+    case Jitter::Normal:
+        return std::max(0.0, span.length + span.spread * z(random));
+    case Jitter::LogNormal:
+        return span.length * std::exp(span.spread * z(random));
+    case Jitter::SlowRuns: {
+        const double base = std::max(0.0, span.length + span.spread * z(random));
+        return std::uniform_real_distribution<double>()(random) < slowShare ? base + slowExtra * span.length : base;
+    }
+    }
+    return span.length;
+}
+
+double trueMean(const Span& span)
+{
+    if (span.jitter == Jitter::LogNormal)
+        return span.length * std::exp(span.spread * span.spread / 2);
+    if (span.jitter == Jitter::SlowRuns)
+        return span.length * (1 + slowShare * slowExtra);
+    return span.length;
+}
+
+double trueMedian(const Span& span)
+{
+    if (span.jitter != Jitter::SlowRuns)
+        return span.length;
+    // The mixture's distribution function is 1/2 there, found by bisection.
+    auto cdf = [&span](double x) {
+        return (1 - slowShare) * normalCdf((x - span.length) / span.spread) +
+               slowShare * normalCdf((x - span.length * (1 + slowExtra)) / span.spread);
+    };
+    double low = span.length - 10 * span.spread;
+    double high = span.length * (1 + slowExtra) + 10 * span.spread;
+    for (int step = 0; step < 200; ++step)
+        (cdf((low + high) / 2) < 0.5 ? low : high) = (low + high) / 2;
+    return (low + high) / 2;
+}
+
+// One run's reading of a span: the clock's phase decides between the two tick counts around d.
+double reading(double length, std::mt19937_64& random)
+{
+    return std::floor(length + std::uniform_real_distribution<double>()(random));
+}
+
+struct CoverageRow {
+    const char* row;
+    Span span;
+    int runs;
+    Estimator estimator;
+    double atLeast = 0.93;  // share of trials whose interval holds the truth
+    double atMost = 0.97;
+};
+
+// Shares of trials whose interval held the truth, and the estimators the readings called for.
+struct Coverage {
+    double covered = 0;
+    double chosen = 0;  // share of trials in which estimatorFor chose the row's estimator
+};
+
+Coverage coverageOf(const CoverageRow& row, std::uint64_t seed)
+{
+    std::mt19937_64 random(seed);
+    const double truth = row.estimator == Estimator::Median ? trueMedian(row.span) : trueMean(row.span);
+    int covered = 0;
+    int chosen = 0;
+    std::vector<double> ticks(static_cast<std::size_t>(row.runs));
+    std::vector<SpanTicks> spans(ticks.size());
+    for (int trial = 0; trial < trials; ++trial) {
+        for (std::size_t run = 0; run < ticks.size(); ++run) {
+            ticks[run] = reading(drawLength(row.span, random), random);
+            spans[run] = SpanTicks{ticks[run], ticks[run]};
+        }
+        const Estimate estimate = row.estimator == Estimator::Median ? medianOfTicks(ticks) : meanOfTicks(ticks);
+        covered += estimate.ciLow <= truth && truth <= estimate.ciHigh;
+        chosen += estimatorFor(spans) == row.estimator;
+    }
+    return {static_cast<double>(covered) / trials, static_cast<double>(chosen) / trials};
+}
+
+template <std::size_t count>
+void expectCoverage(const CoverageRow (&rows)[count])
+{
+    for (std::size_t at = 0; at < count; ++at) {
+        const CoverageRow& row = rows[at];
+        const Coverage coverage = coverageOf(row, 20261224 + at);
+        std::printf("  %-52s covered %5.1f %%  %s chosen in %5.1f %%\n", row.row, 100 * coverage.covered,
+                    std::string(estimatorName(row.estimator)).c_str(), 100 * coverage.chosen);
+        EXPECT_GE(coverage.covered, row.atLeast) << row.row;
+        EXPECT_LE(coverage.covered, row.atMost) << row.row;
+        EXPECT_GE(coverage.chosen, 0.9) << row.row << ": the readings should call for this estimator";
+    }
+}
+
+TEST(EstimatorCoverage, MeanOfFewTicksCoversTheMeanSpan)
+{
+    const CoverageRow rows[] = {
+        {"0.3 ticks, jitter 0.15, 60 runs", {0.3, Jitter::Normal, 0.15}, 60, Estimator::MeanTicks},
+        {"0.925 ticks, jitter 0.2, 40 runs", {0.925, Jitter::Normal, 0.2}, 40, Estimator::MeanTicks},
+        {"1.5 ticks, jitter 0.2, 20 runs", {1.5, Jitter::Normal, 0.2}, 20, Estimator::MeanTicks},
+        {"2.7 ticks, jitter 0.3, 50 runs", {2.7, Jitter::Normal, 0.3}, 50, Estimator::MeanTicks},
+        {"3.32 ticks, jitter 0.3, 120 runs", {3.32, Jitter::Normal, 0.3}, 120, Estimator::MeanTicks},
+        {"10.7 ticks, jitter 1, 120 runs", {10.7, Jitter::Normal, 1.0}, 120, Estimator::MeanTicks},
+        {"40.2 ticks, jitter 0.5, 20 runs", {40.2, Jitter::Normal, 0.5}, 20, Estimator::MeanTicks},
+        {"3 ticks log-normal 0.2, 20 runs", {3.0, Jitter::LogNormal, 0.2}, 20, Estimator::MeanTicks},
+        {"5.5 ticks log-normal 0.4, 60 runs", {5.5, Jitter::LogNormal, 0.4}, 60, Estimator::MeanTicks},
+        {"2.2 ticks, one run in ten slow, 100 runs", {2.2, Jitter::SlowRuns, 0.2}, 100, Estimator::MeanTicks},
+        {"7.4 ticks, one run in ten slow, 200 runs", {7.4, Jitter::SlowRuns, 0.5}, 200, Estimator::MeanTicks},
+    };
+    expectCoverage(rows);
+}
+
+TEST(EstimatorCoverage, MedianOfManyTicksCoversTheMedianSpan)
+{
+    const CoverageRow rows[] = {
+        {"55.3 ticks, jitter 2, 20 runs", {55.3, Jitter::Normal, 2.0}, 20, Estimator::Median},
+        {"82.5 ticks, jitter 4, 50 runs", {82.5, Jitter::Normal, 4.0}, 50, Estimator::Median},
+        {"120.7 ticks, jitter 3, 200 runs", {120.7, Jitter::Normal, 3.0}, 200, Estimator::Median},
+        {"1000.5 ticks, jitter 30, 31 runs", {1000.5, Jitter::Normal, 30.0}, 31, Estimator::Median},
+        {"80 ticks log-normal 0.1, 30 runs", {80.0, Jitter::LogNormal, 0.1}, 30, Estimator::Median},
+        {"266 ticks log-normal 0.3, 100 runs", {266.0, Jitter::LogNormal, 0.3}, 100, Estimator::Median},
+        {"60.4 ticks, one run in ten slow, 100 runs", {60.4, Jitter::SlowRuns, 2.0}, 100, Estimator::Median},
+    };
+    expectCoverage(rows);
+}
+
+// Without jitter, or with far less than a tick, the readings take two values only, as a coin
+// with probability frac(d) does, and no interval from them can hold 95 % exactly at every d:
+// where they cannot, these hold more often, never less.
+TEST(EstimatorCoverage, SpansWithoutJitterAreCoveredAtLeastAsOften)
+{
+    const CoverageRow rows[] = {
+        {"0.3 ticks, jitter 0.05, 20 runs", {0.3, Jitter::Normal, 0.05}, 20, Estimator::MeanTicks, 0.93, 1.0},
+        {"0.3 ticks, jitter 0.15, 20 runs", {0.3, Jitter::Normal, 0.15}, 20, Estimator::MeanTicks, 0.93, 1.0},
+        {"0.925 ticks, jitter 0.1, 40 runs", {0.925, Jitter::Normal, 0.1}, 40, Estimator::MeanTicks, 0.93, 1.0},
+        {"3.05 ticks, no jitter, 20 runs", {3.05, Jitter::None, 0}, 20, Estimator::MeanTicks, 0.93, 1.0},
+        {"0.02 ticks, no jitter, 20 runs", {0.02, Jitter::None, 0}, 20, Estimator::MeanTicks, 0.93, 1.0},
+        {"2.5 ticks, no jitter, 20 runs", {2.5, Jitter::None, 0}, 20, Estimator::MeanTicks, 0.93, 1.0},
+        {"0.85 ticks, no jitter, 200 runs", {0.85, Jitter::None, 0}, 200, Estimator::MeanTicks, 0.93, 1.0},
+        {"5.0 ticks, no jitter, 20 runs", {5.0, Jitter::None, 0}, 20, Estimator::MeanTicks, 0.93, 1.0},
+        {"300.2 ticks, no jitter, 40 runs", {300.2, Jitter::None, 0}, 40, Estimator::MeanTicks, 0.93, 1.0},
+    };
+    expectCoverage(rows);
+}
+
+// An orvane pass printed in hundredths: the runs' limits hold the mean span at least 95 % of the
+// time (a bound is wider than an interval by design).
+TEST(EstimatorCoverage, BoundsOfPassesPrintedInHundredthsHoldTheMeanSpan)
+{
+    struct BoundRow {
+        const char* row;
+        Span span;
+        int runs;
+    };
+    const BoundRow rows[] = {
+        {"1.3 ticks, 20 runs", {1.3, Jitter::Normal, 0.2}, 20},
+        {"4.9 ticks, 120 runs", {4.9, Jitter::Normal, 0.5}, 120},
+        {"12.6 ticks, 40 runs", {12.6, Jitter::LogNormal, 0.2}, 40},
+    };
+    std::uint64_t seed = 7;
+    for (const BoundRow& row : rows) {
+        std::mt19937_64 random(seed++);
+        int covered = 0;
+        std::vector<SpanTicks> spans(static_cast<std::size_t>(row.runs));
+        for (int trial = 0; trial < trials; ++trial) {
+            for (SpanTicks& span : spans) {
+                // Printed to the hundredth of a second: 10 ticks, rounded to the nearest.
+                const double printed = 10 * std::nearbyint(reading(drawLength(row.span, random), random) / 10);
+                span = SpanTicks{std::max(0.0, printed - 5), printed + 5};
+            }
+            const Estimate bound = estimateTicks(spans);
+            EXPECT_EQ(bound.estimator, Estimator::Bound);
+            covered += bound.ciLow <= trueMean(row.span) && trueMean(row.span) <= bound.ciHigh;
+        }
+        std::printf("  %-52s covered %5.1f %%  bound\n", row.row, 100.0 * covered / trials);
+        EXPECT_GE(covered, 0.95 * trials) << row.row;
+    }
+}
+
+}  // namespace
