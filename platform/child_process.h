@@ -31,6 +31,9 @@ ChildEnding runChild(const std::string& programPath, const std::vector<std::stri
 void installInterruptForwarding();
 int interruptionSignal();  // 0 until an interruption came
 
+// The status a shell reports for a program ended by that signal (130 for Ctrl-C).
+int statusForInterruption(int signalNumber);
+
 // Writes text to stream and flushes it. A closed pipe or terminal behind the stream fails the
 // write (false) instead of raising SIGPIPE, which benchlog would otherwise take for an
 // interruption, or die of.

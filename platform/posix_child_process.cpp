@@ -177,6 +177,11 @@ int interruptionSignal()
     return receivedSignal;
 }
 
+int statusForInterruption(int signalNumber)
+{
+    return 128 + signalNumber;
+}
+
 bool writeWithoutPipeSignal(std::FILE* stream, const std::string& text)
 {
     sigset_t pipeSignal;

@@ -139,6 +139,11 @@ int interruptionSignal()
     return static_cast<int>(receivedSignal);
 }
 
+int statusForInterruption(int signalNumber)
+{
+    return 128 + signalNumber;
+}
+
 // A console stream raises no signal when its reader is gone; a failed write is simply false.
 bool writeWithoutPipeSignal(std::FILE* stream, const std::string& text)
 {

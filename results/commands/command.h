@@ -27,12 +27,6 @@ inline constexpr int exitBadInput = 2;     // usage, unreadable input, no block 
 inline constexpr int exitRunFailed = 1;    // run: some run failed
 inline constexpr int exitNotWritten = 2;   // run: the results file failed; they went elsewhere
 
-// The status a shell reports for a program ended by that signal (130 for Ctrl-C).
-inline int exitForSignal(int signalNumber)
-{
-    return 128 + signalNumber;
-}
-
 // 2 when an input was unusable, 1 when a block was damaged, else 0.
 inline int readingStatus(const ReadSummary& summary)
 {

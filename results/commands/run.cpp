@@ -48,7 +48,7 @@ int exitStatusOf(const RunOutcome& outcome)
     case RunEnding::ResultsNotWritten:
         return exitNotWritten;
     case RunEnding::Interrupted:
-        return exitForSignal(outcome.signalNumber);
+        return statusForInterruption(outcome.signalNumber);
     }
     return exitBadInput;
 }
