@@ -60,8 +60,25 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
     CLI::App* command = app.add_subcommand(
         "run", "Run the benchmarks repeatedly, interleaved, and record every figure with the machine's facts");
     auto request = std::make_shared<RunRequest>();
-    command->add_option("--repeat", request->repeat, "Runs of each build, 1 to " + std::to_string(maximumRepeat) + " (default 5)")
-        ->check(wholeNumberWithin(1, maximumRepeat));
+    CLI::Option* repeat =
+        command->add_option("--repeat", request->repeat, "Runs of each build, 1 to " + std::to_string(maximumRepeat) + " (default 5)")
+            ->check(wholeNumberWithin(1, maximumRepeat));
+    // Finer than a tenth of a percent no figure gets in an hour: the median's own half-tick
+    // leeway is 1 % at 50 ticks.
+    CLI::Option* precision =
+        command
+            ->add_option("--precision", request->precisionPercent,
+                         "Rounds until every recoverable figure's 95 % interval is within PERCENT of its estimate, "
+                         "0.1 to 100")
+            ->check(numberWithin(0.1, 100))
+            ->excludes(repeat);
+    // At most a day: beyond it the cap of rounds ends a run anyway, and a typo of seconds for
+    // minutes should not keep a machine busy for weeks.
+    command
+        ->add_option("--max-time", request->maxSeconds,
+                     "With --precision: start no round that would end after SECONDS, 1 to 86400 (default 600)")
+        ->check(numberWithin(1, 86400))
+        ->needs(precision);
     command->add_option("--drive", request->drive, "orvane's drive letter (default d)")->check(driveLetter());
     command->add_option("--size", request->size, "orvane's file size in MB, 1 to 10, or : for 10 (default 2)")
         ->check(fileSize());
@@ -75,6 +92,7 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
     command->footer(
         "Programs are taken from benchlog's own directory, then from PATH. orvane runs in console mode\n"
         "(orvane DRIVE SIZE 0), so no ORVANE.LOG is written; ORVANE_DRIVES passes through.\n"
+        "--precision judges from the 20th round on; at most " + std::to_string(maximumRepeat) + " rounds.\n"
         "Exit status: 0 all runs reported, 1 a run failed, 2 usage or results file (when the runs\n"
         "are done, they are saved in the temporary folder instead and its path is printed),\n"
         "128+n after signal n (130 Ctrl-C, 129 SIGHUP, 131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM).");

@@ -22,8 +22,45 @@ std::string clockText(double seconds)
     return text;
 }
 
+namespace {
+
+std::string precisionBar(const Progress& progress)
+{
+    const double share = progress.maxSeconds > 0 ? std::clamp(progress.elapsedSeconds / progress.maxSeconds, 0.0, 1.0) : 0.0;
+    const int filled = static_cast<int>(share * barWidth);
+    std::string text = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
+                       std::string(static_cast<std::size_t>(barWidth - filled), ' ') + "] " +
+                       std::to_string(progress.done) + (progress.done == 1 ? " run" : " runs");
+    if (!progress.running.empty())
+        text += "  " + progress.running;
+    text += "  " + clockText(progress.elapsedSeconds) + " of " + clockText(progress.maxSeconds);
+    char precision[64];
+    if (progress.worstPercent < 0)
+        text += "  target " + percentText(progress.targetPercent);
+    else if (!std::isfinite(progress.worstPercent))
+        text += "  worst: no interval yet, target " + percentText(progress.targetPercent);
+    else if (progress.worstPercent >= 1000)
+        text += "  worst >999 %, target " + percentText(progress.targetPercent);
+    else {
+        std::snprintf(precision, sizeof precision, "  worst %.1f %%, target ", progress.worstPercent);
+        text += precision + percentText(progress.targetPercent);
+    }
+    return text + "\x1b[K";
+}
+
+}  // namespace
+
+std::string percentText(double percent)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g %%", percent);
+    return text;
+}
+
 std::string progressBar(const Progress& progress)
 {
+    if (progress.targetPercent > 0)
+        return precisionBar(progress);
     const int filled = progress.total > 0 ? progress.done * barWidth / progress.total : 0;
     std::string text = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
                        std::string(static_cast<std::size_t>(barWidth - filled), ' ') + "] " +
@@ -41,6 +78,8 @@ std::string finishedRunLine(const Progress& progress, const std::string& buildNa
 {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", runSeconds);
-    return "benchlog: " + std::to_string(progress.done) + "/" + std::to_string(progress.total) + " " + buildName +
+    const std::string count =
+        progress.total > 0 ? std::to_string(progress.done) + "/" + std::to_string(progress.total) : std::to_string(progress.done);
+    return "benchlog: " + count + " " + buildName +
            " finished in " + seconds + " s" + outcome + "\n";
 }

@@ -3,6 +3,8 @@
 // and no figures, which those readers skip.
 #include "results/run/results_file.h"
 
+#include <cmath>
+
 #include "program_build_flags_generated.h"
 #include "results/benchlog_version.h"
 #include "results/formats/json.h"
@@ -108,7 +110,13 @@ json attemptJson(const RunAttempt& attempt, const std::vector<PlannedBuild>& bui
     return object;
 }
 
-json statisticsJson(const std::vector<FigureSummary>& figures)
+// An end of an interval that reaches no limit (a rate of a span that may be 0 s) is null.
+json finiteOrNull(double value)
+{
+    return std::isfinite(value) ? json(value) : json(nullptr);
+}
+
+json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector<FigureEstimate>& estimates)
 {
     json list = json::array();
     for (const FigureSummary& figure : figures) {
@@ -127,15 +135,35 @@ json statisticsJson(const std::vector<FigureSummary>& figures)
             object["lower_quartile"] = figure.lowerQuartile;
             object["upper_quartile"] = figure.upperQuartile;
         }
+        if (const FigureEstimate* entry =
+                findEstimate(estimates, figure.build, figure.figure, figure.recordSize, figure.unit)) {
+            const Estimate& value = *entry->value;
+            object["estimate"] = finiteOrNull(value.estimate);
+            object["ci_low"] = finiteOrNull(value.ciLow);
+            object["ci_high"] = finiteOrNull(value.ciHigh);
+            object["estimator"] = std::string(estimatorName(value.estimator));
+            object["ticks_per_run"] = finiteOrNull(value.ticksPerRun);
+        }
         list.push_back(object);
     }
     return list;
 }
 
+json precisionJson(const std::optional<PrecisionRecord>& precision)
+{
+    if (!precision)
+        return nullptr;
+    return {{"target_percent", precision->targetPercent},
+            {"max_seconds", precision->maxSeconds},
+            {"rounds", precision->rounds},
+            {"reached", precision->reached}};
+}
+
 }  // namespace
 
 json runDocument(const RunContext& context, const std::vector<PlannedBuild>& builds,
-                 const std::vector<RunAttempt>& attempts, const std::vector<FigureSummary>& figures)
+                 const std::vector<RunAttempt>& attempts, const std::vector<FigureSummary>& figures,
+                 const std::vector<FigureEstimate>& estimates)
 {
     json runs = json::array();
     for (const RunAttempt& attempt : attempts)
@@ -147,6 +175,7 @@ json runDocument(const RunContext& context, const std::vector<PlannedBuild>& bui
         {"suite_version", suiteVersion},
         {"started", context.startedAt},
         {"repeat", context.repeat},
+        {"precision", precisionJson(context.precision)},
         {"interrupted", context.interrupted},
         {"machine", machineJson(context)},
         {"builds", buildsJson(builds)},
@@ -156,7 +185,7 @@ json runDocument(const RunContext& context, const std::vector<PlannedBuild>& bui
           {"veskar_processor", coreRegime},
           {"below_resolution", resolutionAdvice(context.size)}}},
         {"runs", runs},
-        {"statistics", statisticsJson(figures)},
+        {"statistics", statisticsJson(figures, estimates)},
     };
 }
 

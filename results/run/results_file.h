@@ -3,15 +3,24 @@
 // flags, every run's ending and resource usage, and per figure its statistics and regime.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
-
 
 #include "platform/machine_facts.h"
 #include "results/analysis/figure_summary.h"
 #include "results/formats/json.h"
 #include "results/run/attempt.h"
+#include "results/run/figure_estimates.h"
 #include "results/run/plan.h"
+
+// What --precision asked and got.
+struct PrecisionRecord {
+    double targetPercent = 0.0;
+    double maxSeconds = 0.0;
+    int rounds = 0;
+    bool reached = false;
+};
 
 struct RunContext {
     MachineFacts machine;
@@ -22,11 +31,14 @@ struct RunContext {
     std::string diskRegime;   // orvane's regime on this machine
     std::string arrayRegime;  // veskar's memory rows
     std::string size;         // the file size the run asked orvane for, "1" to "10" or ":"
+    std::optional<PrecisionRecord> precision;  // none without --precision
 };
 
 // Keys in the order written, as the README lists them.
+// Each statistics entry carries its figure's estimate and interval from estimates, where it has one.
 JsonValue runDocument(const RunContext& context, const std::vector<PlannedBuild>& builds,
-                           const std::vector<RunAttempt>& attempts, const std::vector<FigureSummary>& figures);
+                      const std::vector<RunAttempt>& attempts, const std::vector<FigureSummary>& figures,
+                      const std::vector<FigureEstimate>& estimates);
 
 // The document as the file holds it. Text from outside (paths, messages, a host name) need not
 // be UTF-8, which JSON requires: a byte that is not part of a UTF-8 character is recorded as the

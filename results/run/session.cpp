@@ -18,7 +18,9 @@
 #include "results/analysis/regime.h"
 #include "results/analysis/statistics.h"
 #include "results/report/figure_catalogue.h"
+#include "results/run/figure_estimates.h"
 #include "results/run/plan.h"
+#include "results/run/precision.h"
 #include "results/run/progress.h"
 #include "results/run/results_file.h"
 #include "results/run/summary_table.h"
@@ -231,10 +233,29 @@ std::optional<RunAttempt> settled(RunAttempt attempt, const PlannedBuild& build,
     return attempt;
 }
 
-bool anotherRound(const RunRequest& request, int roundsDone, const std::vector<RunAttempt>& attempts)
+bool precisionAsked(const RunRequest& request)
+{
+    return request.precisionPercent > 0.0;
+}
+
+PrecisionTarget precisionTargetOf(const RunRequest& request)
+{
+    return {request.precisionPercent, request.maxSeconds, maximumRepeat};
+}
+
+// The runs planned: none under --precision, where the rule decides as the runs come in.
+int runsPlanned(const RunRequest& request, int buildCount)
+{
+    return precisionAsked(request) ? 0 : buildCount * request.repeat;
+}
+
+bool anotherRound(const RunRequest& request, const std::vector<PlannedBuild>& builds, PrecisionRule& rule,
+                  int roundsDone, const std::vector<RunAttempt>& attempts, double elapsedSeconds)
 {
     if (request.anotherRound)
         return request.anotherRound(roundsDone, attempts);
+    if (precisionAsked(request))
+        return rule.anotherRound(builds, attempts, roundsDone, elapsedSeconds);
     return roundsDone < request.repeat;
 }
 
@@ -259,20 +280,31 @@ void showFinished(ProgressDisplay& display, const Progress& progress, const std:
 
 // The interleaved rounds, until the stopping rule says enough or an interruption comes.
 std::vector<RunAttempt> runRounds(const std::vector<PlannedBuild>& builds, const RunRequest& request,
-                                  const RunSystem& system, ProgressDisplay& display)
+                                  const RunSystem& system, ProgressDisplay& display, int& roundsDone)
 {
     const int buildCount = static_cast<int>(builds.size());
+    const int planned = runsPlanned(request, buildCount);
     std::vector<RunAttempt> attempts;
-    std::vector<int> runsLeft(builds.size(), request.repeat);
+    std::vector<int> runsLeft(builds.size(), precisionAsked(request) ? 0 : request.repeat);
+    PrecisionRule rule{precisionTargetOf(request), {}};
     const double firstStart = system.secondsNow();
-    for (int round = 1; round == 1 || anotherRound(request, round - 1, attempts); ++round) {
+    roundsDone = 0;
+    for (int round = 1;
+         round == 1 || anotherRound(request, builds, rule, round - 1, attempts, system.secondsNow() - firstStart);
+         ++round) {
         for (const int index : roundOrder(buildCount, round)) {
             if (system.interruptionSignal() != 0)
                 return attempts;
             const PlannedBuild& build = builds[static_cast<std::size_t>(index)];
             Progress progress{static_cast<int>(attempts.size()),
-                              std::max(buildCount * request.repeat, static_cast<int>(attempts.size()) + 1),
-                              build.buildName, system.secondsNow() - firstStart, estimateLeft(attempts, runsLeft)};
+                              planned > 0 ? std::max(planned, static_cast<int>(attempts.size()) + 1) : 0,
+                              build.buildName, system.secondsNow() - firstStart,
+                              planned > 0 ? estimateLeft(attempts, runsLeft) : -1.0};
+            if (precisionAsked(request)) {
+                progress.targetPercent = request.precisionPercent;
+                progress.maxSeconds = request.maxSeconds;
+                progress.worstPercent = rule.state.worstPercent;
+            }
             showStarting(display, progress);
             std::optional<RunAttempt> attempt = settled(runOnce(build, index, round, request, system), build, request, system);
             if (!attempt)
@@ -283,17 +315,26 @@ std::vector<RunAttempt> runRounds(const std::vector<PlannedBuild>& builds, const
             progress.done = static_cast<int>(attempts.size());
             showFinished(display, progress, build.buildName, *attempt);
         }
+        roundsDone = round;
     }
     return attempts;
 }
 
 // The last state of the bar, left on the screen: after an interruption it shows how far the run
 // got, not a full bar.
-void showLastBar(ProgressDisplay& display, const std::vector<RunAttempt>& attempts, int planned, double seconds)
+void showLastBar(ProgressDisplay& display, const std::vector<RunAttempt>& attempts, const RunRequest& request,
+                 int planned, double seconds, double worstPercent)
 {
-    if (display.bar)
-        display.show(progressBar({runsDone(attempts), std::max(planned, static_cast<int>(attempts.size())), "", seconds, -1}) +
-                     "\n");
+    if (!display.bar)
+        return;
+    Progress progress{runsDone(attempts), planned > 0 ? std::max(planned, static_cast<int>(attempts.size())) : 0, "",
+                      seconds, -1};
+    if (precisionAsked(request)) {
+        progress.targetPercent = request.precisionPercent;
+        progress.maxSeconds = request.maxSeconds;
+        progress.worstPercent = worstPercent;
+    }
+    display.show(progressBar(progress) + "\n");
 }
 
 // Block counts are whole numbers; the median of an even number of runs may fall between two.
@@ -449,26 +490,44 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system)
 
     ProgressDisplay display{system, system.diagnosticsOnTerminal};
     const double firstStart = system.secondsNow();
-    const std::vector<RunAttempt> attempts = runRounds(builds, request, system, display);
-    showLastBar(display, attempts, static_cast<int>(builds.size()) * request.repeat, system.secondsNow() - firstStart);
+    int rounds = 0;
+    const std::vector<RunAttempt> attempts = runRounds(builds, request, system, display, rounds);
+    const double seconds = system.secondsNow() - firstStart;
     const int signalNumber = system.interruptionSignal();
     context.interrupted = signalNumber != 0;
 
     const std::vector<FigureSummary> figures = summarize(attempts, context);
+    const std::vector<FigureEstimate> estimates = estimateFigures(builds, attempts, EstimatesOf::Everything);
+    double worst = 0.0;
+    for (const FigureEstimate& entry : estimates)
+        if (entry.recoverable)
+            worst = std::max(worst, entry.precisionPercent);
+    showLastBar(display, attempts, request, runsPlanned(request, static_cast<int>(builds.size())), seconds, worst);
+    // Under --precision no count was asked: the file records the rounds run, the runs of each
+    // build that the chart's title and every reader of "repeat" expect.
+    if (precisionAsked(request))
+        context.repeat = rounds;
+    if (precisionAsked(request))
+        context.precision = PrecisionRecord{request.precisionPercent, request.maxSeconds, rounds,
+                                            precisionReached(estimates, builds, precisionTargetOf(request))};
     bool savedWhereAsked = false;
     const std::string savedAt = saveResults(
-        results, resultsText(runDocument(context, builds, attempts, figures)), fileName, system, savedWhereAsked);
+        results, resultsText(runDocument(context, builds, attempts, figures, estimates)), fileName, system, savedWhereAsked);
 
     std::vector<BuildSection> sections;
     for (std::size_t b = 0; b < builds.size(); ++b)
         sections.push_back({builds[b].buildName, buildNote(builds[b], static_cast<int>(b), attempts, context)});
     std::string summary = summaryTable(figures, sections, {request.wide, resolutionAdvice(context.size)});
+    if (precisionAsked(request))
+        summary += "\n" + precisionNote(estimates, builds, precisionTargetOf(request), rounds, seconds);
     summary += "\nresults: " + (savedAt.empty() ? std::string("(standard output above)") : savedAt) + "\n";
     system.writeOutput(summary);
 
-    if (signalNumber != 0)
-        system.writeDiagnostics("benchlog run: interrupted; " + std::to_string(runsDone(attempts)) + " of " +
-                                std::to_string(builds.size() * static_cast<std::size_t>(request.repeat)) +
-                                " runs done" + (savedAt.empty() ? "" : ", results in " + printable(savedAt)) + "\n");
+    if (signalNumber != 0) {
+        const int planned = runsPlanned(request, static_cast<int>(builds.size()));
+        system.writeDiagnostics("benchlog run: interrupted; " + std::to_string(runsDone(attempts)) +
+                                (planned > 0 ? " of " + std::to_string(planned) : std::string()) + " runs done" +
+                                (savedAt.empty() ? "" : ", results in " + printable(savedAt)) + "\n");
+    }
     return outcomeOf(attempts, signalNumber, savedWhereAsked);
 }

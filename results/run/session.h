@@ -24,6 +24,10 @@ struct RunRequest {
     std::vector<std::string> builds;  // overrides programs: exactly these builds
     std::string outputPath;           // "" for benchlog-HOST-YYYYmmdd-HHMMSS.json
     bool wide = false;                // the summary with minimum and maximum as well
+    // --precision: rounds until every recoverable figure's 95 % interval is within this share of
+    // its estimate (in %), or maxSeconds are spent; repeat is then not used. 0: repeat rounds.
+    double precisionPercent = 0.0;
+    double maxSeconds = 600.0;
     // Asked before each round after the first: run another one? Empty: until repeat rounds are
     // done. roundsDone counts whole rounds; attempts holds every run so far.
     std::function<bool(int roundsDone, const std::vector<RunAttempt>& attempts)> anotherRound;

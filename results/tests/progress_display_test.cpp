@@ -1,6 +1,8 @@
 // The texts of the progress bar and of the plain lines.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "results/run/progress.h"
 
 namespace {
@@ -20,11 +22,43 @@ TEST(ProgressBar, ShowsRunsDoneTheRunningBuildTheTimeAndWhatIsLeft)
     EXPECT_EQ(progressBar({4, 4, "", 70, -1}).substr(0, 35), "\r[########################] 4/4  1:");
 }
 
+// Each row: the state of a --precision run, and the bar it shows.
+struct PrecisionBarCase {
+    const char* name;
+    Progress progress;
+    const char* bar;
+};
+
+TEST(ProgressBar, UnderPrecisionFillsWithTheTimeAllowedAndShowsTheLeastPreciseFigure)
+{
+    auto state = [](int done, double elapsed, double worst) {
+        Progress progress{done, 0, "veskar", elapsed, -1};
+        progress.targetPercent = 2;
+        progress.maxSeconds = 600;
+        progress.worstPercent = worst;
+        return progress;
+    };
+    const PrecisionBarCase cases[] = {
+        {"before the first judgement", state(1, 3, -1),
+         "\r[                        ] 1 run  veskar  0:03 of 10:00  target 2 %\x1b[K"},
+        {"judged", state(41, 150, 3.44), "\r[######                  ] 41 runs  veskar  2:30 of 10:00  worst 3.4 %, target 2 %\x1b[K"},
+        {"a figure without an interval", state(40, 300, std::numeric_limits<double>::infinity()),
+         "\r[############            ] 40 runs  veskar  5:00 of 10:00  worst: no interval yet, target 2 %\x1b[K"},
+        {"far off", state(40, 300, 2500), "\r[############            ] 40 runs  veskar  5:00 of 10:00  worst >999 %, target 2 %\x1b[K"},
+        {"past the time allowed", state(400, 640, 1.5),
+         "\r[########################] 400 runs  veskar  10:40 of 10:00  worst 1.5 %, target 2 %\x1b[K"},
+    };
+    for (const PrecisionBarCase& row : cases)
+        EXPECT_EQ(progressBar(row.progress), row.bar) << row.name;
+}
+
 TEST(FinishedRunLine, OneLinePerRunWithItsOutcome)
 {
     EXPECT_EQ(finishedRunLine({2, 10, "", 0, -1}, "veskar", 3.26, ""), "benchlog: 2/10 veskar finished in 3.3 s\n");
     EXPECT_EQ(finishedRunLine({1, 2, "", 0, -1}, "orvane", 0.04, ": failed, exit status 1"),
               "benchlog: 1/2 orvane finished in 0.0 s: failed, exit status 1\n");
+    // --precision plans no count.
+    EXPECT_EQ(finishedRunLine({7, 0, "", 0, -1}, "veskar", 3.26, ""), "benchlog: 7 veskar finished in 3.3 s\n");
 }
 
 }  // namespace

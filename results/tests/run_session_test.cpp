@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 
 #include <nlohmann/json.hpp>
 
+#include "results/run/precision.h"
 #include "results/run/results_file.h"
 #include "results/run/session.h"
 #include "results/tests/report_samples.h"
@@ -167,6 +169,250 @@ TEST(RunSession, AStoppingRuleDecidesOnEveryFurtherRound)
     EXPECT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
     EXPECT_EQ(asked, (std::vector<int>{1, 2}));
     EXPECT_EQ(fake.started.size(), 4u);
+}
+
+RunRequest precisionRequestFor(const FakeSystem& fake, std::vector<std::string> builds, double percent, double maxSeconds)
+{
+    RunRequest request = requestFor(fake, std::move(builds), 5);
+    request.precisionPercent = percent;
+    request.maxSeconds = maxSeconds;
+    return request;
+}
+
+// veskar whose tests take 39, 40 and 41 ms in turn: a spread the mean of few runs does not pin
+// down to half a percent, and many runs do.
+FakeChild spreadVeskar(int start)
+{
+    return FakeChild{reported(sampleSystemOutput(39.0 + start % 3))};
+}
+
+bool isRecoverableEntry(const json& entry)
+{
+    return entry.contains("estimator") && entry["estimator"] != "bound";
+}
+
+void expectLinesWithin100Columns(const std::string& text)
+{
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
+        EXPECT_LE(end - start, 100u) << text.substr(start, end - start);
+}
+
+TEST(RunPrecision, StopsOnceEveryRecoverableFigureIsWithinTheTarget)
+{
+    FakeSystem fake;
+    fake.children["veskar"] = spreadVeskar;
+    const RunRequest request = precisionRequestFor(fake, {"veskar"}, 0.5, 100000);
+    ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    const json document = resultsIn(request.outputPath);
+    const int rounds = static_cast<int>(fake.started.size());
+    EXPECT_GT(rounds, precisionMinimumRounds) << "20 runs of a 1 ms spread do not give 0.5 % of 40 ms";
+    EXPECT_LT(rounds, 150);
+    EXPECT_EQ(document["precision"], json({{"target_percent", 0.5}, {"max_seconds", 100000.0}, {"rounds", rounds},
+                                           {"reached", true}}));
+    EXPECT_EQ(document["repeat"], rounds) << "the runs of each build";
+    int judged = 0;
+    for (const json& entry : document["statistics"]) {
+        if (!isRecoverableEntry(entry))
+            continue;
+        ++judged;
+        const double halfWidth = (entry["ci_high"].get<double>() - entry["ci_low"].get<double>()) / 2;
+        EXPECT_LE(halfWidth / entry["estimate"].get<double>() * 100, 0.5) << entry;
+    }
+    EXPECT_EQ(judged, 20) << "every veskar figure but the calibration count";
+    EXPECT_NE(fake.output.find("precision: every recoverable figure within 0.5 % (95 % interval) after " +
+                               std::to_string(rounds) + " rounds, "),
+              std::string::npos)
+        << fake.output;
+    expectLinesWithin100Columns(fake.output);
+}
+
+TEST(RunPrecision, JudgesNoSoonerThanTheMinimumOfRounds)
+{
+    FakeSystem fake;
+    const RunRequest request = precisionRequestFor(fake, {"veskar"}, 100, 100000);
+    ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    EXPECT_EQ(fake.started.size(), static_cast<std::size_t>(precisionMinimumRounds));
+    EXPECT_EQ(resultsIn(request.outputPath)["precision"]["reached"], true);
+}
+
+// Each row: the time allowed, how long each child takes, and the rounds run: no round starts that
+// would end after the time allowed at the pace so far, and the first always runs.
+struct TimeAllowedCase {
+    const char* name;
+    double maxSeconds;
+    double childSeconds;
+    int rounds;
+};
+
+TEST(RunPrecision, StartsNoRoundThatWouldEndAfterTheTimeAllowed)
+{
+    const TimeAllowedCase cases[] = {
+        {"rounds of 2 s in 9 s", 9, 1, 4},
+        {"rounds of 2 s in exactly 10 s", 10, 1, 5},
+        {"one round longer than the time allowed", 1, 5, 1},
+    };
+    for (const TimeAllowedCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        FakeSystem fake;
+        fake.children["orvane"] = [&](int) { return FakeChild{reported(sampleLogBlock()), row.childSeconds}; };
+        fake.children["veskar"] = [&](int) { return FakeChild{reported(sampleSystemOutput()), row.childSeconds}; };
+        const RunRequest request = precisionRequestFor(fake, {"orvane", "veskar"}, 0.1, row.maxSeconds);
+        ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+        EXPECT_EQ(fake.started.size(), static_cast<std::size_t>(2 * row.rounds));
+        const json document = resultsIn(request.outputPath);
+        EXPECT_EQ(document["precision"]["rounds"], row.rounds);
+        EXPECT_EQ(document["precision"]["reached"], false);
+        EXPECT_EQ(document["repeat"], row.rounds);
+    }
+}
+
+TEST(RunPrecision, ListsTheFiguresThatDidNotGetThereAndTheBounds)
+{
+    FakeSystem fake;
+    fake.children["veskar"] = spreadVeskar;
+    const RunRequest request = precisionRequestFor(fake, {"orvane", "veskar"}, 0.5, 9);
+    ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    const std::string& out = fake.output;
+    const std::size_t note = out.find("\nprecision: ");
+    ASSERT_NE(note, std::string::npos) << out;
+    const std::string text = out.substr(note + 1);
+    // Four rounds: every orvane total (40 ms passes, 240 ms in all, the same each run) and veskar's
+    // spread rows are short of 0.5 %.
+    EXPECT_TRUE(std::regex_search(text, std::regex("^precision: [0-9]+ of 34 recoverable figures not within 0\\.5 % "
+                                                   "\\(95 % interval\\) after 4 rounds, 0:08\n")))
+        << text;
+    EXPECT_NE(text.find("orvane\n  figure              size unit       estimate                 95 % interval  precision\n"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("\n  size_total           512 s +0\\.04000 +0\\.0[0-9]+\\.\\.0\\.0[0-9]+ +[0-9.]+ %\n")))
+        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("\nveskar\n  figure .*\n  null_loop +s +0\\.03975 ")))
+        << text;
+    // The single passes, which no number of runs turns into an estimate.
+    const std::size_t bounds = text.find("\nbounds, not estimates: ");
+    ASSERT_NE(bounds, std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text.substr(bounds), std::regex("\norvane\n  figure +size unit +mean within\n"
+                                                                  "  seq_write            512 s +0\\.0[0-9]+\\.\\.0\\.0[0-9]+\n")))
+        << text;
+    const std::size_t results = text.find("\nresults: ");
+    ASSERT_NE(results, std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin() + static_cast<long>(bounds), text.begin() + static_cast<long>(results), '\n'),
+              1 + 2 + 2 + 24)
+        << "a blank line, the heading, the build and its columns, and the 24 passes";
+    expectLinesWithin100Columns(out);
+}
+
+TEST(RunPrecision, ABuildThatNeverReportsEndsTheRunAfterTheMinimumOfRounds)
+{
+    FakeSystem fake;
+    fake.children["orvane"] = [](int) { return FakeChild{failed(1, "ERROR OPENING TEST FILE...\n"), 0.1}; };
+    const RunRequest request = precisionRequestFor(fake, {"orvane", "veskar"}, 0.1, 100000);
+    EXPECT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::SomeFailed);
+    EXPECT_EQ(fake.started.size(), static_cast<std::size_t>(2 * precisionMinimumRounds));
+    EXPECT_NE(fake.output.find("\norvane: no report, nothing estimated\n"), std::string::npos) << fake.output;
+    EXPECT_EQ(resultsIn(request.outputPath)["precision"]["reached"], false);
+}
+
+TEST(RunPrecision, TheBarShowsTheLeastPreciseFigureAndPlainLinesCountTheRuns)
+{
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        FakeSystem fake;
+        fake.terminal = terminal;
+        fake.children["veskar"] = spreadVeskar;
+        ASSERT_EQ(runBenchmarks(precisionRequestFor(fake, {"veskar"}, 0.5, 3600), fake.system()).ending,
+                  RunEnding::AllReported);
+        const std::string& shown = fake.diagnostics;
+        if (terminal) {
+            EXPECT_NE(shown.find("] 0 runs  veskar  0:00 of 1:00:00  target 0.5 %\x1b[K"), std::string::npos) << shown;
+            EXPECT_TRUE(std::regex_search(shown, std::regex("\\] 2 runs  veskar  0:02 of 1:00:00  worst [0-9.]+ %, target 0\\.5 %\x1b\\[K")))
+                << shown;
+            EXPECT_TRUE(std::regex_search(shown, std::regex("\\] [0-9]+ runs  [0-9:]+ of 1:00:00  worst 0\\.[0-5] %, target 0\\.5 %\x1b\\[K\n$")))
+                << "the last bar shows the precision reached: " << shown;
+            EXPECT_EQ(shown.find("finished in"), std::string::npos);
+        } else {
+            EXPECT_EQ(shown.rfind("benchlog: 1 veskar finished in 1.0 s\nbenchlog: 2 veskar finished in 1.0 s\n", 0), 0u) << shown;
+            EXPECT_EQ(shown.find("worst"), std::string::npos) << "the precision only on a terminal";
+        }
+    }
+}
+
+TEST(RunPrecision, AnInterruptionNamesNoPlannedCount)
+{
+    FakeSystem fake;
+    ChildEnding killed;
+    killed.started = true;
+    killed.signalNumber = SIGINT;
+    fake.children["veskar"] = [&](int start) { return start == 3 ? FakeChild{killed, 1.0, SIGINT} : spreadVeskar(start); };
+    const RunRequest request = precisionRequestFor(fake, {"veskar"}, 0.5, 100000);
+    EXPECT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::Interrupted);
+    EXPECT_NE(fake.diagnostics.find("benchlog run: interrupted; 3 runs done, results in "), std::string::npos)
+        << fake.diagnostics;
+    EXPECT_NE(fake.output.find("\nprecision: "), std::string::npos) << "what was collected is judged too";
+}
+
+// Each row: a statistics entry of a run of three rounds, and the estimate it must carry.
+struct EstimateEntryCase {
+    const char* build;
+    const char* figure;
+    int recordSize;  // 0 for none
+    const char* unit;
+    const char* estimator;  // "" for an entry without an estimate
+    double estimate;
+};
+
+TEST(RunPrecision, EveryStatisticsEntryCarriesItsEstimateAndInterval)
+{
+    const EstimateEntryCase cases[] = {
+        {"veskar", "null_loop", 0, "s", "mean_ticks", 0.040},
+        {"veskar", "total", 0, "s", "mean_ticks", 0.280},
+        {"orvane", "size_total", 512, "s", "mean_ticks", 0.040},
+        {"orvane", "total_rate", 0, "KB/s", "mean_ticks", 122880.0 / 0.240},  // 2 MB, credited ten times per size
+        {"orvane", "seq_write", 4096, "s", "bound", 0.010},
+        {"veskar", "calibration", 0, "count", "", 0},
+    };
+    FakeSystem fake;
+    fake.children["veskar"] = [](int) { return FakeChild{reported(sampleSystemOutput(40))}; };
+    fake.children["orvane"] = [](int) { return FakeChild{reported(sampleLogBlock(10))}; };
+    const RunRequest request = requestFor(fake, {"orvane", "veskar"}, 3);
+    ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    const json document = resultsIn(request.outputPath);
+    EXPECT_EQ(document["precision"], json(nullptr)) << "no --precision";
+    for (const EstimateEntryCase& row : cases) {
+        SCOPED_TRACE(std::string(row.build) + " " + row.figure + " " + row.unit);
+        const json* found = nullptr;
+        for (const json& entry : document["statistics"])
+            if (entry["build"] == row.build && entry["figure"] == row.figure && entry["unit"] == row.unit &&
+                (row.recordSize == 0 ? entry["record_size"].is_null() : entry["record_size"] == row.recordSize))
+                found = &entry;
+        ASSERT_NE(found, nullptr);
+        const json& entry = *found;
+        if (*row.estimator == '\0') {
+            for (const char* key : {"estimate", "ci_low", "ci_high", "estimator", "ticks_per_run"})
+                EXPECT_FALSE(entry.contains(key)) << key;
+            continue;
+        }
+        EXPECT_EQ(entry["estimator"], row.estimator);
+        EXPECT_NEAR(entry["estimate"].get<double>(), row.estimate, row.estimate * 1e-9);
+        EXPECT_LE(entry["ci_low"].get<double>(), entry["estimate"].get<double>());
+        EXPECT_GE(entry["ci_high"].get<double>(), entry["estimate"].get<double>());
+        EXPECT_GT(entry["ticks_per_run"].get<double>(), 0.0);
+    }
+}
+
+TEST(RunPrecision, AnIntervalWithoutAnUpperEndIsNull)
+{
+    FakeSystem fake;
+    const RunRequest request = requestFor(fake, {"veskar"}, 1);
+    ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    for (const json& entry : resultsIn(request.outputPath)["statistics"]) {
+        if (entry["figure"] != "null_loop")
+            continue;
+        // One run tells nothing of the next: the span's interval reaches from 0 to no limit.
+        EXPECT_EQ(entry["ci_high"], json(nullptr)) << entry;
+        EXPECT_TRUE(entry["estimate"].is_number()) << entry;
+    }
 }
 
 // Each row: what the second of three orvane runs does, and what the run as a whole then says.

@@ -1,0 +1,73 @@
+// Asks analysis/estimators.h figure by figure, with the reported runs of one build at a time.
+#include "results/run/figure_estimates.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool printsFigure(const Report& report, const FigureKind& kind)
+{
+    for (const Figure& figure : report.figures)
+        if (figure.name == kind.name && figure.recordSize == kind.recordSize && figure.unit == kind.unit)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+double precisionPercentOf(const Estimate& estimate)
+{
+    const double halfWidth = (estimate.ciHigh - estimate.ciLow) / 2.0;
+    if (!(estimate.estimate > 0.0) || !std::isfinite(halfWidth) || !std::isfinite(estimate.estimate))
+        return std::numeric_limits<double>::infinity();
+    return halfWidth / estimate.estimate * 100.0;
+}
+
+std::vector<FigureEstimate> estimateFigures(const std::vector<PlannedBuild>& builds,
+                                            const std::vector<RunAttempt>& attempts, EstimatesOf which)
+{
+    std::vector<FigureEstimate> estimates;
+    for (std::size_t b = 0; b < builds.size(); ++b) {
+        const std::optional<Program> program = programNamed(builds[b].program);
+        if (!program)
+            continue;
+        std::vector<Report> runs;
+        for (const RunAttempt& attempt : attempts)
+            if (attempt.build == static_cast<int>(b) && attempt.record)
+                runs.push_back(*attempt.record);
+        if (runs.empty())
+            continue;
+        for (const FigureKind& kind : figureCatalogue(*program)) {
+            if (kind.group == FigureGroup::Calibration)
+                continue;
+            const bool recoverable = ticksRecoverable(kind);
+            if (which == EstimatesOf::RecoverableOnly && !recoverable)
+                continue;
+            bool printed = false;
+            for (const Report& run : runs)
+                printed = printed || printsFigure(run, kind);
+            if (!printed)
+                continue;
+            FigureEstimate entry;
+            entry.build = builds[b].buildName;
+            entry.kind = &kind;
+            entry.recoverable = recoverable;
+            entry.value = estimateFigure(runs, kind);
+            entry.precisionPercent =
+                entry.value ? precisionPercentOf(*entry.value) : std::numeric_limits<double>::infinity();
+            estimates.push_back(entry);
+        }
+    }
+    return estimates;
+}
+
+const FigureEstimate* findEstimate(const std::vector<FigureEstimate>& estimates, const std::string& build,
+                                   const std::string& figure, const std::string& recordSize, const std::string& unit)
+{
+    for (const FigureEstimate& entry : estimates)
+        if (entry.build == build && entry.kind->name == figure && entry.kind->recordSize == recordSize &&
+            entry.kind->unit == unit)
+            return entry.value ? &entry : nullptr;
+    return nullptr;
+}

@@ -1,0 +1,202 @@
+// The stopping rule of --precision and its closing note. The rule judges only between rounds, so
+// every build has run as often as the others whenever it stops.
+#include "results/run/precision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "results/run/progress.h"
+
+namespace {
+
+bool everyBuildReported(const std::vector<PlannedBuild>& builds, const std::vector<RunAttempt>& attempts)
+{
+    for (std::size_t b = 0; b < builds.size(); ++b)
+        if (std::none_of(attempts.begin(), attempts.end(), [b](const RunAttempt& attempt) {
+                return attempt.build == static_cast<int>(b) && attempt.record.has_value();
+            }))
+            return false;
+    return true;
+}
+
+bool within(const FigureEstimate& entry, const PrecisionTarget& target)
+{
+    return entry.precisionPercent <= target.percent;
+}
+
+// Four significant digits and never an exponent: estimates lie far below what the report prints
+// (0.0003958 s) or far above it (110400000000 B/s), and a column of them is read by eye.
+std::string valueText(double value)
+{
+    if (std::isinf(value))
+        return "inf";
+    const double magnitude = std::fabs(value);
+    const int decimals = magnitude > 0.0 ? std::clamp(3 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12) : 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+void appendColumn(std::string& line, const std::string& text, std::size_t width, bool right)
+{
+    const std::size_t pad = text.size() < width ? width - text.size() : 0;
+    if (right)
+        line.append(pad, ' ');
+    line.append(text);
+    if (!right)
+        line.append(pad, ' ');
+}
+
+std::string row(const std::string& figure, const std::string& size, const std::string& unit,
+                const std::string& estimate, const std::string& interval, const std::string& precision)
+{
+    std::string line = "  ";
+    appendColumn(line, figure, 18, false);
+    line += ' ';
+    appendColumn(line, size, 5, true);
+    line += ' ';
+    appendColumn(line, unit, 5, false);
+    line += ' ';
+    appendColumn(line, estimate, 13, true);
+    line += ' ';
+    appendColumn(line, interval, 29, true);
+    line += ' ';
+    appendColumn(line, precision, 10, true);
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line + "\n";
+}
+
+std::string figureRow(const FigureEstimate& entry)
+{
+    const FigureKind& kind = *entry.kind;
+    if (!entry.value)
+        return row(kind.name, kind.recordSize, kind.unit, "n/a", "", "none");
+    const Estimate& value = *entry.value;
+    const std::string interval = valueText(value.ciLow) + ".." + valueText(value.ciHigh);
+    if (value.estimator == Estimator::Bound)
+        return row(kind.name, kind.recordSize, kind.unit, "", interval, "");
+    return row(kind.name, kind.recordSize, kind.unit, valueText(value.estimate), interval,
+               precisionText(entry.precisionPercent));
+}
+
+// One table per build of the entries chosen, under the build's name; "" when none is chosen.
+template <typename Choice>
+std::string tables(const std::vector<FigureEstimate>& estimates, const std::vector<PlannedBuild>& builds,
+                   const std::string& heading, Choice chosen)
+{
+    std::string text;
+    for (const PlannedBuild& build : builds) {
+        std::string rows;
+        for (const FigureEstimate& entry : estimates)
+            if (entry.build == build.buildName && chosen(entry))
+                rows += figureRow(entry);
+        if (!rows.empty())
+            text += build.buildName + "\n" + heading + rows;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string precisionText(double percent)
+{
+    if (!std::isfinite(percent))
+        return "none";
+    char text[32];
+    if (percent >= 1000.0)
+        return ">999 %";
+    std::snprintf(text, sizeof text, "%.1f %%", percent);
+    return text;
+}
+
+PrecisionState judgePrecision(const std::vector<PlannedBuild>& builds, const std::vector<RunAttempt>& attempts,
+                              const PrecisionTarget& target, int roundsDone)
+{
+    PrecisionState state;
+    state.roundsJudged = roundsDone;
+    state.buildWithoutReport = !everyBuildReported(builds, attempts);
+    const std::vector<FigureEstimate> estimates = estimateFigures(builds, attempts, EstimatesOf::RecoverableOnly);
+    state.worstPercent = 0.0;
+    for (const FigureEstimate& entry : estimates)
+        state.worstPercent = std::max(state.worstPercent, entry.precisionPercent);
+    state.reached = precisionReached(estimates, builds, target);
+    return state;
+}
+
+bool precisionReached(const std::vector<FigureEstimate>& estimates, const std::vector<PlannedBuild>& builds,
+                      const PrecisionTarget& target)
+{
+    for (const PlannedBuild& build : builds) {
+        bool any = false;
+        for (const FigureEstimate& entry : estimates) {
+            if (entry.build != build.buildName || !entry.recoverable)
+                continue;
+            any = true;
+            if (!within(entry, target))
+                return false;
+        }
+        if (!any)
+            return false;
+    }
+    return true;
+}
+
+bool PrecisionRule::anotherRound(const std::vector<PlannedBuild>& builds, const std::vector<RunAttempt>& attempts,
+                                 int roundsDone, double elapsedSeconds)
+{
+    if (roundsDone >= target.maxRounds)
+        return false;
+    if (roundsDone >= nextJudgement) {
+        state = judgePrecision(builds, attempts, target, roundsDone);
+        nextJudgement = roundsDone + std::max(1, roundsDone / precisionCheckShare);
+        // A build that never reported by now is broken, not imprecise: more rounds would only
+        // repeat its failure until the time is spent.
+        if (roundsDone >= precisionMinimumRounds && (state.reached || state.buildWithoutReport))
+            return false;
+    }
+    // The next round at the pace of the rounds so far must end in time: a run told ten minutes
+    // ends within ten minutes, not one veskar round after.
+    const double perRound = roundsDone > 0 ? elapsedSeconds / roundsDone : 0.0;
+    return elapsedSeconds + perRound <= target.maxSeconds;
+}
+
+std::string precisionNote(const std::vector<FigureEstimate>& estimates, const std::vector<PlannedBuild>& builds,
+                          const PrecisionTarget& target, int rounds, double seconds)
+{
+    const std::string asked = percentText(target.percent);
+    const std::string after = std::to_string(rounds) + (rounds == 1 ? " round, " : " rounds, ") + clockText(seconds);
+    int recoverable = 0;
+    int missed = 0;
+    double worst = 0.0;
+    for (const FigureEstimate& entry : estimates) {
+        if (!entry.recoverable)
+            continue;
+        ++recoverable;
+        missed += within(entry, target) ? 0 : 1;
+        worst = std::max(worst, entry.precisionPercent);
+    }
+    std::string text;
+    if (precisionReached(estimates, builds, target)) {
+        text = "precision: every recoverable figure within " + asked + " (95 % interval) after " + after +
+               ";\nthe least precise " + precisionText(worst) + "\n";
+    } else {
+        text = "precision: " + std::to_string(missed) + " of " + std::to_string(recoverable) +
+               " recoverable figures not within " + asked + " (95 % interval) after " + after + "\n";
+        for (const PlannedBuild& build : builds)
+            if (std::none_of(estimates.begin(), estimates.end(),
+                             [&](const FigureEstimate& entry) { return entry.build == build.buildName; }))
+                text += build.buildName + ": no report, nothing estimated\n";
+        text += tables(estimates, builds, row("figure", "size", "unit", "estimate", "95 % interval", "precision"),
+                       [&](const FigureEstimate& entry) { return entry.recoverable && !within(entry, target); });
+    }
+    const std::string bounds =
+        tables(estimates, builds, row("figure", "size", "unit", "", "mean within", ""),
+               [](const FigureEstimate& entry) { return entry.value && entry.value->estimator == Estimator::Bound; });
+    if (!bounds.empty())
+        text += "\nbounds, not estimates: a single pass prints only hundredths of a second, so its mean is\n"
+                "known only to lie within limits\n" +
+                bounds;
+    return text;
+}
