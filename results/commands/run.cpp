@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "results/commands/command.h"
+#include "results/run/precision.h"
 #include "results/run/session.h"
 
 namespace {
@@ -68,15 +69,16 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
     CLI::Option* precision =
         command
             ->add_option("--precision", request->precisionPercent,
-                         "Rounds until every recoverable figure's 95 % interval is within PERCENT of its estimate, "
-                         "0.1 to 100")
+                         "Rounds until every recoverable figure's 95 % interval is within PERCENT % of its estimate")
+            ->type_name("PERCENT")
             ->check(numberWithin(0.1, 100))
             ->excludes(repeat);
     // At most a day: beyond it the cap of rounds ends a run anyway, and a typo of seconds for
     // minutes should not keep a machine busy for weeks.
     command
         ->add_option("--max-time", request->maxSeconds,
-                     "With --precision: start no round that would end after SECONDS, 1 to 86400 (default 600)")
+                     "With --precision: start no round that would end after SECONDS (default 600)")
+        ->type_name("SECONDS")
         ->check(numberWithin(1, 86400))
         ->needs(precision);
     command->add_option("--drive", request->drive, "orvane's drive letter (default d)")->check(driveLetter());
@@ -92,7 +94,8 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
     command->footer(
         "Programs are taken from benchlog's own directory, then from PATH. orvane runs in console mode\n"
         "(orvane DRIVE SIZE 0), so no ORVANE.LOG is written; ORVANE_DRIVES passes through.\n"
-        "--precision judges from the 20th round on; at most " + std::to_string(maximumRepeat) + " rounds.\n"
+        "--precision judges from round " + std::to_string(precisionMinimumRounds) + " on, and runs at most " +
+            std::to_string(maximumRepeat) + " rounds.\n"
         "Exit status: 0 all runs reported, 1 a run failed, 2 usage or results file (when the runs\n"
         "are done, they are saved in the temporary folder instead and its path is printed),\n"
         "128+n after signal n (130 Ctrl-C, 129 SIGHUP, 131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM).");

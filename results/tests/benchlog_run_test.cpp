@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <regex>
 #include <set>
 #include <sys/wait.h>
@@ -140,9 +141,10 @@ void KeepsItsKeysInTheOrderWritten([[maybe_unused]] const DriveFolder* folder, [
     for (const auto& [key, value] : document.items())
         keys.push_back(key);
     const std::vector<std::string> written{"format",     "version", "generator", "suite_version", "started",
-                                           "repeat",     "interrupted", "machine", "builds", "regimes",
-                                           "runs",       "statistics"};
+                                           "repeat",     "precision", "interrupted", "machine", "builds",
+                                           "regimes",    "runs",       "statistics"};
     EXPECT_EQ(keys, written);
+    EXPECT_TRUE(document["precision"].is_null()) << "no --precision";
     EXPECT_EQ(document["runs"][0].begin().key(), "program");
 }
 
@@ -348,6 +350,17 @@ TEST(RunCommand, BadOptionsAreUsageErrors)
         {{"--size", "0"}, "--size: '0' is not a file size in MB"},
         {{"--size", "1x"}, "--size: '1x' is not a file size in MB"},
         {{"--programs", "orvane,fio"}, "--programs"},
+        {{"--precision", "0"}, "--precision: '0' is not a number from 0.1 to 100"},
+        {{"--precision", "nan"}, "--precision: 'nan' is not a number from 0.1 to 100"},
+        {{"--precision", "inf"}, "--precision: 'inf' is not a number from 0.1 to 100"},
+        {{"--precision", "-2"}, "--precision: '-2' is not a number from 0.1 to 100"},
+        {{"--precision", "100.5"}, "--precision: '100.5' is not a number from 0.1 to 100"},
+        {{"--precision", "2%"}, "--precision: '2%' is not a number from 0.1 to 100"},
+        {{"--precision", "2", "--max-time", "0"}, "--max-time: '0' is not a number from 1 to 86400"},
+        {{"--precision", "2", "--max-time", "nan"}, "--max-time: 'nan' is not a number from 1 to 86400"},
+        {{"--precision", "2", "--max-time", "1e9"}, "--max-time: '1e9' is not a number from 1 to 86400"},
+        {{"--max-time", "60"}, "--max-time requires --precision"},
+        {{"--precision", "2", "--repeat", "3"}, "--repeat excludes --precision"},
         {{"--builds", "orvane-zz"}, "cannot find orvane-zz beside benchlog or on PATH"},
         {{"--builds", "benchlog"}, "benchlog is no build of orvane or veskar"},
         {{"-o", "/nonexistent-folder/results.json", "--programs", "orvane"}, "cannot write /nonexistent-folder/results.json"},
@@ -366,6 +379,92 @@ TEST(RunCommand, BadOptionsAreUsageErrors)
         EXPECT_FALSE(std::filesystem::exists(folder.results)) << row.message;
         EXPECT_TRUE(std::filesystem::is_empty(folder.drive)) << row.message;
     }
+}
+
+// The half-width of an entry's interval as a share of its estimate, in %.
+double precisionOf(const json& entry)
+{
+    if (entry["ci_high"].is_null() || !(entry["estimate"].get<double>() > 0))
+        return std::numeric_limits<double>::infinity();
+    return (entry["ci_high"].get<double>() - entry["ci_low"].get<double>()) / 2 / entry["estimate"].get<double>() * 100;
+}
+
+// orvane alone with 1 MB files runs a round in a few hundredths of a second, so a loose target
+// is met, or the short time spent, within seconds on any machine.
+TEST(RunCommand, PrecisionRunsRoundsUntilEveryRecoverableFigureIsThereOrTheTimeIsSpent)
+{
+    DriveFolder folder;
+    const auto started = std::chrono::steady_clock::now();
+    const ProgramRun run = runBenchlog(
+        folder, {"run", "--programs", "orvane", "--size", "1", "--precision", "20", "--max-time", "8", "-o", folder.results});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(run.exitStatus, 0) << describeEnding(run);
+    EXPECT_LT(seconds, 20.0) << "no round starts that would end after the time allowed";
+    EXPECT_EQ(run.standardError.rfind("benchlog: 1 orvane finished in ", 0), 0u) << run.standardError;
+
+    const json document = resultsOf(folder.results);
+    ASSERT_TRUE(document.is_object());
+    const json& precision = document["precision"];
+    EXPECT_EQ(precision["target_percent"], 20.0);
+    EXPECT_EQ(precision["max_seconds"], 8.0);
+    const int rounds = precision["rounds"];
+    EXPECT_EQ(document["repeat"], rounds);
+    EXPECT_EQ(document["runs"].size(), static_cast<std::size_t>(rounds));
+    int recoverable = 0;
+    int within = 0;
+    int bounds = 0;
+    for (const json& entry : document["statistics"]) {
+        ASSERT_TRUE(entry.contains("estimator")) << entry;
+        if (entry["estimator"] == "bound") {
+            ++bounds;
+            continue;
+        }
+        ++recoverable;
+        within += precisionOf(entry) <= 20.0;
+    }
+    EXPECT_EQ(bounds, 24) << "every single pass";
+    EXPECT_EQ(recoverable, 14) << "six record sizes' totals and rates, and the whole run's";
+    EXPECT_EQ(precision["reached"], within == recoverable);
+    if (precision["reached"] == true) {
+        EXPECT_GE(rounds, 20) << "nothing is judged before the 20th round";
+    }
+
+    const std::string& out = run.standardOutput;
+    const std::string note = within == recoverable
+                                 ? "\nprecision: every recoverable figure within 20 % (95 % interval) after " +
+                                       std::to_string(rounds) + " rounds, "
+                                 : "\nprecision: " + std::to_string(recoverable - within) + " of 14 recoverable figures "
+                                       "not within 20 % (95 % interval) after " + std::to_string(rounds) + " rounds, ";
+    EXPECT_NE(out.find(note), std::string::npos) << out;
+    EXPECT_NE(out.find("\nbounds, not estimates: "), std::string::npos) << out;
+    std::size_t lineStart = 0;
+    for (std::size_t end = out.find('\n'); end != std::string::npos; lineStart = end + 1, end = out.find('\n', lineStart))
+        EXPECT_LE(end - lineStart, 100u) << out.substr(lineStart, end - lineStart);
+
+    // The new keys are read past by every reader of benchlog's documents.
+    const std::vector<std::vector<std::string>> readers{
+        {"csv", folder.results}, {"json", folder.results}, {"compare", folder.results, folder.results},
+        {"plot", folder.results, "-o", folder.directory.path + "/chart.svg"}};
+    for (const std::vector<std::string>& arguments : readers) {
+        RunOptions options;
+        options.arguments = arguments;
+        const ProgramRun reader = runProgram(benchlogPath(), options);
+        EXPECT_EQ(reader.exitStatus, 0) << arguments[0] << "\n" << describeEnding(reader);
+    }
+}
+
+TEST(RunCommand, PrecisionShowsTheLeastPreciseFigureOnATerminal)
+{
+    DriveFolder folder;
+    PtyProgram program = startOnPty(
+        benchlogPath(), {"run", "--programs", "orvane", "--size", "1", "--precision", "20", "--max-time", "3", "-o", folder.results},
+        folder.environment());
+    ASSERT_EQ(finishPtyProgram(program, 60), 0) << program.screen;
+    EXPECT_NE(program.screen.find("] 0 runs  orvane  0:00 of 0:03  target 20 %\x1b[K"), std::string::npos) << program.screen;
+    EXPECT_TRUE(std::regex_search(program.screen,
+                                  std::regex("\\] 2 runs  orvane  0:0[0-3] of 0:03  worst( [0-9.]+ %,|: no interval yet,) target 20 %")))
+        << program.screen;
+    EXPECT_EQ(program.screen.find("finished in"), std::string::npos) << "no plain lines on a terminal";
 }
 
 TEST(RunCommand, TheDefaultResultsFileIsNamedByHostAndTime)
