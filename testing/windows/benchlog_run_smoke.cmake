@@ -1,6 +1,7 @@
 # benchlog run and plot in the Windows cross-build, under wine64: one run of orvane and veskar on
 # a drive letter mapped to a fresh folder, then a chart of the results file. The programs are
 # found beside benchlog.exe; orvane runs in console mode, so the drive holds no ORVANE.LOG after.
+# Last, a short --precision run of orvane alone.
 set(ENV{WINEPREFIX} ${PREFIX})
 set(ENV{WINEDEBUG} -all)
 
@@ -52,5 +53,28 @@ foreach(expected "<?xml" "data-panel=\"orvane\"" "data-panel=\"veskar\"" "</svg>
   string(FIND "${chart}" "${expected}" at)
   if(at LESS 0)
     fail("plot: the chart lacks ${expected}")
+  endif()
+endforeach()
+
+# --precision: rounds of orvane alone until its figures are within a loose target or a few
+# seconds are spent; either way the summary ends with the precision note and every statistics
+# entry carries its estimate.
+execute_process(COMMAND ${EMULATOR} ${BENCHLOG} run --programs orvane --size 1 --drive ${letter} --precision 50
+                        --max-time 5 -o ${letter}:\\precision.json
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT (status EQUAL 0))
+  fail("--precision: exit status ${status} instead of 0\n${output}\n${errors}")
+endif()
+foreach(expected "\nprecision: " "\nbounds, not estimates: ")
+  string(FIND "${output}" "${expected}" at)
+  if(at LESS 0)
+    fail("--precision: no \"${expected}\" in the summary:\n${output}")
+  endif()
+endforeach()
+file(READ ${WORK}/drive/precision.json results)
+foreach(expected "\"target_percent\": 50" "\"estimator\": \"mean_ticks\"" "\"estimator\": \"bound\"" "\"ci_low\": ")
+  string(FIND "${results}" "${expected}" at)
+  if(at LESS 0)
+    fail("--precision: the results file lacks ${expected}")
   endif()
 endforeach()
