@@ -183,7 +183,7 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
                ";\nthe least precise " + precisionText(worst) + "\n";
     } else {
         text = "precision: " + std::to_string(missed) + " of " + std::to_string(recoverable) +
-               " recoverable figures not within " + asked + " (95 % interval) after " + after + "\n";
+               " recoverable figures not within " + asked + " after " + after + "\n";
         for (const PlannedBuild& build : builds)
             if (std::none_of(estimates.begin(), estimates.end(),
                              [&](const FigureEstimate& entry) { return entry.build == build.buildName; }))

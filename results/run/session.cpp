@@ -315,6 +315,9 @@ std::vector<RunAttempt> runRounds(const std::vector<PlannedBuild>& builds, const
             progress.done = static_cast<int>(attempts.size());
             showFinished(display, progress, build.buildName, *attempt);
         }
+        // A round whose last run an interruption cut short is not done.
+        if (!attempts.empty() && attempts.back().interrupted)
+            return attempts;
         roundsDone = round;
     }
     return attempts;

@@ -434,7 +434,7 @@ TEST(RunCommand, PrecisionRunsRoundsUntilEveryRecoverableFigureIsThereOrTheTimeI
                                  ? "\nprecision: every recoverable figure within 20 % (95 % interval) after " +
                                        std::to_string(rounds) + " rounds, "
                                  : "\nprecision: " + std::to_string(recoverable - within) + " of 14 recoverable figures "
-                                       "not within 20 % (95 % interval) after " + std::to_string(rounds) + " rounds, ";
+                                       "not within 20 % after " + std::to_string(rounds) + " rounds, ";
     EXPECT_NE(out.find(note), std::string::npos) << out;
     EXPECT_NE(out.find("\nbounds, not estimates: "), std::string::npos) << out;
     std::size_t lineStart = 0;

@@ -280,7 +280,7 @@ TEST(RunPrecision, ListsTheFiguresThatDidNotGetThereAndTheBounds)
     // Four rounds: every orvane total (40 ms passes, 240 ms in all, the same each run) and veskar's
     // spread rows are short of 0.5 %.
     EXPECT_TRUE(std::regex_search(text, std::regex("^precision: [0-9]+ of 34 recoverable figures not within 0\\.5 % "
-                                                   "\\(95 % interval\\) after 4 rounds, 0:08\n")))
+                                                   "after 4 rounds, 0:08\n")))
         << text;
     EXPECT_NE(text.find("orvane\n  figure              size unit       estimate                 95 % interval  precision\n"),
               std::string::npos)
@@ -350,6 +350,7 @@ TEST(RunPrecision, AnInterruptionNamesNoPlannedCount)
     EXPECT_NE(fake.diagnostics.find("benchlog run: interrupted; 3 runs done, results in "), std::string::npos)
         << fake.diagnostics;
     EXPECT_NE(fake.output.find("\nprecision: "), std::string::npos) << "what was collected is judged too";
+    EXPECT_EQ(resultsIn(request.outputPath)["precision"]["rounds"], 3) << "the round cut short is not counted";
 }
 
 // Each row: a statistics entry of a run of three rounds, and the estimate it must carry.
