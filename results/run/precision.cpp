@@ -178,7 +178,16 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
         worst = std::max(worst, entry.precisionPercent);
     }
     std::string text;
-    if (precisionReached(estimates, builds, target)) {
+    if (rounds < precisionMinimumRounds) {
+        // Stopped by the time allowed (or an interruption) before the first judgement.
+        text = "precision: too few rounds to judge: " + after + ", where " + std::to_string(precisionMinimumRounds) +
+               " are needed\n";
+        if (missed > 0)
+            text += std::to_string(missed) + " of " + std::to_string(recoverable) + " recoverable figures not within " +
+                    asked + " so far\n" +
+                    tables(estimates, builds, row("figure", "size", "unit", "estimate", "95 % interval", "precision"),
+                           [&](const FigureEstimate& entry) { return entry.recoverable && !within(entry, target); });
+    } else if (precisionReached(estimates, builds, target)) {
         text = "precision: every recoverable figure within " + asked + " (95 % interval) after " + after +
                ";\nthe least precise " + precisionText(worst) + "\n";
     } else {

@@ -50,9 +50,9 @@ struct PrecisionRule {
                       int roundsDone, double elapsedSeconds);
 };
 
-// The note printed after the summary: whether every recoverable figure got there, and if not
-// which ones did not with the precision they reached; then the figures that only have bounds.
-// In 100 columns.
+// The note printed after the summary: whether every recoverable figure got there (never before
+// the minimum of rounds), and if not which ones did not with the precision they reached; then
+// the figures that only have bounds. In 100 columns.
 std::string precisionNote(const std::vector<FigureEstimate>& estimates, const std::vector<PlannedBuild>& builds,
                           const PrecisionTarget& target, int rounds, double seconds);
 
@@ -60,5 +60,6 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
 std::string precisionText(double percent);
 
 // Every recoverable figure of every build within the target; false when some build has none.
+// The caller also asks for the minimum of rounds.
 bool precisionReached(const std::vector<FigureEstimate>& estimates, const std::vector<PlannedBuild>& builds,
                       const PrecisionTarget& target);

@@ -511,8 +511,9 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system)
     if (precisionAsked(request))
         context.repeat = rounds;
     if (precisionAsked(request))
-        context.precision = PrecisionRecord{request.precisionPercent, request.maxSeconds, rounds,
-                                            precisionReached(estimates, builds, precisionTargetOf(request))};
+        context.precision = PrecisionRecord{
+            request.precisionPercent, request.maxSeconds, rounds,
+            rounds >= precisionMinimumRounds && precisionReached(estimates, builds, precisionTargetOf(request))};
     bool savedWhereAsked = false;
     const std::string savedAt = saveResults(
         results, resultsText(runDocument(context, builds, attempts, figures, estimates)), fileName, system, savedWhereAsked);

@@ -424,17 +424,18 @@ TEST(RunCommand, PrecisionRunsRoundsUntilEveryRecoverableFigureIsThereOrTheTimeI
     }
     EXPECT_EQ(bounds, 24) << "every single pass";
     EXPECT_EQ(recoverable, 14) << "six record sizes' totals and rates, and the whole run's";
-    EXPECT_EQ(precision["reached"], within == recoverable);
-    if (precision["reached"] == true) {
-        EXPECT_GE(rounds, 20) << "nothing is judged before the 20th round";
-    }
+    // Nothing is judged before the 20th round; a machine slow enough to spend the time before it
+    // says so.
+    const bool judged = rounds >= 20;
+    EXPECT_EQ(precision["reached"], judged && within == recoverable);
 
     const std::string& out = run.standardOutput;
-    const std::string note = within == recoverable
-                                 ? "\nprecision: every recoverable figure within 20 % (95 % interval) after " +
-                                       std::to_string(rounds) + " rounds, "
-                                 : "\nprecision: " + std::to_string(recoverable - within) + " of 14 recoverable figures "
-                                       "not within 20 % after " + std::to_string(rounds) + " rounds, ";
+    const std::string after = " after " + std::to_string(rounds) + " rounds, ";
+    const std::string note =
+        !judged                ? "\nprecision: too few rounds to judge: " + std::to_string(rounds) + " rounds, "
+        : within == recoverable ? "\nprecision: every recoverable figure within 20 % (95 % interval)" + after
+                                : "\nprecision: " + std::to_string(recoverable - within) +
+                                      " of 14 recoverable figures not within 20 %" + after;
     EXPECT_NE(out.find(note), std::string::npos) << out;
     EXPECT_NE(out.find("\nbounds, not estimates: "), std::string::npos) << out;
     std::size_t lineStart = 0;

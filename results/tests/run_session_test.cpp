@@ -267,27 +267,39 @@ TEST(RunPrecision, StartsNoRoundThatWouldEndAfterTheTimeAllowed)
     }
 }
 
+TEST(RunPrecision, FewerRoundsThanTheMinimumAreNotJudgedEvenWhenTheIntervalsAreNarrow)
+{
+    FakeSystem fake;
+    const RunRequest request = precisionRequestFor(fake, {"veskar"}, 100, 9);
+    ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    EXPECT_EQ(fake.started.size(), 9u);
+    EXPECT_EQ(resultsIn(request.outputPath)["precision"]["reached"], false);
+    EXPECT_NE(fake.output.find("\nprecision: too few rounds to judge: 9 rounds, 0:09, where 20 are needed\n"),
+              std::string::npos)
+        << fake.output;
+}
+
 TEST(RunPrecision, ListsTheFiguresThatDidNotGetThereAndTheBounds)
 {
     FakeSystem fake;
     fake.children["veskar"] = spreadVeskar;
-    const RunRequest request = precisionRequestFor(fake, {"orvane", "veskar"}, 0.5, 9);
+    fake.children["orvane"] = [](int start) { return FakeChild{reported(sampleLogBlock(10.0 + start % 3))}; };
+    const RunRequest request = precisionRequestFor(fake, {"orvane", "veskar"}, 0.5, 50);
     ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
     const std::string& out = fake.output;
     const std::size_t note = out.find("\nprecision: ");
     ASSERT_NE(note, std::string::npos) << out;
     const std::string text = out.substr(note + 1);
-    // Four rounds: every orvane total (40 ms passes, 240 ms in all, the same each run) and veskar's
-    // spread rows are short of 0.5 %.
+    // 25 rounds of 2 s: the spread of both programs' spans is too wide for 0.5 % in so few.
     EXPECT_TRUE(std::regex_search(text, std::regex("^precision: [0-9]+ of 34 recoverable figures not within 0\\.5 % "
-                                                   "after 4 rounds, 0:08\n")))
+                                                   "after 25 rounds, 0:50\n")))
         << text;
     EXPECT_NE(text.find("orvane\n  figure              size unit       estimate                 95 % interval  precision\n"),
               std::string::npos)
         << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("\n  size_total           512 s +0\\.04000 +0\\.0[0-9]+\\.\\.0\\.0[0-9]+ +[0-9.]+ %\n")))
+    EXPECT_TRUE(std::regex_search(text, std::regex("\n  size_total           512 s +0\\.04384 +0\\.0[0-9]+\\.\\.0\\.0[0-9]+ +[0-9.]+ %\n")))
         << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("\nveskar\n  figure .*\n  null_loop +s +0\\.03975 ")))
+    EXPECT_TRUE(std::regex_search(text, std::regex("\nveskar\n  figure .*\n  null_loop +s +0\\.03996 ")))
         << text;
     // The single passes, which no number of runs turns into an estimate.
     const std::size_t bounds = text.find("\nbounds, not estimates: ");
