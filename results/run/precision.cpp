@@ -29,8 +29,8 @@ bool within(const FigureEstimate& entry, const PrecisionTarget& target)
 // (0.0003958 s) or far above it (110400000000 B/s), and a column of them is read by eye.
 std::string valueText(double value)
 {
-    if (std::isinf(value))
-        return "inf";
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "n/a" : "inf";
     const double magnitude = std::fabs(value);
     const int decimals = magnitude > 0.0 ? std::clamp(3 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12) : 0;
     char text[64];

@@ -506,14 +506,14 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system)
         if (entry.recoverable)
             worst = std::max(worst, entry.precisionPercent);
     showLastBar(display, attempts, request, runsPlanned(request, static_cast<int>(builds.size())), seconds, worst);
-    // Under --precision no count was asked: the file records the rounds run, the runs of each
-    // build that the chart's title and every reader of "repeat" expect.
-    if (precisionAsked(request))
+    if (precisionAsked(request)) {
+        // No count was asked: the file records the rounds run, the runs of each build that the
+        // chart's title and every reader of "repeat" expect.
         context.repeat = rounds;
-    if (precisionAsked(request))
         context.precision = PrecisionRecord{
             request.precisionPercent, request.maxSeconds, rounds,
             rounds >= precisionMinimumRounds && precisionReached(estimates, builds, precisionTargetOf(request))};
+    }
     bool savedWhereAsked = false;
     const std::string savedAt = saveResults(
         results, resultsText(runDocument(context, builds, attempts, figures, estimates)), fileName, system, savedWhereAsked);
