@@ -230,12 +230,11 @@ std::string stripText(const std::vector<std::string>& hidden, bool bands)
         names += (names.empty() ? "" : ", ") + name;
     std::string text = "Below what the report prints";
     if (!names.empty())
-        text += ": " + names + ". Each took under " + secondsText(resolutionTicks * passPrintedStep()) +
-                " and is printed to " + secondsText(passPrintedStep()) +
-                ", too coarse for a figure; the record sizes' totals above include them";
+        text += ": " + names + ", each under " + secondsText(resolutionTicks * passPrintedStep()) + " and printed to " +
+                secondsText(passPrintedStep()) + ", too coarse for a figure; the record sizes' totals above include them";
     if (bands)
-        text += std::string(names.empty() ? ": " : ". ") + "Pale columns: passes known only from below, at least "
-                "the rate at their foot";
+        text += std::string(names.empty() ? ": " : ". ") + "Pale columns: known only from below, at least the rate at "
+                "their foot";
     return text + ".";
 }
 
@@ -286,7 +285,7 @@ void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& p
     const bool strip = !hiddenKinds.empty() || bands;
     const std::vector<std::string> stripLines =
         strip ? wrappedToFit(visibleText(stripText(hiddenKinds, bands)), panel.right - panel.left - 12, stripFontSize,
-                             false, 3)
+                             false, 4)
               : std::vector<std::string>{};
     const double stripHeight = strip ? static_cast<double>(stripLines.size()) * stripLineHeight + 6 : 0;
     const double stripTop = panel.bottom - stripHeight;

@@ -103,6 +103,15 @@ std::vector<double> ticksOf(const LogScale& scale)
                 if (within(decade, std::log10(multiple)))
                     ticks.push_back(multiple * powerOfTen(decade));
     }
+    // An end that is no decade is labelled too where it has room, so the axis says where it ends.
+    for (const double end : {scale.lowEnd, scale.highEnd}) {
+        bool roomFor = std::fabs(end - std::round(end)) > 1e-9;
+        for (double tick : ticks)
+            roomFor = roomFor && std::fabs(std::log10(tick) - end) * perDecade >= 1.6 * labelSpacing;
+        if (roomFor)
+            ticks.push_back(std::pow(10.0, end));
+    }
+    std::sort(ticks.begin(), ticks.end());
     if (ticks.size() < 2) {
         // Both ends, and the one decade between them if there is one.
         std::vector<double> ends{scale.low(), scale.high()};

@@ -117,7 +117,7 @@ double perSecond(double work, double spanTicks)
 }
 
 // The rate work / span over the runs: the estimators' estimate and interval turned round. A
-// single run has no interval; its limits are then what the report leaves the one span within.
+// single run has no interval; its limits are then those the one reading leaves the span within.
 // Where the estimate is 0 ticks (every run read 0) or the report prints the span too coarsely
 // (atLeast), only the least rate is known, from the interval's or limits' upper end.
 std::optional<RateEstimate> rateOver(const std::vector<SpanTicks>& spans, double work, bool atLeast)
@@ -128,8 +128,10 @@ std::optional<RateEstimate> rateOver(const std::vector<SpanTicks>& spans, double
     RateEstimate rate;
     rate.estimator = ticks.estimator;
     rate.runs = static_cast<int>(spans.size());
-    const double shortest = spans.size() == 1 ? spans.front().low : ticks.ciLow;
-    const double longest = spans.size() == 1 ? spans.front().high : ticks.ciHigh;
+    // One reading of k ticks leaves the span anywhere between k - 1 and k + 1 ticks: the clock's
+    // phase at its start is unknown.
+    const double shortest = spans.size() == 1 ? std::max(0.0, spans.front().low - 1.0) : ticks.ciLow;
+    const double longest = spans.size() == 1 ? spans.front().high + 1.0 : ticks.ciHigh;
     rate.estimate = perSecond(work, ticks.estimate);
     rate.low = perSecond(work, longest);
     rate.high = perSecond(work, shortest);

@@ -394,7 +394,7 @@ TEST(PlotCommand, PassesBelowWhatTheReportPrintsAreAStripNotPoints)
     }
     EXPECT_EQ(writes, 6) << "the sequential writes at every record size";
     EXPECT_EQ(totals, 6) << "the four passes together at every record size";
-    EXPECT_NE(strip.find("Below what the report prints: Sequential reads, Random writes, Random reads."),
+    EXPECT_NE(strip.find("Below what the report prints: Sequential reads, Random writes, Random reads, each under 0.03 s"),
               std::string::npos)
         << strip;
 
