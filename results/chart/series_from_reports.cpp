@@ -136,7 +136,7 @@ std::optional<RateEstimate> rateOver(const std::vector<SpanTicks>& spans, double
     rate.low = perSecond(work, longest);
     rate.high = perSecond(work, shortest);
     rate.atLeast = atLeast || !(ticks.estimate > 0.0);
-    // A single run of a span the report fixes in whole ticks: few of them are few to trust.
+    // One run of a span of a few whole ticks: drawn hollow, not to be trusted.
     rate.coarse = spans.size() == 1 && !rate.atLeast && belowResolution(ticks.estimate * secondsPerTick, secondsPerTick);
     return rate;
 }
