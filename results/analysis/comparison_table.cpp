@@ -66,31 +66,24 @@ std::string sideText(const FigureComparison& figure, const std::optional<SideEst
     return medianText(median, figure.decimals, width);
 }
 
-std::string percentText(double change)
-{
-    if (!std::isfinite(change))
-        return change > 0 ? "+inf" : "-inf";
-    return std::fabs(change) < 9999.95 ? formatted("%+.1f", change) : formatted("%+.0e", change);
-}
-
 std::string changeText(const std::optional<double>& change)
 {
     if (!change)
         return "";
-    return percentText(*change) + " %";
+    if (!std::isfinite(*change))
+        return *change > 0 ? "+inf %" : "-inf %";
+    return std::fabs(*change) < 999.95 ? formatted("%+.1f %%", *change) : formatted("%+.0e %%", *change);
 }
 
-// An end of the change's interval in at most 6 characters: a tenth of a percent where the change
-// is that small, whole percents up to 999, and a power of ten beyond.
+// An end of the change's interval in 4 characters: a tenth of a percent where the change is that
+// small, whole percents up to 999, and ">999" beyond. No span is shorter than nothing, so no
+// change goes below -100 %, whatever the t interval's arithmetic reaches.
 std::string intervalEndText(double change)
 {
-    if (!std::isfinite(change))
-        return change > 0 ? "+inf" : "-inf";
-    if (std::fabs(change) < 9.95)
-        return formatted("%+.1f", change);
-    if (std::fabs(change) < 999.5)
-        return formatted("%+.0f", change);
-    return formatted("%+.0e", change);
+    if (change >= 999.5)
+        return std::isinf(change) ? "+inf" : ">999";
+    change = std::max(change, -100.0);
+    return std::fabs(change) < 9.95 ? formatted("%+.1f", change) : formatted("%+.0f", change);
 }
 
 std::string intervalText(const FigureComparison& figure)
@@ -193,10 +186,10 @@ void appendUnmatched(std::string& out, const Comparison& comparison)
         out += "only in new: " + keyText(key) + "\n";
 }
 
-// The estimates fit 8 characters, the change 8, the interval 14 (p 8) and the verdict 22 (the
+// The estimates fit 9 characters, the change 8, the interval 10 (p 8) and the verdict 22 (the
 // count of runs a verdict needs is in the footnote), so that with the longest figure our programs
 // print (random_copy_array B/s) a row stays within 100 columns.
-constexpr std::size_t medianWidth = 8;
+constexpr std::size_t medianWidth = 9;
 
 }  // namespace
 
