@@ -257,31 +257,34 @@ TEST(ComparisonTicks, OneSpanTwiceIsCalledChangedAtMostAlpha)
 
 // The power on a known shift: a span of 2 ticks against one 5 % longer, 200 runs a side. With the
 // threshold at the shift itself, a change is called only where the estimate reaches it too, about
-// half the trials at best; at threshold 0 the test alone decides. Printed for the documentation,
-// and kept above what it was measured at less a margin for the simulation's error.
-TEST(ComparisonTicks, PowerOnAFivePercentShiftOfTwoTicks)
+// half the trials at best; at threshold 0 the test alone decides. A 10 % shift against the 5 %
+// threshold shows what the default rule finds. Printed for the documentation, and kept above
+// what it was measured at less four standard errors of the trials.
+TEST(ComparisonTicks, PowerOnKnownShiftsOfTwoTicks)
 {
     struct PowerCase {
+        double shiftPercent;
         double jitter;
         double thresholdPercent;
         double atLeast;
     };
-    // Measured 100, 92, 67, 41 % at threshold 0 and 53, 53, 47, 45 % at 5 (500 trials); the floor
-    // leaves four standard errors of 300 trials below.
+    // Measured (300 trials): 100, 92, 68, 43 % at threshold 0; 51, 47, 48, 43 % at 5; the 10 %
+    // shift 100, 100, 99, 95 %.
     const PowerCase cases[] = {
-        {0.0, 0, 0.95}, {0.1, 0, 0.80}, {0.2, 0, 0.55}, {0.4, 0, 0.30},
-        {0.0, 5, 0.42}, {0.1, 5, 0.42}, {0.2, 5, 0.35}, {0.4, 5, 0.32},
+        {5, 0.0, 0, 0.95},  {5, 0.1, 0, 0.80},  {5, 0.2, 0, 0.55},  {5, 0.4, 0, 0.30},
+        {5, 0.0, 5, 0.35},  {5, 0.1, 5, 0.35},  {5, 0.2, 5, 0.35},  {5, 0.4, 5, 0.30},
+        {10, 0.0, 5, 0.95}, {10, 0.1, 5, 0.95}, {10, 0.2, 5, 0.93}, {10, 0.4, 5, 0.85},
     };
     constexpr int trials = 300;
     for (const PowerCase& row : cases) {
         // One seed per jitter: both thresholds judge the very same trials.
         const std::uint64_t seed = 1600 + static_cast<std::uint64_t>(std::lround(row.jitter * 10));
-        const Calls calls = callsOf({2.0, row.jitter}, {2.1, row.jitter}, 200, copyRun, "s",
-                                    CompareTest::DifferenceOfMeans, CompareRule{0.05, row.thresholdPercent, 5}, trials,
-                                    seed);
-        std::printf("power: jitter %.1f tick, threshold %.0f %%: %5.1f %% called slower\n", row.jitter,
-                    row.thresholdPercent, 100 * calls.verdicts);
-        EXPECT_GE(calls.verdicts, row.atLeast) << row.jitter << " " << row.thresholdPercent;
+        const Span shifted{2.0 * (1 + row.shiftPercent / 100), row.jitter};
+        const Calls calls = callsOf({2.0, row.jitter}, shifted, 200, copyRun, "s", CompareTest::DifferenceOfMeans,
+                                    CompareRule{0.05, row.thresholdPercent, 5}, trials, seed);
+        std::printf("power: shift %.0f %%, jitter %.1f tick, threshold %.0f %%: %5.1f %% called slower\n",
+                    row.shiftPercent, row.jitter, row.thresholdPercent, 100 * calls.verdicts);
+        EXPECT_GE(calls.verdicts, row.atLeast) << row.shiftPercent << " " << row.jitter << " " << row.thresholdPercent;
     }
 }
 
