@@ -141,12 +141,16 @@ struct SideTicks {
     std::vector<double> works;
 };
 
+// No run lasts this many ticks (32 years); a document that says one did is compared by its
+// printed values, whose test needs no sums of squares of them.
+constexpr double mostTicks = 1e12;
+
 std::optional<SideTicks> recoveredTicks(const std::vector<const Report*>& runs, const FigureKind& kind)
 {
     SideTicks side;
     for (const Report* run : runs) {
         const std::optional<SpanTicks> span = spanTicksOf(*run, kind);
-        if (!span || !span->whole())
+        if (!span || !span->whole() || !(span->low <= mostTicks))
             return std::nullopt;
         side.ticks.push_back(span->low);
         if (const std::optional<double> work = rateWorkOf(*run, kind))
@@ -156,15 +160,19 @@ std::optional<SideTicks> recoveredTicks(const std::vector<const Report*>& runs, 
 }
 
 // A rate's ticks compare as its rate only where both sides divide the same work (orvane's file
-// size is in the key; veskar's floating-point test does 50 times less after a failed calibration).
-std::optional<double> commonWork(const SideTicks& base, const SideTicks& fresh)
+// size is in the key; veskar's floating-point test does 50 times less after a failed calibration),
+// and some work at all: a rate of n/a in every run, or of 0, leaves the printed values to judge.
+// A seconds figure divides nothing: its work is 0.
+std::optional<double> commonWork(const FigureKind& kind, const SideTicks& base, const SideTicks& fresh)
 {
+    if (kind.secondsName.empty())
+        return 0.0;
     std::vector<double> works = base.works;
     works.insert(works.end(), fresh.works.begin(), fresh.works.end());
-    if (works.empty())
-        return 0.0;
+    if (works.empty() || !(works.front() > 0.0) || !std::isfinite(works.front()))
+        return std::nullopt;
     for (double work : works)
-        if (std::fabs(work - works.front()) > 1e-9 * std::fabs(works.front()))
+        if (!(std::fabs(work - works.front()) <= 1e-9 * works.front()))
             return std::nullopt;
     return works.front();
 }
@@ -296,7 +304,7 @@ FigureComparison compareSamples(const FigureSamples& samples, const CompareRule&
     if (kind != nullptr && ticksRecoverable(*kind)) {
         const std::optional<SideTicks> base = recoveredTicks(samples.baseRuns, *kind);
         const std::optional<SideTicks> fresh = base ? recoveredTicks(samples.freshRuns, *kind) : std::nullopt;
-        const std::optional<double> work = fresh ? commonWork(*base, *fresh) : std::nullopt;
+        const std::optional<double> work = fresh ? commonWork(*kind, *base, *fresh) : std::nullopt;
         if (work) {
             compareTicks(result, *base, *fresh, *kind, *work, rule);
             return result;

@@ -152,6 +152,43 @@ TEST(ComparisonTicks, TheChangeShownIsTheOneJudged)
     }
 }
 
+// Documents may hold what no run printed: spans of more ticks than a double counts, rates of
+// nothing. Such sides are compared by their printed values, never by ticks that overflow into
+// an infinite change or an interval of NaN.
+TEST(ComparisonTicks, SpansNoRunCouldTakeAreNoTickCounts)
+{
+    const auto side = [](const std::string& seconds, const std::string& rate) {
+        Report run{"veskar", "doc", 0, 0, "", "", "", {}};
+        run.figures = {Figure{"copy_array", "", seconds, "s"}, Figure{"copy_array", "", rate, "op/s"}};
+        return std::vector<Report>(6, run);
+    };
+    struct HostileCase {
+        const char* row;
+        std::vector<Report> base, fresh;
+        bool secondsByTicks;  // the seconds are a span a run could take; the rate never is here
+    };
+    const std::string tooLong = "1" + std::string(307, '0') + ".000";  // 1e310 ticks: infinite
+    const std::string veryLong = "1" + std::string(300, '0') + ".000";
+    const HostileCase cases[] = {
+        {"a span of 1e310 ticks", side(tooLong, "0"), side(veryLong, "0"), false},
+        {"a span of 1e303 ticks against one of 1e9", side(veryLong, "0"), side("1000000.000", "0"), false},
+        {"a rate of nothing over a million seconds", side("1000000.000", "0"), side("1000000.000", "0"), true},
+    };
+    for (const HostileCase& row : cases) {
+        const Comparison comparison = compareRuns(row.base, row.fresh, CompareRule{});
+        ASSERT_EQ(comparison.figures.size(), 2u) << row.row;
+        for (const FigureComparison& figure : comparison.figures) {
+            const bool byTicks = row.secondsByTicks && figure.key.unit == "s";
+            EXPECT_EQ(figure.test == CompareTest::DifferenceOfMeans, byTicks) << row.row << " " << figure.key.unit;
+            for (const std::optional<double>& value :
+                 {figure.changePercent, figure.changeLowPercent, figure.changeHighPercent, figure.p})
+                if (value) {
+                    EXPECT_TRUE(std::isfinite(*value)) << row.row << " " << figure.key.unit;
+                }
+        }
+    }
+}
+
 // A veskar report of one row: its seconds and its operations per second, as the report prints them.
 Report copyRun(double ticks)
 {
