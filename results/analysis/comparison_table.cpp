@@ -45,8 +45,9 @@ std::string medianText(const std::optional<double>& median, int decimals, std::s
 // fewer where that does not fit the column.
 std::string estimateText(double value, std::size_t width)
 {
+    // A rate over a span estimated at 0 ticks has no value, as the report's n/a has none.
     if (!std::isfinite(value))
-        return value > 0 ? "inf" : "n/a";
+        return "n/a";
     const double magnitude = std::fabs(value);
     const int integerDigits = magnitude >= 1.0 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
     const int leadingZeros = magnitude > 0.0 && magnitude < 1.0 ? -static_cast<int>(std::floor(std::log10(magnitude))) - 1 : 0;

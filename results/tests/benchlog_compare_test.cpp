@@ -79,6 +79,8 @@ struct Fixtures {
         writeWholeFile(path("zero.log"), repeated(sampleLogBlock(0), 6));            // every pass 0.00 s
         writeWholeFile(path("veskar.txt"), repeated(sampleSystemOutput(), 6));
         writeWholeFile(path("veskar-slow.txt"), repeated(sampleSystemOutput(80), 6));
+        writeWholeFile(path("veskar-zero.txt"), repeated(sampleSystemOutput(0), 6));  // every row 0.000 s
+        writeWholeFile(path("veskar-four.txt"), repeated(sampleSystemOutput(80), 4));
         std::vector<std::pair<std::string, std::string>> huge = runsOf("", std::string("1").append(63, '0'), 5);
         writeWholeFile(path("huge.json"), documentOf(huge));
         std::vector<std::pair<std::string, std::string>> ends = runsOf("", std::string("-110").append(306, '0'), 3);
@@ -144,6 +146,10 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
          "BASE and NEW have no figure in common (38 only in BASE, 21 only in NEW)"},
         {"standard input on both sides", {"compare", "-", "-"}, 2, {}, {}, "BASE and NEW cannot both be standard input"},
         {"veskar slower", {"compare", at("veskar.txt"), at("veskar-slow.txt")}, 1, {"random_copy_array B/s"}, {}, ""},
+        {"veskar rows of 0 ticks: no rate, no change, within 100 columns", {"compare", at("veskar-zero.txt"),
+         at("veskar.txt")}, 0, {"  random_copy_array B/s    6/6       n/a  2.097e+09                      below clock resolution"}, {"inf", "nan", "%  below"}, ""},
+        {"four runs of veskar: the change shown, no verdict", {"compare", at("veskar.txt"), at("veskar-four.txt")}, 0,
+         {"  random_copy_array B/s    6/4  2.097e+09  1.311e+09  -37.5 %              too few runs"}, {"slower"}, ""},
     };
     for (const CompareCase& row : cases) {
         const ProgramRun result = benchlog(row.arguments);
@@ -195,6 +201,48 @@ TEST(BenchlogCompare, JsonWritesSizesAsNumbersAndNoChangeBelowResolution)
     }
     EXPECT_EQ(document["figures"][0]["file_mb"], 2);
     EXPECT_EQ(document["figures"][0]["record_size"], 512);
+}
+
+const nlohmann::json* figureOf(const nlohmann::json& document, const std::string& name, int recordSize,
+                               const std::string& unit)
+{
+    for (const nlohmann::json& figure : document["figures"])
+        if (figure["figure"] == name && figure["record_size"] == recordSize && figure["unit"] == unit)
+            return &figure;
+    return nullptr;
+}
+
+TEST(BenchlogCompare, JsonCarriesEachSidesEstimateAndTheChangesInterval)
+{
+    const Fixtures fixtures;
+    const ProgramRun json =
+        benchlog({"compare", "--json", "--alpha", "0.01", fixtures.path("twenty.log"), fixtures.path("twenty-one.log")});
+    ASSERT_EQ(json.exitStatus, 1) << json.standardError;
+    const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
+    EXPECT_DOUBLE_EQ(document["interval_percent"].get<double>(), 99.0);
+
+    // The 512-byte column's four passes, 800 ms against 840 in every run: by their ticks.
+    const nlohmann::json* total = figureOf(document, "size_total", 512, "s");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ((*total)["estimator"], "mean_ticks");
+    EXPECT_EQ((*total)["test"], "difference_of_means");
+    EXPECT_DOUBLE_EQ((*total)["base_estimate"].get<double>(), 0.8);
+    EXPECT_DOUBLE_EQ((*total)["new_ticks_per_run"].get<double>(), 840);
+    EXPECT_LE((*total)["base_ci_low"].get<double>(), 0.8);
+    EXPECT_GE((*total)["base_ci_high"].get<double>(), 0.8);
+    EXPECT_NEAR((*total)["change_percent"].get<double>(), 5.0, 1e-9);
+    EXPECT_LT((*total)["change_ci_low_percent"].get<double>(), 5.0);
+    EXPECT_GT((*total)["change_ci_high_percent"].get<double>(), 5.0);
+    EXPECT_EQ((*total)["verdict"], "slower");
+
+    // One pass, printed 0.20 and 0.21: a bound per side, and the exact U test of what was printed.
+    const nlohmann::json* pass = figureOf(document, "seq_write", 512, "s");
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ((*pass)["estimator"], "bound");
+    EXPECT_EQ((*pass)["test"], "exact_u");
+    EXPECT_TRUE((*pass)["change_ci_low_percent"].is_null());
+    EXPECT_LE((*pass)["new_ci_low"].get<double>(), 0.21);
+    EXPECT_GE((*pass)["new_ci_high"].get<double>(), 0.21);
 }
 
 // Two interleaved series of one build, `orvane d 1 0` twenty times each in one drive folder:
