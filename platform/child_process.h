@@ -3,6 +3,7 @@
 // nothing but wait: no reads, no polling, no output of its own competing with the measurement.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,17 @@ struct ChildEnding {
 // input is empty. Returns when the child has ended.
 ChildEnding runChild(const std::string& programPath, const std::vector<std::string>& arguments);
 
-// From now on Ctrl-C (and a termination request) is not the end of benchlog: the signal is
-// handed to the running child, which ends in its own way, and interruptionSignal() reports it.
-// A signal the user chose to ignore stays ignored.
+// From now on Ctrl-C, a termination request, a closed terminal (SIGHUP), SIGQUIT and SIGPIPE are
+// not the end of benchlog: the signal is handed to the running child exactly once, the child
+// ends in its own way, and interruptionSignal() reports it. A signal the user chose to ignore
+// stays ignored. Once an interruption has come, runChild starts no further child.
 void installInterruptForwarding();
 int interruptionSignal();  // 0 until an interruption came
 
 // The status a shell reports for a program ended by that signal (130 for Ctrl-C).
 int statusForInterruption(int signalNumber);
+
+// Writes text to stream and flushes it. A closed pipe or terminal behind the stream fails the
+// write (false) instead of raising SIGPIPE, which benchlog would otherwise take for an
+// interruption, or die of.
+bool writeWithoutPipeSignal(std::FILE* stream, const std::string& text);

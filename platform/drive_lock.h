@@ -13,3 +13,9 @@ enum class DriveLock {
 // Locks the directory that holds the file logicalName names (a drive-letter name such as
 // "d:\ORVANE.$$$"). Two names of one directory are one drive.
 DriveLock lockDriveOf(const char* logicalName);
+
+// For a run that only tidies up after another (benchlog after an interrupted orvane): takes the
+// drive's lock, runs work(context) while holding it and releases it at once. work does not run
+// when another run holds the drive, so nothing of a live run is ever removed. A plain function
+// pointer: orvane compiles this file too, and links the C library alone.
+DriveLock whileDriveLocked(const char* logicalName, void (*work)(void* context), void* context);

@@ -13,8 +13,12 @@
 
 #include "platform/drive_names.h"
 
-DriveLock lockDriveOf(const char* logicalName)
+namespace {
+
+// The lock and the descriptor that holds it, -1 when it is not held.
+DriveLock lockDrive(const char* logicalName, int& descriptor)
 {
+    descriptor = -1;
     char path[PATH_MAX];
     if (!mapDriveName(logicalName, path, sizeof path))
         return DriveLock::Unavailable;
@@ -26,10 +30,31 @@ DriveLock lockDriveOf(const char* logicalName)
     const int directory = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0)
         return DriveLock::Unavailable;  // the scratch file's open reports the missing drive
-    if (flock(directory, LOCK_EX | LOCK_NB) == 0)
-        return DriveLock::Held;  // the descriptor stays open: it is the lock
+    if (flock(directory, LOCK_EX | LOCK_NB) == 0) {
+        descriptor = directory;
+        return DriveLock::Held;
+    }
     const int error = errno;
     close(directory);
     // A file system that keeps no locks (some network mounts) still gets its run.
     return error == EWOULDBLOCK ? DriveLock::InUse : DriveLock::Unavailable;
+}
+
+}  // namespace
+
+DriveLock lockDriveOf(const char* logicalName)
+{
+    int descriptor = -1;
+    return lockDrive(logicalName, descriptor);  // the descriptor stays open: it is the lock
+}
+
+DriveLock whileDriveLocked(const char* logicalName, void (*work)(void* context), void* context)
+{
+    int descriptor = -1;
+    const DriveLock lock = lockDrive(logicalName, descriptor);
+    if (lock == DriveLock::Held) {
+        work(context);
+        close(descriptor);
+    }
+    return lock;
 }

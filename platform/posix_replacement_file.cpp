@@ -2,6 +2,7 @@
 // the mode a plain fopen would give a new file or the old file's own, and rename(2), which
 // replaces the final name in one step.
 #include "platform/replacement_file.h"
+#include "platform/replacement_file_steps.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -24,13 +25,6 @@ mode_t newFileMode()
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
-}
-
-void removeTemporary(ReplacementFile& file)
-{
-    if (!file.temporaryPath.empty())
-        unlink(file.temporaryPath.c_str());
-    file.temporaryPath.clear();
 }
 
 }  // namespace
@@ -60,48 +54,27 @@ bool openReplacement(ReplacementFile& file, const std::string& finalPath)
         (file.stream = fdopen(descriptor, "wb")) == nullptr) {
         const int error = errno;
         close(descriptor);
-        removeTemporary(file);
+        removeFileQuietly(file.temporaryPath);
+        file.temporaryPath.clear();
         errno = error;
         return false;
     }
     return true;
 }
 
-bool commitReplacement(ReplacementFile& file)
+bool syncStreamToDisk(std::FILE* stream)
 {
-    bool written = file.stream != nullptr;
-    int error = written ? 0 : EBADF;
-    if (written && (std::fflush(file.stream) != 0 || std::ferror(file.stream) != 0)) {
-        written = false;
-        error = errno != 0 ? errno : EIO;
-    }
-    // A disk that fills while the data is still in the page cache reports it at fsync or close.
-    if (written && !file.temporaryPath.empty() && fsync(fileno(file.stream)) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (file.stream != nullptr && std::fclose(file.stream) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    file.stream = nullptr;
-    if (written && !file.temporaryPath.empty()) {
-        if (rename(file.temporaryPath.c_str(), file.finalPath.c_str()) == 0)
-            file.temporaryPath.clear();
-        else
-            written = false, error = errno;
-    }
-    removeTemporary(file);
-    errno = error;
-    return written;
+    return fsync(fileno(stream)) == 0;
 }
 
-void abandonReplacement(ReplacementFile& file)
+bool moveFileOver(const std::string& from, const std::string& to)
 {
-    if (file.stream != nullptr)
-        std::fclose(file.stream);
-    file.stream = nullptr;
-    removeTemporary(file);
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+void removeFileQuietly(const std::string& path)
+{
+    unlink(path.c_str());
 }
 
 bool sameExistingFile(const std::string& first, const std::string& second)

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -101,7 +102,9 @@ ChildEnding runChild(const std::string& programPath, const std::vector<std::stri
     startup.hStdOutput = output;
     startup.hStdError = errors;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    if (receivedSignal != 0) {
+        ending.startError = "interrupted before it started";  // the user wants no further run
+    } else if (!CreateProcessA(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
         ending.startError = "CreateProcess failed with error " + std::to_string(GetLastError());
     } else {
@@ -139,4 +142,10 @@ int interruptionSignal()
 int statusForInterruption(int signalNumber)
 {
     return 128 + signalNumber;
+}
+
+// A console stream raises no signal when its reader is gone; a failed write is simply false.
+bool writeWithoutPipeSignal(std::FILE* stream, const std::string& text)
+{
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
 }

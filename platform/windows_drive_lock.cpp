@@ -26,8 +26,12 @@ HANDLE createDriveMutex(const char* prefix, const BY_HANDLE_FILE_INFORMATION& id
 
 }  // namespace
 
-DriveLock lockDriveOf(const char* logicalName)
+namespace {
+
+// The lock and the mutex handle that holds it, null when it is not held.
+DriveLock lockDrive(const char* logicalName, HANDLE& held)
 {
+    held = nullptr;
     char path[MAX_PATH];
     if (!mapDriveName(logicalName, path, sizeof path))
         return DriveLock::Unavailable;
@@ -59,5 +63,25 @@ DriveLock lockDriveOf(const char* logicalName)
         CloseHandle(mutex);
         return DriveLock::InUse;
     }
-    return DriveLock::Held;  // the handle stays open: it is the lock
+    held = mutex;
+    return DriveLock::Held;
+}
+
+}  // namespace
+
+DriveLock lockDriveOf(const char* logicalName)
+{
+    HANDLE held = nullptr;
+    return lockDrive(logicalName, held);  // the handle stays open: it is the lock
+}
+
+DriveLock whileDriveLocked(const char* logicalName, void (*work)(void* context), void* context)
+{
+    HANDLE held = nullptr;
+    const DriveLock lock = lockDrive(logicalName, held);
+    if (lock == DriveLock::Held) {
+        work(context);
+        CloseHandle(held);
+    }
+    return lock;
 }

@@ -1,6 +1,7 @@
 // Windows replacement files: a uniquely named file in the same folder, and MoveFileEx with
 // MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, which replaces the final name whole.
 #include "platform/replacement_file.h"
+#include "platform/replacement_file_steps.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,13 +16,6 @@ std::string folderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return path.substr(0, slash + 1);
-}
-
-void removeTemporary(ReplacementFile& file)
-{
-    if (!file.temporaryPath.empty())
-        DeleteFileA(file.temporaryPath.c_str());
-    file.temporaryPath.clear();
 }
 
 }  // namespace
@@ -50,45 +44,30 @@ bool openReplacement(ReplacementFile& file, const std::string& finalPath)
     file.stream = std::fopen(name, "wb");
     if (file.stream == nullptr) {
         const int error = errno;
-        removeTemporary(file);
+        removeFileQuietly(file.temporaryPath);
+        file.temporaryPath.clear();
         errno = error;
         return false;
     }
     return true;
 }
 
-bool commitReplacement(ReplacementFile& file)
+bool syncStreamToDisk(std::FILE* stream)
 {
-    bool written = file.stream != nullptr;
-    int error = written ? 0 : EBADF;
-    if (written && (std::fflush(file.stream) != 0 || std::ferror(file.stream) != 0 ||
-                    (!file.temporaryPath.empty() && _commit(_fileno(file.stream)) != 0))) {
-        written = false;
-        error = errno != 0 ? errno : EIO;
-    }
-    if (file.stream != nullptr && std::fclose(file.stream) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    file.stream = nullptr;
-    if (written && !file.temporaryPath.empty()) {
-        if (MoveFileExA(file.temporaryPath.c_str(), file.finalPath.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            file.temporaryPath.clear();
-        else
-            written = false, error = EACCES;
-    }
-    removeTemporary(file);
-    errno = error;
-    return written;
+    return _commit(_fileno(stream)) == 0;
 }
 
-void abandonReplacement(ReplacementFile& file)
+bool moveFileOver(const std::string& from, const std::string& to)
 {
-    if (file.stream != nullptr)
-        std::fclose(file.stream);
-    file.stream = nullptr;
-    removeTemporary(file);
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return false;
+}
+
+void removeFileQuietly(const std::string& path)
+{
+    DeleteFileA(path.c_str());
 }
 
 bool sameExistingFile(const std::string& first, const std::string& second)

@@ -24,6 +24,8 @@ inline constexpr int exitAllRead = 0;
 inline constexpr int exitSomeDamaged = 1;  // csv and json: some block was skipped
 inline constexpr int exitSlower = 1;       // compare: some figure got slower
 inline constexpr int exitBadInput = 2;     // usage, unreadable input, no block at all
+inline constexpr int exitRunFailed = 1;    // run: some run failed
+inline constexpr int exitNotWritten = 2;   // run: the results file failed; they went elsewhere
 
 // 2 when an input was unusable, 1 when a block was damaged, else 0.
 inline int readingStatus(const ReadSummary& summary)

@@ -1,5 +1,5 @@
 // benchlog run: runs orvane and veskar repeatedly and records the figures with the machine's
-// facts and the regime of every figure.
+// facts and the regime of every figure. The options are checked here, before anything runs.
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,23 +7,76 @@
 #include "results/commands/command.h"
 #include "results/run/session.h"
 
+namespace {
+
+// CLI11 puts the option's name before each message; the words follow command.h's checks.
+CLI::Validator driveLetter()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            // "d:" as Windows writes a drive is taken too; orvane is given the letter alone.
+            const bool letter = (text.size() == 1 || (text.size() == 2 && text[1] == ':')) &&
+                                ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+            return letter ? "" : "'" + text + "' is not a drive letter, a to z";
+        },
+        "LETTER");
+}
+
+// orvane reads only the first character of its size: "10" would run 1 MB. benchlog takes the
+// size in megabytes and hands orvane its own character for it.
+CLI::Validator fileSize()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            for (const char* size : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", ":"})
+                if (text == size)
+                    return "";
+            return "'" + text + "' is not a file size in MB from 1 to 10 (or : for 10)";
+        },
+        "1..10");
+}
+
+int exitStatusOf(const RunOutcome& outcome)
+{
+    switch (outcome.ending) {
+    case RunEnding::AllReported:
+        return exitAllRead;
+    case RunEnding::SomeFailed:
+        return exitRunFailed;
+    case RunEnding::Refused:
+        return exitBadInput;
+    case RunEnding::ResultsNotWritten:
+        return exitNotWritten;
+    case RunEnding::Interrupted:
+        return statusForInterruption(outcome.signalNumber);
+    }
+    return exitBadInput;
+}
+
+}  // namespace
+
 void addRunCommand(CLI::App& app, CommandOutcome& outcome)
 {
     CLI::App* command = app.add_subcommand(
         "run", "Run the benchmarks repeatedly, interleaved, and record every figure with the machine's facts");
     auto request = std::make_shared<RunRequest>();
-    command->add_option("--repeat", request->repeat, "Runs of each build (default 5)")->check(CLI::PositiveNumber);
-    command->add_option("--drive", request->drive, "orvane's drive letter (default d)");
-    command->add_option("--size", request->size, "orvane's file size character: 1 to 9, : for 10 MB (default 2)");
+    command->add_option("--repeat", request->repeat, "Runs of each build, 1 to " + std::to_string(maximumRepeat) + " (default 5)")
+        ->check(wholeNumberWithin(1, maximumRepeat));
+    command->add_option("--drive", request->drive, "orvane's drive letter (default d)")->check(driveLetter());
+    command->add_option("--size", request->size, "orvane's file size in MB, 1 to 10, or : for 10 (default 2)")
+        ->check(fileSize());
     command->add_option("--programs", request->programs, "Programs to run (default orvane,veskar)")
         ->delimiter(',')
         ->check(CLI::IsMember({"orvane", "veskar"}));
     command->add_option("--builds", request->builds, "Builds to run instead, e.g. orvane,orvane-v3")->delimiter(',');
     command->add_option("-o,--output", request->outputPath,
                         "Results file (default benchlog-HOST-YYYYmmdd-HHMMSS.json in the current directory)");
+    command->add_flag("--wide", request->wide, "Show the minimum and maximum in the summary too (126 columns)");
     command->footer(
         "Programs are taken from benchlog's own directory, then from PATH. orvane runs in console mode\n"
         "(orvane DRIVE SIZE 0), so no ORVANE.LOG is written; ORVANE_DRIVES passes through.\n"
-        "Exit status: 0 all runs reported, 1 a run failed, 2 usage or results file, 130 after Ctrl-C.");
-    command->callback([request, &outcome] { outcome.exitStatus = runBenchmarks(*request); });
+        "Exit status: 0 all runs reported, 1 a run failed, 2 usage or results file (when the runs\n"
+        "are done, they are saved in the temporary folder instead and its path is printed),\n"
+        "128+n after signal n (130 Ctrl-C, 129 SIGHUP, 131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM).");
+    command->callback([request, &outcome] { outcome.exitStatus = exitStatusOf(runBenchmarks(*request, platformRunSystem())); });
 }

@@ -15,6 +15,7 @@ struct RunAttempt {
     double wallSeconds = 0.0;        // from start to end of the child, as benchlog saw it
     std::optional<Report> record; // the report's figures; none for a failed run
     std::string failure;             // "" for a run that reported; else what went wrong
+    bool interrupted = false;        // an interruption ended it before it could report
 };
 
 // Reads the child's standard output as a report of the program; records a failure when the

@@ -12,12 +12,9 @@ struct PlannedBuild {
     std::string path;       // where it was found
 };
 
-struct PlannedRun {
-    int build = 0;       // index into the planned builds
-    int repetition = 0;  // 1 to the repeat count
-};
-
-std::vector<PlannedRun> interleavedRuns(int buildCount, int repeat);
+// The builds of one round (the first is round 1) in the order they run, as indexes into the
+// planned builds. Rounds are asked for one at a time, so no plan of every run is ever built.
+std::vector<int> roundOrder(int buildCount, int round);
 
 // The program a build name belongs to: "orvane-v3" is an orvane build. Empty for a name of
 // neither program.

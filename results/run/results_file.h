@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "platform/machine_facts.h"
 #include "results/analysis/figure_summary.h"
+#include "results/formats/json.h"
 #include "results/run/attempt.h"
 #include "results/run/plan.h"
 
@@ -21,7 +21,18 @@ struct RunContext {
     bool interrupted = false;
     std::string diskRegime;   // orvane's regime on this machine
     std::string arrayRegime;  // veskar's memory rows
+    std::string size;         // the file size the run asked orvane for, "1" to "10" or ":"
 };
 
-nlohmann::json runDocument(const RunContext& context, const std::vector<PlannedBuild>& builds,
+// Keys in the order written, as the README lists them.
+JsonValue runDocument(const RunContext& context, const std::vector<PlannedBuild>& builds,
                            const std::vector<RunAttempt>& attempts, const std::vector<FigureSummary>& figures);
+
+// The document as the file holds it. Text from outside (paths, messages, a host name) need not
+// be UTF-8, which JSON requires: a byte that is not part of a UTF-8 character is recorded as the
+// character of its own number (U+0080 to U+00FF, as Latin-1 reads it), so nothing aborts the
+// write and a Latin-1 name reads as it was meant.
+std::string resultsText(const JsonValue& document);
+
+// text with every byte that is not part of a UTF-8 character read as Latin-1.
+std::string utf8Text(const std::string& text);

@@ -1,39 +1,29 @@
-// The run loop. Everything that is not a measurement (finding the programs, reading the machine's
-// facts, parsing, statistics, writing) happens before the first child or after the last; between
-// two children benchlog only reads the finished child's output and redraws its progress.
+// The run loop and the steps around it. Everything that is not a measurement (finding the
+// programs, reading the machine's facts, parsing, statistics, writing) happens before the first
+// child or after the last; between two children benchlog only reads the finished child's output
+// and redraws its progress. Every question to the system goes through the RunSystem.
 #include "results/run/session.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <optional>
 
-#include "platform/child_process.h"
-#include "platform/clock.h"
-#include "platform/drive_names.h"
-#include "platform/machine_facts.h"
-#include "platform/program_search.h"
-#include "platform/terminal.h"
+#include "platform/replacement_file.h"
 #include "results/analysis/figure_summary.h"
-#include "results/run/progress.h"
 #include "results/analysis/regime.h"
-#include "results/run/attempt.h"
-#include "results/run/results_file.h"
-#include "results/run/plan.h"
 #include "results/analysis/statistics.h"
+#include "results/report/figure_catalogue.h"
+#include "results/run/plan.h"
+#include "results/run/progress.h"
+#include "results/run/results_file.h"
 #include "results/run/summary_table.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 bool isAsciiLetter(char c)
 {
@@ -54,7 +44,7 @@ std::string isoTime(const LocalTime& time)
 }
 
 // A host name may hold characters a file name should not.
-std::string defaultOutputPath(const std::string& host, const LocalTime& time)
+std::string defaultFileName(const std::string& host, const LocalTime& time)
 {
     std::string safeHost;
     for (char c : host)
@@ -65,80 +55,245 @@ std::string defaultOutputPath(const std::string& host, const LocalTime& time)
            "-" + twoDigits(time.hour) + twoDigits(time.minute) + twoDigits(time.second) + ".json";
 }
 
-// Drive letter L's directory as orvane finds it ($ORVANE_DRIVES/l on POSIX, L:\ on Windows).
-std::string driveDirectory(char letter, const char* rest)
+// A child's message, a path or a build name on a terminal: control bytes (an escape sequence,
+// a carriage return, a bell) are shown as \xNN instead of acting on the terminal.
+std::string printable(const std::string& text)
 {
-    const std::string logical = std::string(1, letter) + ":\\" + rest;
-    char path[4096];
-    return mapDriveName(logical.c_str(), path, sizeof path) ? path : "";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
-// orvane deletes its scratch file when a signal ends it, but an older build or a child killed
-// outright leaves it. It is ours (our child made it) and up to 10 MB, so it goes; a link or
-// anything but a regular file is left alone.
-void removeLeftScratchFile(char driveLetter)
+bool isOrvane(const PlannedBuild& build)
 {
-    const std::string scratch = driveDirectory(driveLetter, "ORVANE.$$$");
-    std::error_code error;
-    if (!scratch.empty() && std::filesystem::symlink_status(scratch, error).type() == std::filesystem::file_type::regular)
-        std::filesystem::remove(scratch, error);
+    return programNamed(build.program) == Program::Orvane;
 }
 
-bool planBuilds(const RunRequest& request, std::vector<PlannedBuild>& builds)
+bool planBuilds(const RunRequest& request, const RunSystem& system, std::vector<PlannedBuild>& builds)
 {
-    std::vector<std::string> names = request.builds;
-    if (names.empty())
-        names = request.programs;
+    const std::vector<std::string>& names = request.builds.empty() ? request.programs : request.builds;
     for (const std::string& name : names) {
         const std::string program = programOfBuild(name);
         if (program.empty()) {
-            std::fprintf(stderr, "benchlog run: %s is no build of orvane or veskar\n", name.c_str());
+            system.writeDiagnostics("benchlog run: " + printable(name) + " is no build of orvane or veskar\n");
             return false;
         }
-        const std::string path = findProgram(name);
+        const std::string path = system.findProgram(name);
         if (path.empty()) {
-            std::fprintf(stderr, "benchlog run: cannot find %s beside benchlog or on PATH\n", name.c_str());
+            system.writeDiagnostics("benchlog run: cannot find " + name + " beside benchlog or on PATH\n");
             return false;
         }
-        bool known = false;
-        for (const PlannedBuild& build : builds)
-            known = known || build.buildName == name;
-        if (!known)
+        if (std::none_of(builds.begin(), builds.end(), [&](const PlannedBuild& b) { return b.buildName == name; }))
             builds.push_back({program, name, path});
     }
     if (builds.empty()) {
-        std::fprintf(stderr, "benchlog run: no program to run\n");
+        system.writeDiagnostics("benchlog run: no program to run\n");
         return false;
     }
     return true;
 }
 
+// The results file is opened before the first run, so a run of many minutes cannot end in a
+// file that cannot be written; an existing file stays as it is until the new one is complete.
+bool openResults(const std::string& path, const std::vector<PlannedBuild>& builds, const RunSystem& system,
+                 ReplacementFile& results)
+{
+    for (const PlannedBuild& build : builds)
+        if (sameExistingFile(path, build.path)) {
+            system.writeDiagnostics("benchlog run: the results file " + printable(path) + " is the program " +
+                                    build.buildName + "; name another file\n");
+            return false;
+        }
+    if (!openReplacement(results, path)) {
+        system.writeDiagnostics("benchlog run: cannot write " + printable(path) + ": " + std::strerror(errno) + "\n");
+        return false;
+    }
+    return true;
+}
+
+// orvane fails at once on a drive folder that does not exist, with a message that names no
+// folder; the user learns which folder it was before the first run.
+void noteMissingDrive(const RunRequest& request, const std::vector<PlannedBuild>& builds, const RunSystem& system)
+{
+    if (std::none_of(builds.begin(), builds.end(), isOrvane))
+        return;
+    const std::string folder = system.driveDirectory(request.drive[0]);
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        system.writeDiagnostics("benchlog run: drive " + request.drive.substr(0, 1) + " is the folder " +
+                                printable(folder.empty() ? "(none)" : folder) +
+                                ", which does not exist: orvane cannot run there\n");
+}
+
+RunContext gatherContext(const RunRequest& request, const RunSystem& system, const LocalTime& startedAt)
+{
+    RunContext context;
+    context.startedAt = isoTime(startedAt);
+    context.repeat = request.repeat;
+    context.machine = system.machineFacts();
+    context.drive = system.driveFacts(system.driveDirectory(request.drive[0]));
+    context.arrayRegime = arrayRegime(context.machine.caches);
+    context.size = request.size;
+    return context;
+}
+
 std::vector<std::string> argumentsFor(const PlannedBuild& build, const RunRequest& request)
 {
     // Log switch 0: the report comes to the console, so the user's ORVANE.LOG is never touched.
-    if (build.program == "orvane")
-        return {request.drive, request.size, "0"};
+    if (isOrvane(build))
+        return {request.drive.substr(0, 1), orvaneSizeArgument(request.size), "0"};
     return {};
 }
 
-double estimateLeft(const std::vector<RunAttempt>& attempts, const std::vector<PlannedRun>& plan, std::size_t next)
+// Standard error between runs: the bar on a terminal, plain lines elsewhere. Once standard error
+// is gone (a closed pipe or terminal), nothing more is written to it and the runs go on.
+struct ProgressDisplay {
+    const RunSystem& system;
+    bool bar = false;
+    bool open = true;
+
+    void show(const std::string& text)
+    {
+        open = open && system.writeDiagnostics(text);
+    }
+};
+
+// Seconds left: every run still to come at the mean of its build's runs so far. Unknown while a
+// build still to run has not run once: builds can differ a hundredfold, and a guess from the
+// others would show "0:00 left" before an hour of work.
+double estimateLeft(const std::vector<RunAttempt>& attempts, const std::vector<int>& runsLeft)
 {
     std::map<int, std::pair<double, int>> byBuild;
-    double all = 0.0;
     for (const RunAttempt& attempt : attempts) {
         byBuild[attempt.build].first += attempt.wallSeconds;
         ++byBuild[attempt.build].second;
-        all += attempt.wallSeconds;
     }
-    if (attempts.empty())
-        return -1.0;
     double left = 0.0;
-    for (std::size_t i = next; i < plan.size(); ++i) {
-        const auto found = byBuild.find(plan[i].build);
-        left += found != byBuild.end() ? found->second.first / found->second.second
-                                       : all / static_cast<double>(attempts.size());
+    for (std::size_t build = 0; build < runsLeft.size(); ++build) {
+        if (runsLeft[build] == 0)
+            continue;
+        const auto found = byBuild.find(static_cast<int>(build));
+        if (found == byBuild.end())
+            return -1.0;
+        left += runsLeft[build] * found->second.first / found->second.second;
     }
     return left;
+}
+
+// A run counts as done when it was not cut short by the interruption.
+int runsDone(const std::vector<RunAttempt>& attempts)
+{
+    return static_cast<int>(std::count_if(attempts.begin(), attempts.end(),
+                                          [](const RunAttempt& attempt) { return !attempt.interrupted; }));
+}
+
+RunAttempt runOnce(const PlannedBuild& build, int buildIndex, int repetition, const RunRequest& request,
+                   const RunSystem& system)
+{
+    RunAttempt attempt;
+    attempt.build = buildIndex;
+    attempt.repetition = repetition;
+    const double start = system.secondsNow();
+    attempt.ending = system.runChild(build.path, argumentsFor(build, request));
+    attempt.wallSeconds = system.secondsNow() - start;
+    return attempt;
+}
+
+// What the finished child reported, or why it did not. None for a child that an interruption
+// kept from starting at all: there is no run to record.
+std::optional<RunAttempt> settled(RunAttempt attempt, const PlannedBuild& build, const RunRequest& request,
+                                  const RunSystem& system)
+{
+    const bool interrupted = system.interruptionSignal() != 0;
+    if (interrupted && !attempt.ending.started)
+        return std::nullopt;
+    if (interrupted && isOrvane(build))
+        system.tidyDrive(request.drive[0]);
+    settleAttempt(attempt, build.program, build.buildName);
+    // The report is parsed; its text is not kept, so ten thousand runs stay a few megabytes.
+    attempt.ending.standardOutput.clear();
+    attempt.ending.standardOutput.shrink_to_fit();
+    attempt.ending.standardError.clear();
+    attempt.ending.standardError.shrink_to_fit();
+    if (interrupted && !attempt.failure.empty()) {
+        attempt.failure = "interrupted (" + attempt.failure + ")";
+        attempt.interrupted = true;
+    }
+    return attempt;
+}
+
+bool anotherRound(const RunRequest& request, int roundsDone, const std::vector<RunAttempt>& attempts)
+{
+    if (request.anotherRound)
+        return request.anotherRound(roundsDone, attempts);
+    return roundsDone < request.repeat;
+}
+
+// The bar before a run; on a terminal only, the plain lines tell of finished runs.
+void showStarting(ProgressDisplay& display, const Progress& progress)
+{
+    if (display.bar)
+        display.show(progressBar(progress));
+}
+
+// A finished run: a plain line, or on a terminal a line above the bar for a failure only.
+void showFinished(ProgressDisplay& display, const Progress& progress, const std::string& buildName,
+                  const RunAttempt& attempt)
+{
+    const std::string outcome = attempt.failure.empty() ? "" : ": failed, " + printable(attempt.failure);
+    const std::string line = finishedRunLine(progress, buildName, attempt.wallSeconds, outcome);
+    if (!display.bar)
+        display.show(line);
+    else if (!outcome.empty())
+        display.show("\r\x1b[K" + line);
+}
+
+// The interleaved rounds, until the stopping rule says enough or an interruption comes.
+std::vector<RunAttempt> runRounds(const std::vector<PlannedBuild>& builds, const RunRequest& request,
+                                  const RunSystem& system, ProgressDisplay& display)
+{
+    const int buildCount = static_cast<int>(builds.size());
+    std::vector<RunAttempt> attempts;
+    std::vector<int> runsLeft(builds.size(), request.repeat);
+    const double firstStart = system.secondsNow();
+    for (int round = 1; round == 1 || anotherRound(request, round - 1, attempts); ++round) {
+        for (const int index : roundOrder(buildCount, round)) {
+            if (system.interruptionSignal() != 0)
+                return attempts;
+            const PlannedBuild& build = builds[static_cast<std::size_t>(index)];
+            Progress progress{static_cast<int>(attempts.size()),
+                              std::max(buildCount * request.repeat, static_cast<int>(attempts.size()) + 1),
+                              build.buildName, system.secondsNow() - firstStart, estimateLeft(attempts, runsLeft)};
+            showStarting(display, progress);
+            std::optional<RunAttempt> attempt = settled(runOnce(build, index, round, request, system), build, request, system);
+            if (!attempt)
+                return attempts;
+            attempts.push_back(*attempt);
+            int& left = runsLeft[static_cast<std::size_t>(index)];
+            left = std::max(0, left - 1);
+            progress.done = static_cast<int>(attempts.size());
+            showFinished(display, progress, build.buildName, *attempt);
+        }
+    }
+    return attempts;
+}
+
+// The last state of the bar, left on the screen: after an interruption it shows how far the run
+// got, not a full bar.
+void showLastBar(ProgressDisplay& display, const std::vector<RunAttempt>& attempts, int planned, double seconds)
+{
+    if (display.bar)
+        display.show(progressBar({runsDone(attempts), std::max(planned, static_cast<int>(attempts.size())), "", seconds, -1}) +
+                     "\n");
 }
 
 // Block counts are whole numbers; the median of an even number of runs may fall between two.
@@ -147,9 +302,10 @@ long long medianCount(const std::vector<long long>& counts)
     return std::llround(medianOf(std::vector<double>(counts.begin(), counts.end())));
 }
 
-// The heading note of a build in the summary: its runs and, for orvane, the device's evidence.
-std::string buildNote(const PlannedBuild& build, int index, const std::vector<RunAttempt>& attempts,
-                      const RunContext& context)
+// The note under a build's heading in the summary: its runs and, for orvane, the device's
+// evidence.
+BuildNote buildNote(const PlannedBuild& build, int index, const std::vector<RunAttempt>& attempts,
+                    const RunContext& context)
 {
     int reported = 0;
     int failed = 0;
@@ -164,30 +320,40 @@ std::string buildNote(const PlannedBuild& build, int index, const std::vector<Ru
             outputs.push_back(attempt.ending.blockOutputs);
         }
     }
-    std::string note = std::to_string(reported) + (reported == 1 ? " run" : " runs");
+    BuildNote note;
+    note.runs = std::to_string(reported) + (reported == 1 ? " run" : " runs");
     if (failed > 0)
-        note += ", " + std::to_string(failed) + " failed";
-    if (build.program == "orvane" && !context.diskRegime.empty()) {
-        note += "; " + context.diskRegime;
+        note.runs += ", " + std::to_string(failed) + " failed";
+    if (isOrvane(build) && !context.diskRegime.empty()) {
+        note.runs += "; " + context.diskRegime;
         if (!inputs.empty())
-            note += ", blocks per run (median): " + std::to_string(medianCount(inputs)) + " read from the device, " +
-                    std::to_string(medianCount(outputs)) + " written to the cache";
+            note.evidence = "blocks per run (median): " + std::to_string(medianCount(inputs)) +
+                            " read from the device, " + std::to_string(medianCount(outputs)) + " written to the cache";
     }
-    if (build.program == "veskar" && !context.arrayRegime.empty())
-        note += "; arrays in " + context.arrayRegime;
+    if (programNamed(build.program) == Program::Veskar && !context.arrayRegime.empty())
+        note.runs += "; arrays in " + context.arrayRegime;
     return note;
+}
+
+const FigureKind* kindOf(const FigureSummary& figure)
+{
+    const std::optional<Program> program = programNamed(figure.program);
+    return program ? findFigureKind(*program, figure.figure, figure.recordSize, figure.unit) : nullptr;
 }
 
 void fillRegimes(std::vector<FigureSummary>& figures, const RunContext& context)
 {
     // A rate's regime is that of the seconds it divides by.
     std::map<std::string, const FigureSummary*> seconds;
-    for (const FigureSummary& figure : figures)
-        if (figure.unit == "s")
+    for (const FigureSummary& figure : figures) {
+        const FigureKind* kind = kindOf(figure);
+        if (kind != nullptr && kind->lowerIsBetter)
             seconds[figure.build + "|" + figure.figure + "|" + figure.recordSize] = &figure;
+    }
     for (FigureSummary& figure : figures) {
-        const auto span = seconds.find(figure.build + "|" + secondsFigureOf(figure.program, figure.figure) + "|" +
-                                       figure.recordSize);
+        const FigureKind* kind = kindOf(figure);
+        const std::string spanName = kind != nullptr && !kind->secondsName.empty() ? kind->secondsName : figure.figure;
+        const auto span = seconds.find(figure.build + "|" + spanName + "|" + figure.recordSize);
         std::optional<double> spanSeconds;
         if (span != seconds.end() && span->second->n > 0)
             spanSeconds = span->second->median;
@@ -195,125 +361,114 @@ void fillRegimes(std::vector<FigureSummary>& figures, const RunContext& context)
     }
 }
 
-std::string failureLine(const RunAttempt& attempt)
+std::vector<FigureSummary> summarize(const std::vector<RunAttempt>& attempts, RunContext& context)
 {
-    return attempt.failure.empty() ? "" : ": failed, " + attempt.failure;
-}
-
-}  // namespace
-
-int runBenchmarks(const RunRequest& request)
-{
-    if (request.repeat < 1) {
-        std::fprintf(stderr, "benchlog run: --repeat needs a count of 1 or more\n");
-        return 2;
-    }
-    if (request.drive.empty() || !isAsciiLetter(request.drive[0])) {
-        std::fprintf(stderr, "benchlog run: --drive needs a drive letter, not \"%s\"\n", request.drive.c_str());
-        return 2;
-    }
-    if (request.size.empty()) {
-        std::fprintf(stderr, "benchlog run: --size needs orvane's size character (1 to 9, or : for 10 MB)\n");
-        return 2;
-    }
-    std::vector<PlannedBuild> builds;
-    if (!planBuilds(request, builds))
-        return 2;
-
-    RunContext context;
-    const LocalTime startedAt = readLocalTime();
-    context.startedAt = isoTime(startedAt);
-    context.repeat = request.repeat;
-    context.machine = readMachineFacts();
-    context.drive = readDriveFacts(driveDirectory(request.drive[0], ""));
-    context.arrayRegime = arrayRegime(context.machine.caches);
-
-    // The results file is opened before the first run: a run of many minutes must not end in a
-    // file that cannot be written.
-    const std::string outputPath =
-        request.outputPath.empty() ? defaultOutputPath(context.machine.hostName, startedAt) : request.outputPath;
-    std::ofstream output(outputPath, std::ios::binary | std::ios::trunc);
-    if (!output) {
-        std::fprintf(stderr, "benchlog run: cannot write %s\n", outputPath.c_str());
-        return 2;
-    }
-
-    const std::vector<PlannedRun> plan = interleavedRuns(static_cast<int>(builds.size()), request.repeat);
-    const bool showBar = standardErrorIsTerminal();
-    installInterruptForwarding();
-    std::vector<RunAttempt> attempts;
-    attempts.reserve(plan.size());
-    const Clock::time_point firstStart = Clock::now();
-    for (std::size_t i = 0; i < plan.size() && interruptionSignal() == 0; ++i) {
-        const PlannedBuild& build = builds[static_cast<std::size_t>(plan[i].build)];
-        Progress progress{static_cast<int>(i), static_cast<int>(plan.size()), build.buildName, secondsSince(firstStart),
-                          estimateLeft(attempts, plan, i)};
-        if (showBar) {
-            std::fputs(progressBar(progress).c_str(), stderr);
-            std::fflush(stderr);
-        }
-        RunAttempt attempt;
-        attempt.build = plan[i].build;
-        attempt.repetition = plan[i].repetition;
-        const std::vector<std::string> arguments = argumentsFor(build, request);
-        const Clock::time_point start = Clock::now();
-        attempt.ending = runChild(build.path, arguments);
-        attempt.wallSeconds = secondsSince(start);
-        if (interruptionSignal() != 0 && build.program == "orvane")
-            removeLeftScratchFile(request.drive[0]);
-        settleAttempt(attempt, build.program, build.buildName);
-        if (interruptionSignal() != 0 && !attempt.failure.empty())
-            attempt.failure = "interrupted (" + attempt.failure + ")";
-        attempts.push_back(attempt);
-        progress.done = static_cast<int>(i + 1);
-        if (!showBar)
-            std::fputs(finishedRunLine(progress, build.buildName, attempt.wallSeconds, failureLine(attempt)).c_str(),
-                       stderr);
-        else if (!attempt.failure.empty())
-            std::fprintf(stderr, "\r\x1b[K%s", finishedRunLine(progress, build.buildName, attempt.wallSeconds,
-                                                                 failureLine(attempt)).c_str());
-    }
-    context.interrupted = interruptionSignal() != 0;
-    if (showBar) {
-        Progress done{static_cast<int>(attempts.size()), static_cast<int>(plan.size()), "", secondsSince(firstStart), -1};
-        std::fprintf(stderr, "%s\n", progressBar(done).c_str());
-    }
-
     std::vector<Report> records;
     for (const RunAttempt& attempt : attempts)
         if (attempt.record)
             records.push_back(*attempt.record);
     for (const Report& record : records)
-        if (record.program == "orvane" && context.diskRegime.empty())
+        if (programNamed(record.program) == Program::Orvane && context.diskRegime.empty())
             context.diskRegime = diskRegime(std::strtod(record.fileMb.c_str(), nullptr), context.machine.availableMemoryBytes);
     std::vector<FigureSummary> figures = summarizeFigures(records);
     fillRegimes(figures, context);
+    return figures;
+}
 
-    output << runDocument(context, builds, attempts, figures).dump(1) << "\n";
-    output.close();
-    if (!output) {
-        std::fprintf(stderr, "benchlog run: cannot write %s\n", outputPath.c_str());
-        return 2;
+bool writeAndCommit(ReplacementFile& file, const std::string& text)
+{
+    const bool written = std::fwrite(text.data(), 1, text.size(), file.stream) == text.size();
+    const int error = errno;
+    if (!written) {
+        abandonReplacement(file);
+        errno = error;
+        return false;
     }
+    return commitReplacement(file);
+}
 
-    std::map<std::string, std::string> notes;
-    for (std::size_t b = 0; b < builds.size(); ++b)
-        notes[builds[b].buildName] = buildNote(builds[b], static_cast<int>(b), attempts, context);
-    std::string summary = summaryTable(figures, notes);
-    for (std::size_t b = 0; b < builds.size(); ++b)
-        if (figures.end() == std::find_if(figures.begin(), figures.end(),
-                                          [&](const FigureSummary& f) { return f.build == builds[b].buildName; }))
-            summary += "\n" + builds[b].buildName + " (" + notes[builds[b].buildName] + "): no report\n";
-    std::fputs(summary.c_str(), stdout);
-    std::fprintf(stdout, "\nresults: %s\n", outputPath.c_str());
-
-    if (context.interrupted) {
-        std::fprintf(stderr, "benchlog run: interrupted; %zu of %zu runs done, results in %s\n", attempts.size(),
-                     plan.size(), outputPath.c_str());
-        return statusForInterruption(interruptionSignal());
+// Writes the results where asked; should that fail at the end, the measured runs are not lost:
+// they go to the first fallback folder that takes them, or else to standard output. Returns
+// where they are, "" for standard output.
+std::string saveResults(ReplacementFile& results, const std::string& text, const std::string& fileName,
+                        const RunSystem& system, bool& savedWhereAsked)
+{
+    const std::string path = results.finalPath;
+    savedWhereAsked = writeAndCommit(results, text);
+    if (savedWhereAsked)
+        return path;
+    std::string reason = std::strerror(errno);
+    for (const std::string& folder : system.fallbackFolders) {
+        ReplacementFile fallback;
+        const std::string fallbackPath = folder + "/" + fileName;
+        if (sameExistingFile(fallbackPath, path) || !openReplacement(fallback, fallbackPath))
+            continue;
+        if (writeAndCommit(fallback, text)) {
+            system.writeDiagnostics("benchlog run: cannot write " + printable(path) + ": " + reason +
+                                    "; the results are in " + printable(fallbackPath) + "\n");
+            return fallbackPath;
+        }
     }
-    for (const RunAttempt& attempt : attempts)
-        if (!attempt.failure.empty())
-            return 1;
-    return 0;
+    system.writeDiagnostics("benchlog run: cannot write " + printable(path) + ": " + reason +
+                            ", nor a file in the temporary or current folder; the results follow on standard output\n");
+    system.writeOutput(text);
+    return "";
+}
+
+RunOutcome outcomeOf(const std::vector<RunAttempt>& attempts, int signalNumber, bool savedWhereAsked)
+{
+    if (signalNumber != 0)
+        return {RunEnding::Interrupted, signalNumber};
+    if (!savedWhereAsked)
+        return {RunEnding::ResultsNotWritten, 0};
+    const bool anyFailed = std::any_of(attempts.begin(), attempts.end(),
+                                       [](const RunAttempt& attempt) { return !attempt.failure.empty(); });
+    return {anyFailed ? RunEnding::SomeFailed : RunEnding::AllReported, 0};
+}
+
+}  // namespace
+
+std::string orvaneSizeArgument(const std::string& size)
+{
+    return size == "10" ? ":" : size;
+}
+
+RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system)
+{
+    std::vector<PlannedBuild> builds;
+    if (!planBuilds(request, system, builds))
+        return {RunEnding::Refused, 0};
+
+    const LocalTime startedAt = system.localTime();
+    RunContext context = gatherContext(request, system, startedAt);
+    const std::string fileName = defaultFileName(context.machine.hostName, startedAt);
+    ReplacementFile results;
+    if (!openResults(request.outputPath.empty() ? fileName : request.outputPath, builds, system, results))
+        return {RunEnding::Refused, 0};
+    noteMissingDrive(request, builds, system);
+
+    ProgressDisplay display{system, system.diagnosticsOnTerminal};
+    const double firstStart = system.secondsNow();
+    const std::vector<RunAttempt> attempts = runRounds(builds, request, system, display);
+    showLastBar(display, attempts, static_cast<int>(builds.size()) * request.repeat, system.secondsNow() - firstStart);
+    const int signalNumber = system.interruptionSignal();
+    context.interrupted = signalNumber != 0;
+
+    const std::vector<FigureSummary> figures = summarize(attempts, context);
+    bool savedWhereAsked = false;
+    const std::string savedAt = saveResults(
+        results, resultsText(runDocument(context, builds, attempts, figures)), fileName, system, savedWhereAsked);
+
+    std::vector<BuildSection> sections;
+    for (std::size_t b = 0; b < builds.size(); ++b)
+        sections.push_back({builds[b].buildName, buildNote(builds[b], static_cast<int>(b), attempts, context)});
+    std::string summary = summaryTable(figures, sections, {request.wide, resolutionAdvice(context.size)});
+    summary += "\nresults: " + (savedAt.empty() ? std::string("(standard output above)") : savedAt) + "\n";
+    system.writeOutput(summary);
+
+    if (signalNumber != 0)
+        system.writeDiagnostics("benchlog run: interrupted; " + std::to_string(runsDone(attempts)) + " of " +
+                                std::to_string(builds.size() * static_cast<std::size_t>(request.repeat)) +
+                                " runs done" + (savedAt.empty() ? "" : ", results in " + printable(savedAt)) + "\n");
+    return outcomeOf(attempts, signalNumber, savedWhereAsked);
 }

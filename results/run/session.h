@@ -1,19 +1,70 @@
 // benchlog run: runs the chosen builds interleaved, shows progress between the runs, and at the
-// end (also after Ctrl-C) writes the results file and prints the summary.
+// end (also after an interruption) writes the results file and prints the summary. The loop
+// takes everything it asks of the system (the child runner, the clock, the machine's facts, the
+// program search, its two output streams) from a RunSystem, so tests hand it a fake one.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/child_process.h"
+#include "platform/clock.h"
+#include "platform/machine_facts.h"
+#include "results/run/attempt.h"
+
+// More runs than anyone waits for, and few enough that the record of them fits in memory.
+inline constexpr int maximumRepeat = 10000;
+
 struct RunRequest {
-    int repeat = 5;
-    std::string drive = "d";  // orvane's first argument, as orvane takes it
-    std::string size = "2";   // orvane's second argument
+    int repeat = 5;           // 1 to maximumRepeat
+    std::string drive = "d";  // an ASCII letter, perhaps with a colon; orvane is given the letter
+    std::string size = "2";   // the file size in MB, "1" to "10", or ":" for 10
     std::vector<std::string> programs{"orvane", "veskar"};
     std::vector<std::string> builds;  // overrides programs: exactly these builds
     std::string outputPath;           // "" for benchlog-HOST-YYYYmmdd-HHMMSS.json
+    bool wide = false;                // the summary with minimum and maximum as well
+    // Asked before each round after the first: run another one? Empty: until repeat rounds are
+    // done. roundsDone counts whole rounds; attempts holds every run so far.
+    std::function<bool(int roundsDone, const std::vector<RunAttempt>& attempts)> anotherRound;
 };
 
-// The exit status: 0 when every run reported, 1 when one failed, 2 for a usage error or a
-// results file that cannot be written, 128 + the signal after an interruption (130 for Ctrl-C).
-int runBenchmarks(const RunRequest& request);
+struct RunSystem {
+    std::function<std::string(const std::string& buildName)> findProgram;  // "" when found nowhere
+    std::function<MachineFacts()> machineFacts;
+    std::function<DriveFacts(const std::string& directory)> driveFacts;
+    std::function<std::string(char driveLetter)> driveDirectory;  // "" when the letter names none
+    std::function<LocalTime()> localTime;
+    std::function<double()> secondsNow;  // a monotonic clock
+    std::function<ChildEnding(const std::string& path, const std::vector<std::string>& arguments)> runChild;
+    std::function<int()> interruptionSignal;  // 0 until an interruption came
+    // After an interrupted orvane: remove the scratch file it may have left, unless another
+    // run holds the drive.
+    std::function<void(char driveLetter)> tidyDrive;
+    std::function<bool(const std::string& text)> writeDiagnostics;  // standard error; false when it failed
+    std::function<bool(const std::string& text)> writeOutput;       // standard output
+    bool diagnosticsOnTerminal = false;
+    // Where the results go when the output path cannot take them at the end, in this order.
+    std::vector<std::string> fallbackFolders;
+};
+
+// The system itself; interrupts are forwarded to the children from this call on.
+RunSystem platformRunSystem();
+
+enum class RunEnding {
+    AllReported,        // every run reported
+    SomeFailed,         // a run failed; it is recorded with its status and message
+    Refused,            // nothing was run: a build not found, an output that cannot be written
+    ResultsNotWritten,  // the runs were made, but the output path failed; they went elsewhere
+    Interrupted,        // a signal stopped the run; what was collected is written
+};
+
+struct RunOutcome {
+    RunEnding ending = RunEnding::AllReported;
+    int signalNumber = 0;  // for Interrupted
+};
+
+RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system);
+
+// The size argument orvane is given: it reads only the first character, so 10 MB is ":".
+std::string orvaneSizeArgument(const std::string& size);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -125,7 +126,26 @@ void RecordsTheMachineAndHowEachBuildWasMade([[maybe_unused]] const DriveFolder*
     EXPECT_EQ(document["builds"][0]["build"], "orvane");
     EXPECT_EQ(document["builds"][0]["path"], std::string(programDirectory) + "/orvane");
     EXPECT_TRUE(document["builds"][0]["flags"].is_string());
+    for (const json& build : document["builds"])
+        EXPECT_NE(build["flags"].get<std::string>().find("-fno-builtin-printf -fno-builtin-fprintf"), std::string::npos)
+            << "the project's own code-generation options: " << build["flags"];
+    EXPECT_EQ(document["builds"][0]["source_flags"], json::object());
+    EXPECT_EQ(document["builds"][1]["source_flags"]["system/memory_tests.cpp"], "-fno-builtin-memset -fno-builtin-strcpy")
+        << document["builds"][1];
     EXPECT_FALSE(document["suite_version"].get<std::string>().empty());
+}
+
+void KeepsItsKeysInTheOrderWritten([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
+{
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(readWholeFile(folder->results));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : document.items())
+        keys.push_back(key);
+    const std::vector<std::string> written{"format",     "version", "generator", "suite_version", "started",
+                                           "repeat",     "interrupted", "machine", "builds", "regimes",
+                                           "runs",       "statistics"};
+    EXPECT_EQ(keys, written);
+    EXPECT_EQ(document["runs"][0].begin().key(), "program");
 }
 
 void SummarizesEveryFigureWithItsRegime([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
@@ -160,11 +180,14 @@ void SummarizesEveryFigureWithItsRegime([[maybe_unused]] const DriveFolder* fold
 void PrintsTheSummaryOnStandardOutput([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
 {
     const std::string& out = run->standardOutput;
-    EXPECT_NE(out.find("orvane (2 runs; page cache, blocks per run (median): "), std::string::npos) << out;
+    EXPECT_NE(out.find("orvane (2 runs; page cache)\n  blocks per run (median): "), std::string::npos) << out;
     EXPECT_NE(out.find("veskar (2 runs; arrays in "), std::string::npos) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("\n  null_loop +s +2 +[0-9]+\\.[0-9]{4} ")));
-    EXPECT_NE(out.find("use a larger file"), std::string::npos);
+    EXPECT_NE(out.find("(benchlog run --size : for the largest)"), std::string::npos) << out;
     EXPECT_NE(out.find("results: " + folder->results), std::string::npos);
+    std::size_t lineStart = 0;
+    for (std::size_t end = out.find('\n'); end != std::string::npos; lineStart = end + 1, end = out.find('\n', lineStart))
+        EXPECT_LE(end - lineStart, 100u) << out.substr(lineStart, end - lineStart);
 }
 
 void TheResultsFileIsReadByTheOtherCommands([[maybe_unused]] const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
@@ -287,6 +310,7 @@ TEST(RunCommand, BothProgramsTwiceEach)
         {"LeavesTheDriveAsItWas", LeavesTheDriveAsItWas},
         {"RecordsEveryRunWithItsEndingAndResourceUsage", RecordsEveryRunWithItsEndingAndResourceUsage},
         {"RecordsTheMachineAndHowEachBuildWasMade", RecordsTheMachineAndHowEachBuildWasMade},
+        {"KeepsItsKeysInTheOrderWritten", KeepsItsKeysInTheOrderWritten},
         {"SummarizesEveryFigureWithItsRegime", SummarizesEveryFigureWithItsRegime},
         {"PrintsTheSummaryOnStandardOutput", PrintsTheSummaryOnStandardOutput},
         {"TheResultsFileIsReadByTheOtherCommands", TheResultsFileIsReadByTheOtherCommands},
@@ -305,6 +329,9 @@ TEST(RunCommand, AFailedRunIsRecordedWithItsStatusAndMessage)
     const ProgramRun run = runBenchlog(folder, {"run", "--programs", "orvane", "--repeat", "2", "--size", "1", "-o", folder.results});
     EXPECT_EQ(run.exitStatus, 1) << describeEnding(run);
     EXPECT_NE(run.standardError.find("benchlog: 1/2 orvane finished in"), std::string::npos);
+    EXPECT_NE(run.standardError.find("drive d is the folder " + folder.drive + "/, which does not exist"),
+              std::string::npos)
+        << run.standardError;
     EXPECT_NE(run.standardError.find("failed, exit status 1: ERROR OPENING TEST FILE..."), std::string::npos)
         << run.standardError;
     const json document = resultsOf(folder.results);
@@ -325,8 +352,14 @@ TEST(RunCommand, BadOptionsAreUsageErrors)
         const char* message;
     };
     const UsageCase cases[] = {
-        {{"--drive", "5"}, "--drive needs a drive letter"},
-        {{"--repeat", "0"}, "--repeat"},
+        {{"--drive", "5"}, "--drive: '5' is not a drive letter, a to z"},
+        {{"--drive", "dd"}, "--drive: 'dd' is not a drive letter, a to z"},
+        {{"--repeat", "0"}, "--repeat: '0' is not a whole number from 1 to 10000"},
+        {{"--repeat", "1000000000"}, "--repeat: '1000000000' is not a whole number from 1 to 10000"},
+        {{"--repeat", "-1"}, "--repeat: '-1' is not a whole number from 1 to 10000"},
+        {{"--size", "11"}, "--size: '11' is not a file size in MB from 1 to 10 (or : for 10)"},
+        {{"--size", "0"}, "--size: '0' is not a file size in MB"},
+        {{"--size", "1x"}, "--size: '1x' is not a file size in MB"},
         {{"--programs", "orvane,fio"}, "--programs"},
         {{"--builds", "orvane-zz"}, "cannot find orvane-zz beside benchlog or on PATH"},
         {{"--builds", "benchlog"}, "benchlog is no build of orvane or veskar"},
@@ -406,6 +439,8 @@ pid_t startInBackground(const DriveFolder& folder, const std::vector<std::string
         dup2(output, 1);
         dup2(output, 2);
         setenv("ORVANE_DRIVES", folder.directory.path.c_str(), 1);
+        // As a shell starts it: the test runner's own ignored SIGPIPE is not passed on.
+        signal(SIGPIPE, SIG_DFL);
         std::vector<std::string> words{benchlogPath()};
         words.insert(words.end(), arguments.begin(), arguments.end());
         execWords(std::move(words));
@@ -436,6 +471,133 @@ TEST(RunCommand, CtrlCStopsTheRunningChildWritesWhatWasCollectedAndEndsWith130)
     ASSERT_FALSE(document["runs"].empty());
     EXPECT_LT(document["runs"].size(), 500u);
     EXPECT_NE(output.find("benchlog run: interrupted; "), std::string::npos) << output;
+}
+
+// Each row: a signal that ends a terminal session or a pipeline, and the status a shell shows.
+struct EndingSignalCase {
+    int signalNumber;
+    int status;
+};
+
+TEST(RunCommand, HangupQuitAndBrokenPipeStopTheRunAsCtrlCDoes)
+{
+    const EndingSignalCase cases[] = {{SIGHUP, 129}, {SIGQUIT, 131}, {SIGPIPE, 141}, {SIGTERM, 143}};
+    for (const EndingSignalCase& row : cases) {
+        SCOPED_TRACE(strsignal(row.signalNumber));
+        DriveFolder folder;
+        const pid_t benchlog =
+            startInBackground(folder, {"run", "--programs", "orvane", "--repeat", "500", "--size", ":", "-o", folder.results});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(folder.drive + "/ORVANE.$$$") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        kill(benchlog, row.signalNumber);
+        int status = 0;
+        waitpid(benchlog, &status, 0);
+        const std::string output = readWholeFile(folder.directory.path + "/out.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << "benchlog was killed by signal " << WTERMSIG(status) << "\n" << output;
+        EXPECT_EQ(WEXITSTATUS(status), row.status) << output;
+        const json document = resultsOf(folder.results);
+        ASSERT_TRUE(document.is_object()) << output;
+        EXPECT_EQ(document["interrupted"], true);
+        EXPECT_FALSE(document["runs"].empty());
+        // The child was waited for: nothing of it is left on the drive.
+        EXPECT_FALSE(std::filesystem::exists(folder.drive + "/ORVANE.$$$"));
+    }
+}
+
+TEST(RunCommand, AClosedStandardErrorDoesNotStopTheRun)
+{
+    DriveFolder folder;
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);  // the reader is gone before benchlog writes its first line
+        signal(SIGPIPE, SIG_DFL);
+        dup2(ends[1], 2);
+        const int output = open("/dev/null", O_WRONLY);
+        dup2(output, 1);
+        setenv("ORVANE_DRIVES", folder.directory.path.c_str(), 1);
+        execWords({benchlogPath(), "run", "--programs", "orvane", "--repeat", "3", "--size", "1", "-o", folder.results});
+    }
+    close(ends[0]);
+    close(ends[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(resultsOf(folder.results)["runs"].size(), 3u);
+}
+
+TEST(RunCommand, AFullDiskAtTheEndLosesNoRun)
+{
+    DriveFolder folder;
+    RunOptions options;
+    options.arguments = {"run", "--programs", "orvane", "--repeat", "2", "--size", "1", "-o", "/dev/full"};
+    options.environment = folder.environment();
+    options.environment.push_back({"TMPDIR", folder.directory.path});
+    const ProgramRun run = runProgram(benchlogPath(), options);
+    EXPECT_EQ(run.exitStatus, 2) << describeEnding(run);
+    const std::smatch found = [&] {
+        std::smatch match;
+        std::regex_search(run.standardError, match,
+                          std::regex("cannot write /dev/full: No space left on device; the results are in (\\S+)\n"));
+        return match;
+    }();
+    ASSERT_FALSE(found.empty()) << run.standardError;
+    EXPECT_EQ(std::filesystem::path(found.str(1)).parent_path(), folder.directory.path);
+    EXPECT_EQ(resultsOf(found.str(1))["runs"].size(), 2u);
+    EXPECT_NE(run.standardOutput.find("results: " + found.str(1)), std::string::npos) << run.standardOutput;
+}
+
+TEST(RunCommand, AnExistingResultsFileIsKeptWhenTheRunIsRefused)
+{
+    const std::vector<std::string> refusals[] = {
+        {"--builds", "orvane-zz"}, {"--repeat", "1000000000"}, {"--size", "10x"}};
+    for (const std::vector<std::string>& refusal : refusals) {
+        SCOPED_TRACE(refusal[0] + " " + refusal[1]);
+        DriveFolder folder;
+        writeWholeFile(folder.results, "the old results");
+        std::vector<std::string> arguments{"run", "-o", folder.results};
+        arguments.insert(arguments.end(), refusal.begin(), refusal.end());
+        const ProgramRun run = runBenchlog(folder, arguments);
+        EXPECT_EQ(run.exitStatus, 2) << describeEnding(run);
+        EXPECT_EQ(readWholeFile(folder.results), "the old results");
+    }
+}
+
+TEST(RunCommand, TheSizeIsInMegabytesUpTo10)
+{
+    const std::pair<const char*, int> cases[] = {{"10", 10}, {":", 10}, {"3", 3}};
+    for (const auto& [size, megabytes] : cases) {
+        DriveFolder folder;
+        const ProgramRun run =
+            runBenchlog(folder, {"run", "--programs", "orvane", "--repeat", "1", "--size", size, "-o", folder.results});
+        ASSERT_EQ(run.exitStatus, 0) << size << "\n" << describeEnding(run);
+        EXPECT_EQ(resultsOf(folder.results)["runs"][0]["file_mb"], megabytes) << size;
+    }
+}
+
+TEST(RunCommand, NamesThatAreNotUtf8AreRecorded)
+{
+    // A drive folder and benchlog's own folder named in Latin-1.
+    DriveFolder folder;
+    const std::string drives = folder.directory.path + "/drives-\xff";
+    const std::string installed = folder.directory.path + "/b\xe9nchlog";
+    std::filesystem::create_directories(drives + "/d");
+    std::filesystem::create_directories(installed);
+    for (const char* program : {"benchlog", "orvane"})
+        std::filesystem::copy_file(std::string(programDirectory) + "/" + program, installed + "/" + program);
+    RunOptions options;
+    options.arguments = {"run", "--programs", "orvane", "--repeat", "1", "--size", "1", "-o", folder.results};
+    options.environment = {{"ORVANE_DRIVES", drives}};
+    const ProgramRun run = runProgram(installed + "/benchlog", options);
+    ASSERT_EQ(run.exitStatus, 0) << describeEnding(run);
+    const json document = resultsOf(folder.results);
+    ASSERT_TRUE(document.is_object()) << "valid JSON: " << readWholeFile(folder.results).substr(0, 200);
+    EXPECT_EQ(document["machine"]["drive"]["directory"], folder.directory.path + "/drives-\xc3\xbf/d/");
+    EXPECT_EQ(document["builds"][0]["path"], folder.directory.path + "/b\xc3\xa9nchlog/orvane");
+    EXPECT_NE(run.standardOutput.find("orvane (1 run; page cache)"), std::string::npos) << run.standardOutput;
 }
 
 }  // namespace

@@ -5,19 +5,21 @@
 
 namespace {
 
-std::string orderOf(const std::vector<PlannedRun>& runs)
+// The runs of repeat rounds as "A1 B1 ...": the build's letter and its round.
+std::string orderOf(int buildCount, int repeat)
 {
     std::string text;
-    for (const PlannedRun& run : runs)
-        text += static_cast<char>('A' + run.build) + std::to_string(run.repetition) + " ";
+    for (int round = 1; round <= repeat; ++round)
+        for (const int build : roundOrder(buildCount, round))
+            text += static_cast<char>('A' + build) + std::to_string(round) + " ";
     return text;
 }
 
 TEST(InterleavedRuns, EveryRoundRunsEveryBuildInAlternatingDirection)
 {
-    EXPECT_EQ(orderOf(interleavedRuns(3, 3)), "A1 B1 C1 C2 B2 A2 A3 B3 C3 ");
-    EXPECT_EQ(orderOf(interleavedRuns(2, 4)), "A1 B1 B2 A2 A3 B3 B4 A4 ");
-    EXPECT_EQ(orderOf(interleavedRuns(1, 2)), "A1 A2 ");
+    EXPECT_EQ(orderOf(3, 3), "A1 B1 C1 C2 B2 A2 A3 B3 C3 ");
+    EXPECT_EQ(orderOf(2, 4), "A1 B1 B2 A2 A3 B3 B4 A4 ");
+    EXPECT_EQ(orderOf(1, 2), "A1 A2 ");
 }
 
 TEST(ProgramOfBuild, NamesTheProgramOrNothing)

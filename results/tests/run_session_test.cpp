@@ -1,0 +1,416 @@
+// The run loop with a fake system: children that report, fail or are interrupted on cue, a clock
+// that advances as the fake children say, and the two output streams captured. What is checked
+// is what a user would see: the order of the runs, the results file, the messages and the
+// outcome.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "results/run/results_file.h"
+#include "results/run/session.h"
+#include "results/tests/report_samples.h"
+#include "testing/test_directory.h"
+
+namespace {
+
+using nlohmann::json;
+
+// One child as the fake runs it: what it printed and how it ended, how long it took, and a
+// signal that arrives while it runs (0 for none).
+struct FakeChild {
+    ChildEnding ending;
+    double seconds = 1.0;
+    int signalDuring = 0;
+};
+
+ChildEnding reported(const std::string& output)
+{
+    ChildEnding ending;
+    ending.started = true;
+    ending.exitStatus = 0;
+    ending.standardOutput = output;
+    ending.blockInputs = 0;
+    ending.blockOutputs = 100;
+    return ending;
+}
+
+ChildEnding failed(int status, const std::string& output)
+{
+    ChildEnding ending = reported(output);
+    ending.exitStatus = status;
+    return ending;
+}
+
+struct FakeSystem {
+    TestDirectory directory;
+    std::string drives = directory.path + "/drives";
+    // The child each start gets, by build name and then by its count of starts so far; a build
+    // without its own entry reports its program's sample.
+    std::map<std::string, std::function<FakeChild(int start)>> children;
+    std::vector<std::string> started;  // build names in the order they ran
+    std::vector<char> tidied;          // drive letters tidied after an interruption
+    std::string diagnostics;
+    std::string output;
+    int diagnosticWrites = 0;
+    bool diagnosticsClosed = false;
+    bool terminal = false;
+    double now = 100.0;
+    int signal = 0;
+    std::vector<std::string> fallbackFolders{directory.path};
+    std::string hostName = "host";
+
+    FakeSystem() { std::filesystem::create_directories(drives + "/d"); }
+
+    RunSystem system()
+    {
+        RunSystem system;
+        system.findProgram = [this](const std::string& name) { return directory.path + "/bin/" + name; };
+        system.machineFacts = [this] {
+            MachineFacts facts;
+            facts.hostName = hostName;
+            facts.availableMemoryBytes = 1LL << 33;
+            return facts;
+        };
+        system.driveFacts = [](const std::string& folder) {
+            DriveFacts facts;
+            facts.directory = folder;
+            return facts;
+        };
+        system.driveDirectory = [this](char letter) { return drives + "/" + std::string(1, letter); };
+        system.localTime = [] { return LocalTime{2026, 11, 24, 4, 5, 6, 7}; };
+        system.secondsNow = [this] { return now; };
+        system.runChild = [this](const std::string& path, const std::vector<std::string>&) {
+            const std::string build = std::filesystem::path(path).filename().string();
+            if (signal != 0) {
+                ChildEnding none;
+                none.startError = "interrupted before it started";
+                return none;
+            }
+            const int start = static_cast<int>(std::count(started.begin(), started.end(), build));
+            started.push_back(build);
+            const auto found = children.find(build);
+            const FakeChild child = found != children.end()
+                                        ? found->second(start)
+                                        : FakeChild{reported(build.rfind("orvane", 0) == 0 ? sampleLogBlock()
+                                                                                            : sampleSystemOutput())};
+            now += child.seconds;
+            if (child.signalDuring != 0)
+                signal = child.signalDuring;
+            return child.ending;
+        };
+        system.interruptionSignal = [this] { return signal; };
+        system.tidyDrive = [this](char letter) { tidied.push_back(letter); };
+        system.writeDiagnostics = [this](const std::string& text) {
+            ++diagnosticWrites;
+            if (diagnosticsClosed)
+                return false;
+            diagnostics += text;
+            return true;
+        };
+        system.writeOutput = [this](const std::string& text) {
+            output += text;
+            return true;
+        };
+        system.diagnosticsOnTerminal = terminal;
+        system.fallbackFolders = fallbackFolders;
+        return system;
+    }
+};
+
+RunRequest requestFor(const FakeSystem& fake, std::vector<std::string> builds, int repeat)
+{
+    RunRequest request;
+    request.builds = std::move(builds);
+    request.repeat = repeat;
+    request.outputPath = fake.directory.path + "/results.json";
+    return request;
+}
+
+json resultsIn(const std::string& path)
+{
+    return json::parse(readWholeFile(path), nullptr, false);
+}
+
+TEST(RunSession, RunsEveryBuildInRoundsOfAlternatingDirection)
+{
+    FakeSystem fake;
+    const RunRequest request = requestFor(fake, {"orvane", "veskar", "orvane-v3"}, 3);
+    const RunOutcome outcome = runBenchmarks(request, fake.system());
+    EXPECT_EQ(outcome.ending, RunEnding::AllReported);
+    const std::vector<std::string> order{"orvane", "veskar", "orvane-v3", "orvane-v3", "veskar", "orvane",
+                                         "orvane", "veskar", "orvane-v3"};
+    EXPECT_EQ(fake.started, order);
+    const json document = resultsIn(request.outputPath);
+    ASSERT_EQ(document["runs"].size(), 9u);
+    EXPECT_EQ(document["runs"][3]["build"], "orvane-v3");
+    EXPECT_EQ(document["runs"][3]["repetition"], 2);
+    EXPECT_EQ(document["runs"][3]["source"], "orvane-v3");
+    EXPECT_EQ(document["runs"][3]["wall_seconds"], 1.0);
+    EXPECT_NE(fake.output.find("results: " + request.outputPath), std::string::npos) << fake.output;
+}
+
+TEST(RunSession, AStoppingRuleDecidesOnEveryFurtherRound)
+{
+    FakeSystem fake;
+    RunRequest request = requestFor(fake, {"orvane", "veskar"}, 5);
+    std::vector<int> asked;
+    request.anotherRound = [&](int roundsDone, const std::vector<RunAttempt>& attempts) {
+        asked.push_back(roundsDone);
+        EXPECT_EQ(attempts.size(), static_cast<std::size_t>(2 * roundsDone));
+        return roundsDone < 2;
+    };
+    EXPECT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    EXPECT_EQ(asked, (std::vector<int>{1, 2}));
+    EXPECT_EQ(fake.started.size(), 4u);
+}
+
+// Each row: what the second of three orvane runs does, and what the run as a whole then says.
+struct EndingCase {
+    const char* name;
+    FakeChild second;
+    RunEnding ending;
+    int signalNumber;
+    std::size_t runsRecorded;
+    const char* secondMessage;  // the recorded message of the second run, "" for none
+    const char* diagnostic;     // in standard error
+};
+
+TEST(RunSession, FailuresAndInterruptionsAreRecordedAndEndTheRunAsTheyShould)
+{
+    ChildEnding killed;
+    killed.started = true;
+    killed.signalNumber = SIGINT;
+    const EndingCase cases[] = {
+        {"every run reports", FakeChild{reported(sampleLogBlock())}, RunEnding::AllReported, 0, 3, "", "3/3 orvane"},
+        {"a run fails", FakeChild{failed(1, "banner\nERROR OPENING TEST FILE...\n")}, RunEnding::SomeFailed, 0, 3,
+         "exit status 1: ERROR OPENING TEST FILE...", "2/3 orvane finished in 1.0 s: failed, exit status 1"},
+        {"a run prints no report", FakeChild{reported("nothing here\n")}, RunEnding::SomeFailed, 0, 3,
+         "no report of orvane in its output: nothing here", "failed, no report of orvane"},
+        {"Ctrl-C ends the second run", FakeChild{killed, 1.0, SIGINT}, RunEnding::Interrupted, SIGINT, 2,
+         "interrupted (ended by signal 2)", "benchlog run: interrupted; 1 of 3 runs done, results in "},
+        {"SIGHUP during a run that still reports", FakeChild{reported(sampleLogBlock()), 1.0, SIGHUP},
+         RunEnding::Interrupted, SIGHUP, 2, "", "interrupted; 2 of 3 runs done"},
+    };
+    for (const EndingCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        FakeSystem fake;
+        fake.children["orvane"] = [&](int start) { return start == 1 ? row.second : FakeChild{reported(sampleLogBlock())}; };
+        const RunRequest request = requestFor(fake, {"orvane"}, 3);
+        const RunOutcome outcome = runBenchmarks(request, fake.system());
+        EXPECT_EQ(outcome.ending, row.ending);
+        EXPECT_EQ(outcome.signalNumber, row.signalNumber);
+        EXPECT_NE(fake.diagnostics.find(row.diagnostic), std::string::npos) << fake.diagnostics;
+        const json document = resultsIn(request.outputPath);
+        ASSERT_TRUE(document.is_object());
+        EXPECT_EQ(document["interrupted"], row.signalNumber != 0);
+        ASSERT_EQ(document["runs"].size(), row.runsRecorded);
+        const json& second = document["runs"][1];
+        EXPECT_EQ(second["message"], *row.secondMessage ? json(row.secondMessage) : json(nullptr));
+        EXPECT_EQ(second["status"] != 0, *row.secondMessage != '\0');
+        EXPECT_EQ(fake.tidied.size(), row.signalNumber != 0 ? 1u : 0u) << "the drive is tidied after an interruption";
+        EXPECT_NE(fake.output.find("orvane ("), std::string::npos) << "the summary is printed in every case";
+    }
+}
+
+TEST(RunSession, NoChildStartsOnceAnInterruptionCame)
+{
+    FakeSystem fake;
+    fake.signal = SIGTERM;
+    const RunRequest request = requestFor(fake, {"orvane", "veskar"}, 2);
+    const RunOutcome outcome = runBenchmarks(request, fake.system());
+    EXPECT_EQ(outcome.ending, RunEnding::Interrupted);
+    EXPECT_EQ(outcome.signalNumber, SIGTERM);
+    EXPECT_TRUE(fake.started.empty());
+    EXPECT_EQ(resultsIn(request.outputPath)["runs"], json::array());
+    EXPECT_NE(fake.diagnostics.find("interrupted; 0 of 4 runs done"), std::string::npos) << fake.diagnostics;
+}
+
+TEST(RunSession, TheEstimateWaitsUntilEveryBuildHasRunOnce)
+{
+    FakeSystem fake;
+    fake.terminal = true;
+    fake.children["veskar"] = [](int) { return FakeChild{reported(sampleSystemOutput()), 100.0}; };
+    const RunRequest request = requestFor(fake, {"orvane", "veskar"}, 2);
+    ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    // Before veskar's first run only orvane's 1 s is known: no estimate, not "about 0:00 left".
+    EXPECT_NE(fake.diagnostics.find("] 1/4  veskar  0:01 elapsed\x1b[K"), std::string::npos) << fake.diagnostics;
+    // Then one veskar (100 s) and one orvane (1 s) are left.
+    EXPECT_NE(fake.diagnostics.find("] 2/4  veskar  1:41 elapsed, about 1:41 left\x1b[K"), std::string::npos)
+        << fake.diagnostics;
+    EXPECT_EQ(fake.diagnostics.find("0:00 left"), std::string::npos) << fake.diagnostics;
+}
+
+TEST(RunSession, AfterAnInterruptionTheBarShowsHowFarTheRunGot)
+{
+    FakeSystem fake;
+    fake.terminal = true;
+    ChildEnding killed;
+    killed.started = true;
+    killed.signalNumber = SIGINT;
+    fake.children["orvane"] = [&](int start) {
+        return start == 1 ? FakeChild{killed, 1.0, SIGINT} : FakeChild{reported(sampleLogBlock())};
+    };
+    ASSERT_EQ(runBenchmarks(requestFor(fake, {"orvane"}, 3), fake.system()).ending, RunEnding::Interrupted);
+    EXPECT_NE(fake.diagnostics.find("] 1/3  0:02 elapsed\x1b[K\n"), std::string::npos) << fake.diagnostics;
+}
+
+TEST(RunSession, AClosedStandardErrorDoesNotStopTheRuns)
+{
+    FakeSystem fake;
+    fake.diagnosticsClosed = true;
+    const RunRequest request = requestFor(fake, {"orvane", "veskar"}, 3);
+    EXPECT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    EXPECT_EQ(fake.started.size(), 6u);
+    EXPECT_EQ(resultsIn(request.outputPath)["runs"].size(), 6u);
+    EXPECT_EQ(fake.diagnosticWrites, 1) << "no progress is written after the first write failed";
+}
+
+TEST(RunSession, TextThatIsNotUtf8IsRecordedAsLatin1)
+{
+    FakeSystem fake;
+    fake.drives = fake.directory.path + "/drives-\xff";
+    std::filesystem::create_directories(fake.drives + "/d");
+    fake.hostName = "h\xf4te";
+    fake.children["orvane"] = [](int) { return FakeChild{failed(1, "ERREUR D'\xc9" "CRITURE\n")}; };
+    RunRequest request = requestFor(fake, {"orvane"}, 1);
+    const RunOutcome outcome = runBenchmarks(request, fake.system());
+    EXPECT_EQ(outcome.ending, RunEnding::SomeFailed);
+    const json document = resultsIn(request.outputPath);
+    ASSERT_TRUE(document.is_object()) << "the file is valid JSON";
+    EXPECT_EQ(document["runs"][0]["message"], "exit status 1: ERREUR D'\xc3\x89" "CRITURE");
+    EXPECT_EQ(document["machine"]["host"], "h\xc3\xb4te");
+    EXPECT_EQ(document["machine"]["drive"]["directory"], fake.directory.path + "/drives-\xc3\xbf/d");
+    EXPECT_EQ(document["builds"][0]["path"], fake.directory.path + "/bin/orvane");
+    EXPECT_NE(fake.output.find("orvane (0 runs, 1 failed)"), std::string::npos) << fake.output;
+}
+
+TEST(RunSession, ResultsThatCannotBeWrittenAtTheEndGoToAFallbackFile)
+{
+    FakeSystem fake;
+    RunRequest request = requestFor(fake, {"veskar"}, 2);
+    request.outputPath = "/dev/full";
+    const RunOutcome outcome = runBenchmarks(request, fake.system());
+    EXPECT_EQ(outcome.ending, RunEnding::ResultsNotWritten);
+    const std::string fallback = fake.directory.path + "/benchlog-host-20261224-050607.json";
+    EXPECT_NE(fake.diagnostics.find("cannot write /dev/full: No space left on device; the results are in " + fallback),
+              std::string::npos)
+        << fake.diagnostics;
+    EXPECT_EQ(resultsIn(fallback)["runs"].size(), 2u);
+    EXPECT_NE(fake.output.find("results: " + fallback), std::string::npos) << fake.output;
+}
+
+TEST(RunSession, WithNoFallbackFolderTheResultsComeOnStandardOutput)
+{
+    FakeSystem fake;
+    fake.fallbackFolders = {fake.directory.path + "/no-such-folder"};
+    RunRequest request = requestFor(fake, {"veskar"}, 1);
+    request.outputPath = "/dev/full";
+    EXPECT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::ResultsNotWritten);
+    EXPECT_NE(fake.diagnostics.find("the results follow on standard output"), std::string::npos) << fake.diagnostics;
+    const std::size_t end = fake.output.find("\n}\n");
+    ASSERT_NE(end, std::string::npos) << fake.output;
+    EXPECT_EQ(json::parse(fake.output.substr(0, end + 3))["runs"].size(), 1u);
+}
+
+// Each row: a request that must be refused before any child starts, and the file it must leave.
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> builds;
+    std::string outputPath;  // relative to the test folder
+    const char* diagnostic;
+};
+
+TEST(RunSession, ARefusedRunStartsNothingAndLeavesAnExistingFileAsItWas)
+{
+    const RefusalCase cases[] = {
+        {"no such build", {"orvane", "vesk"}, "results.json", "vesk is no build of orvane or veskar"},
+        {"a folder that is missing", {"orvane"}, "missing/results.json",
+         "cannot write {}/missing/results.json: No such file or directory"},
+        {"the output is a folder", {"orvane"}, "bin", "cannot write {}/bin: Is a directory"},
+        {"the output is the program", {"orvane"}, "bin/orvane", "is the program orvane; name another file"},
+    };
+    for (const RefusalCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        FakeSystem fake;
+        std::filesystem::create_directories(fake.directory.path + "/bin");
+        writeWholeFile(fake.directory.path + "/bin/orvane", "the program");
+        writeWholeFile(fake.directory.path + "/results.json", "the old results");
+        RunRequest request = requestFor(fake, row.builds, 2);
+        request.outputPath = fake.directory.path + "/" + row.outputPath;
+        EXPECT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::Refused);
+        EXPECT_TRUE(fake.started.empty());
+        std::string expected = row.diagnostic;
+        if (const std::size_t at = expected.find("{}"); at != std::string::npos)
+            expected.replace(at, 2, fake.directory.path);
+        EXPECT_NE(fake.diagnostics.find(expected), std::string::npos) << fake.diagnostics;
+        EXPECT_EQ(readWholeFile(fake.directory.path + "/results.json"), "the old results");
+        EXPECT_EQ(readWholeFile(fake.directory.path + "/bin/orvane"), "the program");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fake.directory.path), {}), 3)
+            << "no temporary file is left";
+    }
+}
+
+TEST(RunSession, AnExistingResultsFileIsReplacedOnlyByTheWholeNewOne)
+{
+    FakeSystem fake;
+    const RunRequest request = requestFor(fake, {"orvane"}, 2);
+    writeWholeFile(request.outputPath, "the old results");
+    fake.children["orvane"] = [&](int) {
+        EXPECT_EQ(readWholeFile(request.outputPath), "the old results") << "untouched while the runs go on";
+        return FakeChild{reported(sampleLogBlock())};
+    };
+    ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    EXPECT_EQ(resultsIn(request.outputPath)["runs"].size(), 2u);
+}
+
+TEST(RunSession, AMissingDriveFolderIsNamed)
+{
+    FakeSystem fake;
+    std::filesystem::remove(fake.drives + "/d");
+    fake.children["orvane"] = [](int) { return FakeChild{failed(1, "ERROR OPENING TEST FILE...\n")}; };
+    const RunRequest request = requestFor(fake, {"orvane"}, 1);
+    EXPECT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::SomeFailed);
+    EXPECT_NE(fake.diagnostics.find("drive d is the folder " + fake.drives + "/d, which does not exist"),
+              std::string::npos)
+        << fake.diagnostics;
+}
+
+TEST(RunSession, ControlBytesInAChildsMessageAreShownEscaped)
+{
+    FakeSystem fake;
+    fake.children["orvane"] = [](int) { return FakeChild{failed(3, "bad \x1b[2J\a news\n")}; };
+    EXPECT_EQ(runBenchmarks(requestFor(fake, {"orvane"}, 1), fake.system()).ending, RunEnding::SomeFailed);
+    EXPECT_NE(fake.diagnostics.find("exit status 3: bad \\x1b[2J\\x07 news"), std::string::npos) << fake.diagnostics;
+    EXPECT_EQ(fake.diagnostics.find('\x1b'), std::string::npos);
+}
+
+TEST(OrvaneSizeArgument, TenMegabytesIsOrvanesColon)
+{
+    const std::pair<const char*, const char*> cases[] = {{"1", "1"}, {"9", "9"}, {"10", ":"}, {":", ":"}};
+    for (const auto& [size, argument] : cases)
+        EXPECT_EQ(orvaneSizeArgument(size), argument) << size;
+}
+
+TEST(Utf8Text, KeepsUtf8AndReadsOtherBytesAsLatin1)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "plain"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},                  // UTF-8 stays
+        {"caf\xe9", "caf\xc3\xa9"},                      // Latin-1 e acute
+        {"\xff", "\xc3\xbf"},                            // a lone byte
+        {"\xc3", "\xc3\x83"},                            // a character cut short
+        {"\xc0\xaf", "\xc3\x80\xc2\xaf"},                // an over-long slash
+        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},    // a surrogate
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},        // beyond the basic plane
+        {std::string("a\0b", 3), std::string("a\0b", 3)},  // JSON escapes a NUL itself
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(utf8Text(text), expected) << text;
+}
+
+}  // namespace
