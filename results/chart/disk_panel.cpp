@@ -228,13 +228,14 @@ std::string stripText(const std::vector<std::string>& hidden, bool bands)
     std::string names;
     for (const std::string& name : hidden)
         names += (names.empty() ? "" : ", ") + name;
-    std::string text = "Below what the report prints";
+    std::string text;
     if (!names.empty())
-        text += ": " + names + ", each under " + secondsText(resolutionTicks * passPrintedStep()) + " and printed to " +
-                secondsText(passPrintedStep()) + ", too coarse for a figure; the record sizes' totals above include them";
+        text = "Below what the report prints: " + names + ", each under " +
+               secondsText(resolutionTicks * passPrintedStep()) + " and printed to " + secondsText(passPrintedStep()) +
+               ", too coarse for a figure; the record sizes' totals above include them";
     if (bands)
-        text += std::string(names.empty() ? ": " : ". ") + "Pale columns: known only from below, at least the rate at "
-                "their foot";
+        text += std::string(names.empty() ? "" : ". ") + "Pale columns: below what the report prints, or 0 ms in "
+                "every run; at least the rate at their foot";
     return text + ".";
 }
 
@@ -319,7 +320,7 @@ void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& p
     // upper part and the pass plots share the rest, side by side for two, two by two for more.
     const std::size_t passPlots = drawnKinds.size();
     const double passRows = passPlots == 0 ? 0 : passPlots <= 2 ? 1 : 2;
-    const double mainBottom = passPlots == 0 ? gridBottom : gridTop + (gridBottom - gridTop) * (passRows == 1 ? 0.55 : 0.46);
+    const double mainBottom = passPlots == 0 ? gridBottom : gridTop + (gridBottom - gridTop) * (passRows == 1 ? 0.52 : 0.40);
     const Box mainFrame{gridLeft + 34, gridTop + 16, panel.right - 8, mainBottom - 18};
     const RatePlot main{mainFrame, decadesAround(range, mainFrame.bottom, mainFrame.top)};
     drawFrame(svg, main, chartRecordSizeRow().title + ": recovered from the report's totals", gridTop + 11);
