@@ -17,6 +17,7 @@
 #include "results/tests/report_samples.h"
 #include "testing/png_image.h"
 #include "testing/program_builds.h"
+#include "testing/chart_screenshot.h"
 #include "testing/program_runner.h"
 #include "testing/test_directory.h"
 #include "testing/xml_document.h"
@@ -289,33 +290,6 @@ TEST(PlotCommand, AnOutputThatIsAnInputOrCannotBeWrittenLosesNothing)
     EXPECT_EQ(readWholeFile(chart), "the chart before\n");
 }
 
-// Headless Chromium's screenshot of a chart; empty, with the reason printed, where Chromium is
-// not installed.
-PngImage screenshotOf(const std::string& chart, const std::string& directory)
-{
-    const std::string chromium = findProgram("chromium");
-    if (chromium.empty()) {
-        std::printf("chromium is not installed: the chart is not rendered\n");
-        return {};
-    }
-    TestDirectory profile;
-    const std::string shot = directory + "/chart.png";
-    RunOptions options;
-    options.arguments = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                         "--user-data-dir=" + profile.path, "--screenshot=" + shot, "--window-size=800,500",
-                         "file://" + chart};
-    // Chromium's sandbox refuses to start as root.
-    if (geteuid() == 0)
-        options.arguments.insert(options.arguments.begin(), "--no-sandbox");
-    options.timeoutSeconds = 90;
-    const ProgramRun browser = runProgram(chromium, options);
-    EXPECT_TRUE(std::filesystem::exists(shot)) << describeEnding(browser);
-    PngImage image = readPng(readWholeFile(shot));
-    EXPECT_EQ(image.error, "");
-    return image;
-}
-
 // A title far too long for one line is drawn as a reader can see it: ink in the title band,
 // none at its two edges, where a cut title would run off the page.
 TEST(PlotCommand, ALongTitleIsFullyVisible)
@@ -329,7 +303,7 @@ TEST(PlotCommand, ALongTitleIsFullyVisible)
     const std::string chart = directory.path + "/chart.svg";
     const ProgramRun plotted = run("benchlog", {"plot", log, "-o", chart, "--title", title});
     ASSERT_EQ(plotted.exitStatus, 0) << describeEnding(plotted);
-    const PngImage image = screenshotOf(chart, directory.path);
+    const PngImage image = screenshotOfChart(chart, directory.path);
     if (image.width == 0)
         return;
     ASSERT_EQ(image.width, 800);
@@ -398,7 +372,7 @@ TEST(PlotCommand, PassesBelowWhatTheReportPrintsAreAStripNotPoints)
               std::string::npos)
         << strip;
 
-    const PngImage image = screenshotOf(chart, directory.path);
+    const PngImage image = screenshotOfChart(chart, directory.path);
     if (image.width == 0)
         return;
     std::size_t stripPixels = 0;

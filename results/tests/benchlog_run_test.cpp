@@ -19,6 +19,7 @@
 #include "platform/program_search.h"
 #include "results/analysis/estimators.h"
 #include "results/chart/chart_input.h"
+#include "testing/chart_screenshot.h"
 #include "testing/png_image.h"
 #include "testing/program_builds.h"
 #include "testing/program_runner.h"
@@ -210,26 +211,9 @@ const char* const systemFigures[] = {"null_loop",     "integer",    "multiply", 
 // Chromium's screenshot of the chart: the page size, and a chart on it rather than a blank page.
 void checkScreenshot(const std::string& chart, const std::string& directory)
 {
-    const std::string chromium = findProgram("chromium");
-    if (chromium.empty()) {
-        std::printf("chromium is not installed: the chart is not rendered\n");
+    const PngImage image = screenshotOfChart(chart, directory);
+    if (image.width == 0)
         return;
-    }
-    TestDirectory profile;
-    const std::string shot = directory + "/chart.png";
-    RunOptions options;
-    options.arguments = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                         "--user-data-dir=" + profile.path, "--screenshot=" + shot, "--window-size=800,500",
-                         "file://" + chart};
-    // Chromium's sandbox refuses to start as root.
-    if (geteuid() == 0)
-        options.arguments.insert(options.arguments.begin(), "--no-sandbox");
-    options.timeoutSeconds = 90;
-    const ProgramRun browser = runProgram(chromium, options);
-    ASSERT_TRUE(std::filesystem::exists(shot)) << describeEnding(browser);
-    const PngImage image = readPng(readWholeFile(shot));
-    ASSERT_EQ(image.error, "");
     EXPECT_EQ(image.width, 800);
     EXPECT_EQ(image.height, 500);
     std::size_t inked = 0;
