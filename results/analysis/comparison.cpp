@@ -1,16 +1,27 @@
-// A 0 or "n/a" is a span the millisecond clock did not resolve: a ratio over it means nothing, so
-// such a figure is never called faster or slower, nor shown with a change. With fewer than five
-// repetitions on a side the normal approximation of U is too rough to trust its p-value, so the
-// change is shown and the verdict withheld. Figures are gathered through an ordered index of
-// their keys, so a log of thousands of file sizes costs n log n key comparisons, not n squared.
+// Where every run's span is recovered in whole clock ticks (tick_recovery.h), the verdict rests
+// on the difference of the mean tick counts: the mean of a span's readings is its length however
+// far below one tick it lies, so such figures are compared by what they measured, not by the
+// clock's steps. Everything else (orvane's single passes, veskar's calibration count, a figure a
+// hand-written document names) is compared by the Mann-Whitney U test of the printed values,
+// exact up to exactRankTestMostRuns runs a side; a 0 or "n/a" there is a span the clock did not
+// resolve, and a ratio over it means nothing, so such a figure is never called faster or slower,
+// nor shown with a change. With fewer than five repetitions on a side the change is shown and the
+// verdict withheld: a t interval of four runs, or a rank test of four, moves with each run.
+// Figures are gathered through an ordered index of their keys, so a log of thousands of file
+// sizes costs n log n key comparisons, not n squared.
 #include "results/analysis/comparison.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
+#include "results/analysis/distributions.h"
+#include "results/analysis/exact_rank_test.h"
+#include "results/analysis/mean_difference.h"
 #include "results/analysis/statistics.h"
+#include "results/analysis/tick_recovery.h"
 #include "results/report/figure_catalogue.h"
 
 namespace {
@@ -19,6 +30,8 @@ struct FigureSamples {
     FigureKey key;
     std::vector<std::optional<double>> base;
     std::vector<std::optional<double>> fresh;
+    std::vector<const Report*> baseRuns;  // the run of each value, for the ticks its report fixes
+    std::vector<const Report*> freshRuns;
     int decimals = 0;  // the most any of its values was printed with
 };
 
@@ -31,7 +44,7 @@ FigureSamples& samplesFor(SampleTable& table, const FigureKey& key)
 {
     const auto [found, added] = table.indexOf.try_emplace(key, table.inOrder.size());
     if (added)
-        table.inOrder.push_back(FigureSamples{key, {}, {}, 0});
+        table.inOrder.push_back(FigureSamples{key, {}, {}, {}, {}, 0});
     return table.inOrder[found->second];
 }
 
@@ -54,8 +67,8 @@ std::set<std::string> programsOfSeveralBuilds(const std::vector<Report>& runs)
     return several;
 }
 
-template <typename Side>
-void gather(SampleTable& table, const std::vector<Report>& runs, Side side)
+template <typename Side, typename SideRuns>
+void gather(SampleTable& table, const std::vector<Report>& runs, Side side, SideRuns sideRuns)
 {
     const std::set<std::string> several = programsOfSeveralBuilds(runs);
     for (const Report& run : runs) {
@@ -66,6 +79,7 @@ void gather(SampleTable& table, const std::vector<Report>& runs, Side side)
                 key.build.clear();
             FigureSamples& samples = samplesFor(table, key);
             side(samples).push_back(figureValue(figure));
+            sideRuns(samples).push_back(&run);
             samples.decimals = std::max(samples.decimals, decimalsOf(figure.printed));
         }
     }
@@ -114,19 +128,146 @@ bool lowerIsBetterFor(const FigureKey& key)
     return false;
 }
 
-FigureComparison compareSamples(const FigureSamples& samples, const CompareRule& rule)
+const FigureKind* kindOf(const FigureKey& key)
 {
-    FigureComparison result;
-    result.key = samples.key;
-    result.baseRuns = samples.base.size();
-    result.newRuns = samples.fresh.size();
-    result.baseMedian = medianOfValues(samples.base);
-    result.newMedian = medianOfValues(samples.fresh);
-    result.decimals = samples.decimals;
+    const std::optional<Program> program = programNamed(key.program);
+    return program ? findFigureKind(*program, key.name, key.recordSize, key.unit) : nullptr;
+}
 
+// One side's tick counts, where every run's report fixes its span in whole ticks, and the work a
+// rate divides by them (none for seconds, and none known where every run printed n/a).
+struct SideTicks {
+    std::vector<double> ticks;
+    std::vector<double> works;
+};
+
+// No run lasts this many ticks (32 years); a document that says one did is compared by its
+// printed values, whose test needs no sums of squares of them.
+constexpr double mostTicks = 1e12;
+
+std::optional<SideTicks> recoveredTicks(const std::vector<const Report*>& runs, const FigureKind& kind)
+{
+    SideTicks side;
+    for (const Report* run : runs) {
+        const std::optional<SpanTicks> span = spanTicksOf(*run, kind);
+        if (!span || !span->whole() || !(span->low <= mostTicks))
+            return std::nullopt;
+        side.ticks.push_back(span->low);
+        if (const std::optional<double> work = rateWorkOf(*run, kind))
+            side.works.push_back(*work);
+    }
+    return side;
+}
+
+// A rate's ticks compare as its rate only where both sides divide the same work (orvane's file
+// size is in the key; veskar's floating-point test does 50 times less after a failed calibration),
+// and some work at all: a rate of n/a in every run, or of 0, leaves the printed values to judge.
+// A seconds figure divides nothing: its work is 0.
+std::optional<double> commonWork(const FigureKind& kind, const SideTicks& base, const SideTicks& fresh)
+{
+    if (kind.secondsName.empty())
+        return 0.0;
+    std::vector<double> works = base.works;
+    works.insert(works.end(), fresh.works.begin(), fresh.works.end());
+    if (works.empty() || !(works.front() > 0.0) || !std::isfinite(works.front()))
+        return std::nullopt;
+    for (double work : works)
+        if (!(std::fabs(work - works.front()) <= 1e-9 * works.front()))
+            return std::nullopt;
+    return works.front();
+}
+
+SideEstimate sideEstimateOf(const Estimate& ticks, const FigureKind& kind, double work)
+{
+    const Estimate inUnit = inFigureUnit(ticks, kind, work);
+    return SideEstimate{inUnit.estimate, inUnit.ciLow, inUnit.ciHigh, ticks.ticksPerRun};
+}
+
+// A single orvane pass: the limits its printed hundredths leave, per side, for show; the verdict
+// stays with the printed values.
+void attachBounds(FigureComparison& result, const FigureSamples& samples, const FigureKind& kind)
+{
+    const auto boundOf = [&kind](const std::vector<const Report*>& runs) -> std::optional<SideEstimate> {
+        std::vector<SpanTicks> spans;
+        for (const Report* run : runs) {
+            const std::optional<SpanTicks> span = spanTicksOf(*run, kind);
+            if (!span)
+                return std::nullopt;
+            spans.push_back(*span);
+        }
+        return sideEstimateOf(boundOfTicks(spans), kind, 0.0);
+    };
+    result.baseEstimate = boundOf(samples.baseRuns);
+    result.newEstimate = boundOf(samples.freshRuns);
+    if (result.baseEstimate && result.newEstimate)
+        result.estimator = Estimator::Bound;
+    else
+        result.baseEstimate = result.newEstimate = std::nullopt;
+}
+
+bool passesThreshold(double changePercent, double thresholdPercent)
+{
+    // The change of two means is no printed number, so only the rounding of the ratio is forgiven.
+    return std::fabs(changePercent) >= thresholdPercent * (1.0 - 1e-12);
+}
+
+// The difference of the mean tick counts, new less base. The interval is taken at 1 - alpha, so
+// that it excludes no change exactly when p is below alpha; by default that is 95 %.
+void compareTicks(FigureComparison& result, const SideTicks& base, const SideTicks& fresh, const FigureKind& kind,
+                  double work, const CompareRule& rule)
+{
+    const Estimate baseTicks = meanOfTicks(base.ticks);
+    const Estimate newTicks = meanOfTicks(fresh.ticks);
+    result.estimator = Estimator::MeanTicks;
+    result.baseEstimate = sideEstimateOf(baseTicks, kind, work);
+    result.newEstimate = sideEstimateOf(newTicks, kind, work);
+    const double baseMean = baseTicks.estimate;
+    const double newMean = newTicks.estimate;
+    // Every run of a side read 0: the span is under a tick there, and no ratio over it holds.
+    if (baseMean == 0.0 || newMean == 0.0) {
+        result.verdict = Verdict::BelowResolution;
+        return;
+    }
+    const bool rate = !kind.secondsName.empty();
+    // A rate is work over the span, so with the same work its change is the span's turned round.
+    const auto changeAt = [&](double differenceTicks) {
+        const double newSpan = baseMean + differenceTicks;
+        if (!rate)
+            return differenceTicks / baseMean * 100.0;
+        return newSpan > 0.0 ? (baseMean / newSpan - 1.0) * 100.0 : std::numeric_limits<double>::infinity();
+    };
+    result.changePercent = changeAt(newMean - baseMean);
+    if (result.baseRuns < rule.minimumRuns || result.newRuns < rule.minimumRuns) {
+        result.verdict = Verdict::TooFewRuns;
+        return;
+    }
+    const MeanDifference difference = meanDifference(base.ticks, fresh.ticks);
+    result.test = CompareTest::DifferenceOfMeans;
+    result.p = difference.p;
+    const double standardError =
+        std::hypot(quantisedStandardError(base.ticks), quantisedStandardError(fresh.ticks));
+    const double half = rule.alpha > 0.0
+                            ? studentQuantile(1.0 - rule.alpha / 2.0, difference.degreesOfFreedom) * standardError
+                            : std::numeric_limits<double>::infinity();
+    const double low = difference.difference - half;
+    const double high = difference.difference + half;
+    // For a rate the longer span is the lower rate: the ends swap.
+    result.changeLowPercent = rate ? changeAt(high) : changeAt(low);
+    result.changeHighPercent = rate ? changeAt(low) : changeAt(high);
+    const bool excludesNoChange = low > 0.0 || high < 0.0;
+    if (!(excludesNoChange && passesThreshold(*result.changePercent, rule.thresholdPercent))) {
+        result.verdict = Verdict::Same;
+        return;
+    }
+    // A longer span is slower, whether the figure is its seconds or a rate over it.
+    result.verdict = difference.difference > 0.0 ? Verdict::Slower : Verdict::Faster;
+}
+
+void compareValues(FigureComparison& result, const FigureSamples& samples, const CompareRule& rule)
+{
     if (belowResolution(samples.base) || belowResolution(samples.fresh)) {
         result.verdict = Verdict::BelowResolution;
-        return result;
+        return;
     }
     const double base = *result.baseMedian;
     const double fresh = *result.newMedian;
@@ -137,14 +278,41 @@ FigureComparison compareSamples(const FigureSamples& samples, const CompareRule&
         result.changePercent = change;
     if (result.baseRuns < rule.minimumRuns || result.newRuns < rule.minimumRuns) {
         result.verdict = Verdict::TooFewRuns;
-        return result;
+        return;
     }
-    result.p = mannWhitneyU(valuesOf(samples.base), valuesOf(samples.fresh)).p;
+    result.test = std::max(result.baseRuns, result.newRuns) <= exactRankTestMostRuns ? CompareTest::ExactU
+                                                                                      : CompareTest::NormalU;
+    result.p = exactMannWhitneyU(valuesOf(samples.base), valuesOf(samples.fresh)).p;
     if (!(*result.p < rule.alpha && reachesThreshold(base, fresh, rule.thresholdPercent, samples.decimals))) {
         result.verdict = Verdict::Same;
-        return result;
+        return;
     }
     result.verdict = (fresh < base) == lowerIsBetterFor(result.key) ? Verdict::Faster : Verdict::Slower;
+}
+
+FigureComparison compareSamples(const FigureSamples& samples, const CompareRule& rule)
+{
+    FigureComparison result;
+    result.key = samples.key;
+    result.baseRuns = samples.base.size();
+    result.newRuns = samples.fresh.size();
+    result.baseMedian = medianOfValues(samples.base);
+    result.newMedian = medianOfValues(samples.fresh);
+    result.decimals = samples.decimals;
+
+    const FigureKind* kind = kindOf(samples.key);
+    if (kind != nullptr && ticksRecoverable(*kind)) {
+        const std::optional<SideTicks> base = recoveredTicks(samples.baseRuns, *kind);
+        const std::optional<SideTicks> fresh = base ? recoveredTicks(samples.freshRuns, *kind) : std::nullopt;
+        const std::optional<double> work = fresh ? commonWork(*kind, *base, *fresh) : std::nullopt;
+        if (work) {
+            compareTicks(result, *base, *fresh, *kind, *work, rule);
+            return result;
+        }
+    }
+    if (kind != nullptr && kind->group == FigureGroup::DiskPass)
+        attachBounds(result, samples, *kind);
+    compareValues(result, samples, rule);
     return result;
 }
 
@@ -166,8 +334,10 @@ Comparison compareRuns(const std::vector<Report>& base, const std::vector<Report
                        const CompareRule& rule)
 {
     SampleTable table;
-    gather(table, base, [](FigureSamples& samples) -> auto& { return samples.base; });
-    gather(table, fresh, [](FigureSamples& samples) -> auto& { return samples.fresh; });
+    gather(table, base, [](FigureSamples& samples) -> auto& { return samples.base; },
+           [](FigureSamples& samples) -> auto& { return samples.baseRuns; });
+    gather(table, fresh, [](FigureSamples& samples) -> auto& { return samples.fresh; },
+           [](FigureSamples& samples) -> auto& { return samples.freshRuns; });
 
     Comparison comparison;
     for (const FigureSamples& samples : table.inOrder) {
@@ -194,6 +364,21 @@ const char* verdictName(Verdict verdict)
         return "too few runs";
     case Verdict::BelowResolution:
         return "below clock resolution";
+    }
+    return "";
+}
+
+const char* compareTestName(CompareTest test)
+{
+    switch (test) {
+    case CompareTest::None:
+        return "";
+    case CompareTest::DifferenceOfMeans:
+        return "difference_of_means";
+    case CompareTest::ExactU:
+        return "exact_u";
+    case CompareTest::NormalU:
+        return "normal_u";
     }
     return "";
 }

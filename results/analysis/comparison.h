@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "results/analysis/estimators.h"
 #include "results/analysis/figure_key.h"
 #include "results/report/report.h"
 
@@ -18,14 +19,36 @@ struct CompareRule {
 
 enum class Verdict { Faster, Slower, Same, TooFewRuns, BelowResolution };
 
+// What the verdict rests on: the difference of the mean tick counts where every run's span is
+// recovered in whole ticks (tick_recovery.h), else the Mann-Whitney U test of the printed values,
+// exact for few runs.
+enum class CompareTest { None, DifferenceOfMeans, ExactU, NormalU };
+
+// One side's estimate of a figure in its own unit with its 95 % interval: the mean of the tick
+// counts where the ticks are recovered, the bound of a single orvane pass where they are not.
+struct SideEstimate {
+    double estimate = 0.0;
+    double ciLow = 0.0;
+    double ciHigh = 0.0;  // may be infinite: a rate over a span interval that reaches 0
+    double ticksPerRun = 0.0;
+};
+
 struct FigureComparison {
     FigureKey key;
     std::size_t baseRuns = 0;
     std::size_t newRuns = 0;
-    std::optional<double> baseMedian;     // none when every value is "n/a"
+    std::optional<double> baseMedian;     // of the printed values; none when every value is "n/a"
     std::optional<double> newMedian;
-    std::optional<double> changePercent;  // none where a median is 0 or none, or below resolution
-    std::optional<double> p;              // only where the test was made
+    std::optional<Estimator> estimator;   // how baseEstimate and newEstimate were made, where they were
+    std::optional<SideEstimate> baseEstimate;
+    std::optional<SideEstimate> newEstimate;
+    // New against base in percent: of the mean estimates where the difference of means is the
+    // test, of the medians otherwise; none where a side is 0 or none, or below resolution.
+    std::optional<double> changePercent;
+    std::optional<double> changeLowPercent;   // its interval at 1 - alpha, with the difference of means only
+    std::optional<double> changeHighPercent;
+    std::optional<double> p;              // only where a test was made
+    CompareTest test = CompareTest::None;
     Verdict verdict = Verdict::Same;
     int decimals = 0;  // the most any of its values was printed with
 };
@@ -53,3 +76,5 @@ Comparison compareRuns(const std::vector<Report>& base, const std::vector<Report
 bool reachesThreshold(double base, double fresh, double thresholdPercent, int decimals);
 
 const char* verdictName(Verdict verdict);
+// "difference_of_means", "exact_u", "normal_u"; empty for none: the names compare's JSON uses.
+const char* compareTestName(CompareTest test);

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "results/analysis/exact_rank_test.h"
+
 namespace {
 
 template <typename... Values>
@@ -39,11 +41,57 @@ std::string medianText(const std::optional<double>& median, int decimals, std::s
     return text;
 }
 
+// An estimate is no printed number: five significant digits, whole where it is that large, and
+// fewer where that does not fit the column.
+std::string estimateText(double value, std::size_t width)
+{
+    // A rate over a span estimated at 0 ticks has no value, as the report's n/a has none.
+    if (!std::isfinite(value))
+        return "n/a";
+    const double magnitude = std::fabs(value);
+    const int integerDigits = magnitude >= 1.0 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
+    const int leadingZeros = magnitude > 0.0 && magnitude < 1.0 ? -static_cast<int>(std::floor(std::log10(magnitude))) - 1 : 0;
+    const int decimals = std::max(0, 5 - integerDigits) + leadingZeros;
+    std::string text = formatted("%.*f", magnitude == 0.0 ? 0 : decimals, value);
+    for (int digits = std::min(static_cast<int>(width) - 1, 5); text.size() > width && digits >= 1; --digits)
+        text = formatted("%.*g", digits, value);
+    return text;
+}
+
+// What a side shows: its mean estimate where the ticks were compared, else the median printed.
+std::string sideText(const FigureComparison& figure, const std::optional<SideEstimate>& estimate,
+                     const std::optional<double>& median, std::size_t width)
+{
+    if (figure.estimator == Estimator::MeanTicks && estimate)
+        return estimateText(estimate->estimate, width);
+    return medianText(median, figure.decimals, width);
+}
+
 std::string changeText(const std::optional<double>& change)
 {
     if (!change)
         return "";
-    return std::fabs(*change) < 9999.95 ? formatted("%+.1f %%", *change) : formatted("%+.0e %%", *change);
+    if (!std::isfinite(*change))
+        return *change > 0 ? "+inf %" : "-inf %";
+    return std::fabs(*change) < 999.95 ? formatted("%+.1f %%", *change) : formatted("%+.0e %%", *change);
+}
+
+// An end of the change's interval in 4 characters: a tenth of a percent where the change is that
+// small, whole percents up to 999, and ">999" beyond. No span is shorter than nothing, so no
+// change goes below -100 %, whatever the t interval's arithmetic reaches.
+std::string intervalEndText(double change)
+{
+    if (change >= 999.5)
+        return std::isinf(change) ? "+inf" : ">999";
+    change = std::max(change, -100.0);
+    return std::fabs(change) < 9.95 ? formatted("%+.1f", change) : formatted("%+.0f", change);
+}
+
+std::string intervalText(const FigureComparison& figure)
+{
+    if (!figure.changeLowPercent || !figure.changeHighPercent)
+        return "";
+    return intervalEndText(*figure.changeLowPercent) + ".." + intervalEndText(*figure.changeHighPercent);
 }
 
 std::string pText(const std::optional<double>& p)
@@ -58,6 +106,22 @@ std::string verdictText(const FigureComparison& figure, const CompareRule& rule)
     if (figure.verdict != Verdict::TooFewRuns)
         return verdictName(figure.verdict);
     return "too few runs (" + std::to_string(rule.minimumRuns) + " needed)";
+}
+
+// The narrow table's last numbers: the interval where the difference of means was the test, the
+// U test's p where that was.
+std::string evidenceText(const FigureComparison& figure)
+{
+    if (figure.test == CompareTest::DifferenceOfMeans)
+        return intervalText(figure);
+    const std::string p = pText(figure.p);
+    return p.empty() ? "" : "p " + p;
+}
+
+// The interval's level in percent, as the footnote and the JSON name it.
+double intervalLevelPercent(const CompareRule& rule)
+{
+    return (1.0 - rule.alpha) * 100.0;
 }
 
 // What a narrow table's section heading names: the build (or program) and the file size.
@@ -123,8 +187,9 @@ void appendUnmatched(std::string& out, const Comparison& comparison)
         out += "only in new: " + keyText(key) + "\n";
 }
 
-// The medians fit 9 characters, the change 9, p 7 and the verdict 23, so that with the longest
-// figure our programs print (random_copy_array B/s) a row stays within 100 columns.
+// The estimates fit 9 characters, the change 8, the interval 10 (p 8) and the verdict 22 (the
+// count of runs a verdict needs is in the footnote), so that with the longest figure our programs
+// print (random_copy_array B/s) a row stays within 100 columns.
 constexpr std::size_t medianWidth = 9;
 
 }  // namespace
@@ -134,38 +199,63 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
     const std::vector<bool> numeric = {false, true, true, true, true, true, false};
     std::vector<Row> rows;
     std::string section;
+    bool anyInterval = false;
+    bool anyRankTest = false;
+    bool anyBound = false;
     for (const FigureComparison& figure : comparison.figures) {
         if (rows.empty() || sectionText(figure.key) != section) {
             section = sectionText(figure.key);
-            rows.push_back({section, "runs", "base", "new", "change", "p", "verdict"});
+            rows.push_back({section, "runs", "base", "new", "change", "interval/p", "verdict"});
         }
+        anyInterval = anyInterval || figure.test == CompareTest::DifferenceOfMeans;
+        anyRankTest = anyRankTest || figure.test == CompareTest::ExactU || figure.test == CompareTest::NormalU;
+        anyBound = anyBound || figure.estimator == Estimator::Bound;
+        const std::string verdict =
+            figure.verdict == Verdict::TooFewRuns ? verdictName(figure.verdict) : verdictText(figure, rule);
         rows.push_back({"  " + figureText(figure.key),
                         std::to_string(figure.baseRuns) + "/" + std::to_string(figure.newRuns),
-                        medianText(figure.baseMedian, figure.decimals, medianWidth),
-                        medianText(figure.newMedian, figure.decimals, medianWidth), changeText(figure.changePercent),
-                        pText(figure.p), verdictText(figure, rule)});
+                        sideText(figure, figure.baseEstimate, figure.baseMedian, medianWidth),
+                        sideText(figure, figure.newEstimate, figure.newMedian, medianWidth),
+                        changeText(figure.changePercent), evidenceText(figure), verdict});
     }
     std::string out;
     appendChosenBuilds(out, comparison);
     appendTable(out, rows, numeric);
-    if (!rows.empty())
-        out += "runs: base/new repetitions; base, new: medians; p: two-sided Mann-Whitney U test\n";
+    if (!rows.empty()) {
+        out += "runs: base/new repetitions, " + std::to_string(rule.minimumRuns) + " a side for a verdict\n";
+        out += anyInterval ? "base, new: means of the recovered clock ticks where an interval is shown, else medians\n"
+                           : "base, new: medians\n";
+        if (anyInterval)
+            out += formatted("interval: the change's %g %% interval, where every run's clock ticks are recovered\n",
+                             intervalLevelPercent(rule));
+        if (anyRankTest)
+            out += "p: two-sided Mann-Whitney U test of the printed values (exact up to " +
+                   std::to_string(exactRankTestMostRuns) + " runs a side)\n";
+        if (anyBound)
+            out += "single passes are known only as printed: bounds, never estimates (--json holds them)\n";
+    }
     appendUnmatched(out, comparison);
     return out;
 }
 
 std::string wideComparisonTable(const Comparison& comparison, const CompareRule& rule)
 {
-    const std::vector<bool> numeric = {false, false, true, false, true, false, true, true, true, true, true, true, false};
+    const std::vector<bool> numeric = {false, false, true, false, true, false, true, true, true, true,
+                                       false, true, true, true, true, true, false, false};
     std::vector<Row> rows = {{"program", "build", "file_mb", "figure", "record_size", "unit", "base_runs", "new_runs",
-                              "base_median", "new_median", "change", "p", "verdict"}};
+                              "base_median", "new_median", "estimator", "base_estimate", "new_estimate", "change",
+                              "interval", "p", "test", "verdict"}};
     for (const FigureComparison& figure : comparison.figures) {
         const FigureKey& key = figure.key;
         rows.push_back({key.program, key.build, key.fileMb, key.name, key.recordSize, key.unit,
                         std::to_string(figure.baseRuns), std::to_string(figure.newRuns),
                         medianText(figure.baseMedian, figure.decimals, 24),
-                        medianText(figure.newMedian, figure.decimals, 24), changeText(figure.changePercent),
-                        pText(figure.p), verdictText(figure, rule)});
+                        medianText(figure.newMedian, figure.decimals, 24),
+                        figure.estimator ? std::string(estimatorName(*figure.estimator)) : "",
+                        figure.baseEstimate ? estimateText(figure.baseEstimate->estimate, 12) : "",
+                        figure.newEstimate ? estimateText(figure.newEstimate->estimate, 12) : "",
+                        changeText(figure.changePercent), intervalText(figure), pText(figure.p),
+                        compareTestName(figure.test), verdictText(figure, rule)});
     }
     std::string out;
     appendChosenBuilds(out, comparison);
@@ -210,6 +300,15 @@ json keyJson(const FigureKey& key)
                 {"record_size", wholeNumberOrNull(key.recordSize)}, {"unit", key.unit}};
 }
 
+// A side's estimate and interval in the figure's unit, and its ticks per run; null where none.
+void appendSide(json& object, const std::string& side, const std::optional<SideEstimate>& estimate)
+{
+    object[side + "_estimate"] = estimate ? numberOrNull(estimate->estimate) : json(nullptr);
+    object[side + "_ci_low"] = estimate ? numberOrNull(estimate->ciLow) : json(nullptr);
+    object[side + "_ci_high"] = estimate ? numberOrNull(estimate->ciHigh) : json(nullptr);
+    object[side + "_ticks_per_run"] = estimate ? numberOrNull(estimate->ticksPerRun) : json(nullptr);
+}
+
 }  // namespace
 
 std::string comparisonJson(const Comparison& comparison, const CompareRule& rule)
@@ -221,7 +320,13 @@ std::string comparisonJson(const Comparison& comparison, const CompareRule& rule
         object["new_runs"] = figure.newRuns;
         object["base_median"] = numberOrNull(figure.baseMedian);
         object["new_median"] = numberOrNull(figure.newMedian);
+        object["estimator"] = figure.estimator ? json(estimatorName(*figure.estimator)) : json(nullptr);
+        appendSide(object, "base", figure.baseEstimate);
+        appendSide(object, "new", figure.newEstimate);
         object["change_percent"] = numberOrNull(figure.changePercent);
+        object["change_ci_low_percent"] = numberOrNull(figure.changeLowPercent);
+        object["change_ci_high_percent"] = numberOrNull(figure.changeHighPercent);
+        object["test"] = textOrNull(compareTestName(figure.test));
         object["p"] = numberOrNull(figure.p);
         object["verdict"] = verdictName(figure.verdict);
         figures.push_back(object);
@@ -234,6 +339,7 @@ std::string comparisonJson(const Comparison& comparison, const CompareRule& rule
         onlyInNew.push_back(keyJson(key));
     const json document = {{"format", "benchlog-compare"}, {"version", 1},     {"alpha", rule.alpha},
                            {"threshold_percent", rule.thresholdPercent},      {"minimum_runs", rule.minimumRuns},
+                           {"interval_percent", intervalLevelPercent(rule)},
                            {"base_build", textOrNull(comparison.baseBuild)}, {"new_build", textOrNull(comparison.newBuild)},
                            {"figures", figures}, {"only_in_base", onlyInBase}, {"only_in_new", onlyInNew}};
     return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

@@ -2,6 +2,9 @@
 #include "results/analysis/regime.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "results/report/figure_catalogue.h"
 
 std::string diskRegime(double fileMegabytes, long long availableMemoryBytes)
 {
@@ -30,40 +33,27 @@ bool belowResolution(double seconds, double printedStep)
     return seconds < resolutionTicks * std::max(clockTickSeconds, printedStep) - 1e-9;
 }
 
-std::string secondsFigureOf(const std::string& program, const std::string& figure)
-{
-    if (program == "orvane" && figure == "size_rate")
-        return "size_total";
-    if (program == "orvane" && figure == "total_rate")
-        return "total";
-    return figure;
-}
-
-namespace {
-
-bool isProcessorTest(const std::string& figure)
-{
-    return figure == "null_loop" || figure == "integer" || figure == "multiply" || figure == "floating_point";
-}
-
-bool isMemoryTest(const std::string& figure)
-{
-    return figure == "create_arrays" || figure == "copy_array" || figure == "random_copy_array";
-}
-
-}  // namespace
-
 std::string figureRegime(const std::string& program, const std::string& figure, std::optional<double> spanSeconds,
                          const std::string& diskRunRegime, const std::string& arrayRunRegime)
 {
-    if (program == "orvane") {
-        if (spanSeconds && belowResolution(*spanSeconds, orvanePrintedStep))
-            return belowResolutionRegime;
-        return diskRunRegime;
-    }
-    if (!isProcessorTest(figure) && !isMemoryTest(figure))
+    const std::optional<Program> known = programNamed(program);
+    if (!known)
         return "";
-    if (spanSeconds && belowResolution(*spanSeconds, veskarPrintedStep))
+    // A rate takes the regime of the seconds it divides by.
+    const FigureKind* seconds = nullptr;
+    for (const FigureKind& kind : figureCatalogue(*known))
+        if (kind.name == figure) {
+            seconds = kind.lowerIsBetter ? &kind : findFigureKind(*known, kind.secondsName, kind.recordSize, "s");
+            break;
+        }
+    if (seconds == nullptr)
+        return "";
+    const bool processor = seconds->group == FigureGroup::Processor;
+    if (!processor && seconds->group != FigureGroup::Memory && *known == Program::Veskar)
+        return "";
+    if (spanSeconds && belowResolution(*spanSeconds, std::pow(10.0, -seconds->decimals)))
         return belowResolutionRegime;
-    return isProcessorTest(figure) ? coreRegime : arrayRunRegime;
+    if (*known == Program::Orvane)
+        return diskRunRegime;
+    return processor ? coreRegime : arrayRunRegime;
 }

@@ -22,13 +22,6 @@ inline constexpr char belowResolutionRegime[] = "below resolution";
 inline constexpr double resolutionTicks = 3.0;
 inline constexpr double clockTickSeconds = 0.001;
 
-// Each program prints seconds with this many decimals; the printed step counts as a tick too.
-inline constexpr double orvanePrintedStep = 0.01;
-inline constexpr double veskarPrintedStep = 0.001;
-
-inline constexpr char belowResolutionAdvice[] =
-    "below resolution: the span was shorter than 3 clock ticks; use a larger file (orvane --size :)";
-
 // orvane never syncs, so its file stays in the page cache whenever it fits in the memory the
 // system has free; only a file larger than that forces the device. Empty when free memory is
 // unknown.
@@ -44,13 +37,9 @@ inline constexpr long long veskarArrayBytes = 2LL * 1048576;
 // step, whichever is coarser.
 bool belowResolution(double seconds, double printedStep);
 
-// The name of the seconds figure a figure is derived from: a rate takes the regime of the span
-// it divides by. orvane's size_rate comes from size_total, total_rate from total; every other
-// figure from the seconds figure of its own name.
-std::string secondsFigureOf(const std::string& program, const std::string& figure);
-
 // The regime of one figure, given the run-wide regimes: "below resolution" when its span is too
-// short, else the run's disk regime (orvane) or "core" / the array regime (veskar). Empty where
-// no single regime applies (veskar's total, elapsed, calibration).
+// short for the clock or for the decimals its seconds are printed with, else the run's disk
+// regime (orvane) or "core" / the array regime (veskar). Empty where no single regime applies
+// (veskar's total, elapsed, calibration) and for a figure the catalogue does not know.
 std::string figureRegime(const std::string& program, const std::string& figure, std::optional<double> spanSeconds,
                          const std::string& diskRunRegime, const std::string& arrayRunRegime);

@@ -1,4 +1,4 @@
-// The input is held whole while it is read: plot keeps every run of it for the medians anyway,
+// The input is held whole while it is read: plot keeps every run of it for the estimates anyway,
 // and the text is what both the runs and the results file's extras are read from.
 #include "results/chart/chart_input.h"
 
@@ -38,7 +38,7 @@ bool readWhole(const std::string& path, std::string& text, std::FILE* diagnostic
 }
 
 // A run as the chart keeps it: only the figures it draws, since plot holds every run of every
-// input until the medians are taken.
+// input until the estimates are made.
 void keepRun(ChartInput& input, const Report& run)
 {
     Report kept = run;

@@ -1,8 +1,15 @@
-// orvane's panel: four small plots, one per pass kind, of megabytes per second against record
-// size, both on logarithmic axes and all four on one rate scale, so the passes compare at a glance.
+// orvane's panel, in plain megabytes per second moved against record size, both axes
+// logarithmic and every plot on one rate scale. On top, each record size's four passes together:
+// the report fixes their span in whole clock ticks, so these are estimates with 95 % intervals.
+// Below, a small plot for each pass kind that some series ran long enough for the report's
+// hundredths of a second to tell (limits only: a bound); the pass kinds none did are listed in a
+// strip, "below what the report prints", rather than drawn as points at the axis' floor, where
+// the slowest rates belong.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "results/analysis/regime.h"
 #include "results/chart/log_axis.h"
 #include "results/chart/marks.h"
 #include "results/chart/panels.h"
@@ -12,9 +19,11 @@ namespace {
 // Series are drawn side by side at each record size, at most this far from its tick either way,
 // so equal rates do not hide one another.
 constexpr double largestOffset = 12;
+constexpr double stripFontSize = 9.5;
+constexpr double stripLineHeight = 11.5;
 
-// One of the four plots: its frame and its two axes.
-struct PassPlot {
+// One plot: its frame and its rate axis.
+struct RatePlot {
     Box frame;
     LogScale rates;
 
@@ -36,22 +45,48 @@ struct SeriesLabel {
     int input;
 };
 
+// How series sit beside each other at a record size, and how large their markers are.
+struct SeriesLayout {
+    int count = 0;
+    double spread = 0;
+    double radius = 3.5;
+
+    double offset(int s) const { return (s - (count - 1) / 2.0) * spread; }
+};
+
+using Cells = std::optional<RateEstimate>[chartRecordSizeCount];
+
 int recordSizeAt(int step)
 {
     return chartRecordSizes()[static_cast<std::size_t>(step)];
 }
 
-// A series' regime is labelled once, in the first of the four plots where it has a point.
-int firstDrawnKind(const DiskSeries& series)
+std::string recordSizeText(int size)
 {
-    for (int kind = 0; kind < chartPassKindCount; ++kind)
-        for (const auto& rate : series.rates[kind])
-            if (rate)
-                return kind;
-    return -1;
+    return size < 1024 ? std::to_string(size) : std::to_string(size / 1024) + "K";
 }
 
-void drawFrame(Svg& svg, const PassPlot& plot, const std::string& title, double titleY)
+// A pass kind gets a plot of its own where some series has a figure of it the report prints
+// finely enough; one the report prints too coarsely in every series goes to the strip.
+bool drawnPass(const std::vector<DiskSeries>& inputs, int kind)
+{
+    for (const DiskSeries& series : inputs)
+        for (const auto& rate : series.passes[kind])
+            if (rate && !rate->atLeast)
+                return true;
+    return false;
+}
+
+bool measuredPass(const std::vector<DiskSeries>& inputs, int kind)
+{
+    for (const DiskSeries& series : inputs)
+        for (const auto& rate : series.passes[kind])
+            if (rate)
+                return true;
+    return false;
+}
+
+void drawFrame(Svg& svg, const RatePlot& plot, const std::string& title, double titleY)
 {
     const Box& frame = plot.frame;
     svg.label((frame.left + frame.right) / 2, titleY, title, "font-size=\"11\" font-weight=\"bold\" text-anchor=\"middle\"");
@@ -61,73 +96,77 @@ void drawFrame(Svg& svg, const PassPlot& plot, const std::string& title, double 
     }
     for (int size : chartRecordSizes()) {
         svg.line(plot.x(size), frame.bottom, plot.x(size), frame.bottom + 3, axisLine);
-        svg.label(plot.x(size), frame.bottom + 13, size < 1024 ? std::to_string(size) : std::to_string(size / 1024) + "K",
-                  tickText + " text-anchor=\"middle\"");
+        svg.label(plot.x(size), frame.bottom + 13, recordSizeText(size), tickText + " text-anchor=\"middle\"");
     }
     svg.add("<rect x=\"" + coordinate(frame.left) + "\" y=\"" + coordinate(frame.top) + "\" width=\"" +
             coordinate(frame.right - frame.left) + "\" height=\"" + coordinate(frame.bottom - frame.top) +
             "\" fill=\"none\" " + axisLine + "/>");
 }
 
-// A pass of 0 s: a hollow triangle on the axis, pointing down.
-void drawZeroSpan(Svg& svg, const PassPlot& plot, double x, int input, int recordSize)
+std::string tooltipOf(const std::string& what, int recordSize, const RateEstimate& rate)
 {
-    const double bottom = plot.frame.bottom;
-    svg.add("<polygon class=\"below-resolution\" points=\"" + coordinate(x - 3.5) + "," + coordinate(bottom - 7) + " " +
-            coordinate(x + 3.5) + "," + coordinate(bottom - 7) + " " + coordinate(x) + "," + coordinate(bottom - 1) +
-            "\" fill=\"none\" stroke=\"" + colourOf(input) + "\" data-series=\"" + std::to_string(input) +
-            "\" data-record-size=\"" + std::to_string(recordSize) + "\"/>");
+    const std::string where = what + " at " + std::to_string(recordSize) + " bytes: ";
+    if (rate.atLeast)
+        return where + "at least " + readableRate(rate.low) + " MB/s, below what the report prints (" +
+               estimatorWords(rate) + ")";
+    std::string text = where + readableRate(rate.estimate) + " MB/s";
+    if (rate.hasInterval())
+        text += std::string(rate.estimator == Estimator::Bound ? ", within " : ", 95 % interval ") +
+                readableRate(rate.low) + " to " + readableRate(rate.high);
+    return text + " (" + estimatorWords(rate) + ")";
 }
 
-void drawWhisker(Svg& svg, const PassPlot& plot, double x, int input, const RateRange& rate)
-{
-    const std::string style = std::string("stroke=\"") + colourOf(input) + "\" stroke-width=\"1\"";
-    const double low = plot.rates.at(rate.minimum);
-    const double high = plot.rates.at(rate.maximum);
-    svg.add("<g class=\"whisker\" data-series=\"" + std::to_string(input) + "\" data-minimum=\"" +
-            exactNumber(rate.minimum) + "\" data-maximum=\"" + exactNumber(rate.maximum) + "\">");
-    svg.line(x, low, x, high, style);
-    svg.line(x - 2, low, x + 2, low, style);
-    svg.line(x - 2, high, x + 2, high, style);
-    svg.add("</g>");
-}
-
-// One series in one plot: its line through the medians (broken where a pass measured 0 s), the
-// whiskers and the markers. Returns where its last point is, or x 0 when it has none.
-std::pair<double, double> drawSeries(Svg& svg, const PassPlot& plot, const DiskSeries& series, int kind, double offset,
-                                     double radius)
+// One series in one plot: its line through the estimates (broken where only a least rate is
+// known), each estimate's interval and marker, and the bands of least rates. Returns where its
+// last point is, or x 0 when it has none.
+std::pair<double, double> drawSeries(Svg& svg, const RatePlot& plot, const DiskSeries& series, const Cells& cells,
+                                     const std::string& what, const std::string& passAttribute,
+                                     const SeriesLayout& layout, int s)
 {
     const std::string program(programName(Program::Orvane));
     const int input = series.input;
+    const double offset = layout.offset(s);
     std::string path;
     std::pair<double, double> last{0, 0};
     for (int step = 0; step < chartRecordSizeCount; ++step) {
-        const auto& rate = series.rates[kind][step];
-        const double x = plot.x(recordSizeAt(step)) + offset;
-        if (!rate) {
+        const auto& rate = cells[step];
+        if (!rate || rate->atLeast) {
             path += " ";
-            drawZeroSpan(svg, plot, x, input, recordSizeAt(step));
             continue;
         }
-        const double y = plot.rates.at(rate->median);
+        const double x = plot.x(recordSizeAt(step)) + offset;
+        const double y = plot.rates.at(rate->estimate);
         path += path.empty() || path.back() == ' ' ? 'M' : 'L';
         path += coordinate(x) + "," + coordinate(y);
         last = {x, y};
     }
     svg.add("<path d=\"" + path + "\" fill=\"none\" stroke=\"" + colourOf(input) + "\" stroke-width=\"1.6\"" +
             dashesOf(input) + "/>");
+    const double halfBand = std::max(1.5, std::min(4.0, layout.spread / 2));
     for (int step = 0; step < chartRecordSizeCount; ++step) {
-        const auto& rate = series.rates[kind][step];
+        const auto& rate = cells[step];
         if (!rate)
             continue;
-        const double x = plot.x(recordSizeAt(step)) + offset;
-        if (rate->maximum > rate->minimum)
-            drawWhisker(svg, plot, x, input, *rate);
-        marker(svg, input, x, plot.rates.at(rate->median),
-               "data-panel=\"" + program + "\" data-pass=\"" + std::to_string(kind) + "\" data-series=\"" +
-                   std::to_string(input) + "\" data-record-size=\"" + std::to_string(recordSizeAt(step)) +
-                   "\" data-value=\"" + exactNumber(rate->median) + "\"",
-               radius, rate->coarse);
+        const int size = recordSizeAt(step);
+        const double x = plot.x(size) + offset;
+        const std::string tooltip = tooltipOf(what, size, *rate);
+        // A band is no mark of a figure: its panel has an attribute of its own.
+        const std::string figure = passAttribute + " data-record-size=\"" + std::to_string(size) + "\"";
+        if (rate->atLeast) {
+            drawBand(svg, input, {x - halfBand, plot.frame.top + 1, x + halfBand, plot.rates.at(rate->low)}, *rate,
+                     tooltip, "data-band-panel=\"" + program + "\"" + figure);
+            continue;
+        }
+        svg.add("<g class=\"estimate\"><title>" + xmlText(tooltip) + "</title>");
+        if (rate->hasInterval() && rate->high > rate->low)
+            drawInterval(svg, *rate, true, x, plot.rates.at(rate->low), plot.rates.at(rate->high),
+                         std::isinf(rate->high), colourOf(input));
+        marker(svg, input, x, plot.rates.at(rate->estimate),
+               "data-panel=\"" + program + "\"" + figure + " data-series=\"" + std::to_string(input) + "\" " +
+                   estimateAttributes(*rate),
+               layout.radius,
+               rate->coarse);
+        svg.add("</g>");
     }
     return last;
 }
@@ -144,26 +183,60 @@ void drawSeriesLabels(Svg& svg, std::vector<SeriesLabel> labels)
                       "\"");
 }
 
-// The line under the panel's heading: the regime every series shares (or how many have each), and
-// what the hollow and 0 s marks ask of the user.
+bool anySingleRun(const std::vector<DiskSeries>& inputs)
+{
+    for (const DiskSeries& series : inputs)
+        for (const auto& rate : series.recordSizes)
+            if (rate && !rate->hasInterval())
+                return true;
+    return false;
+}
+
+// The line under the panel's heading: what the rates are, the regime every series shares (or how
+// many have each), and that a single run draws no interval.
 std::string panelNote(const std::vector<DiskSeries>& inputs, const std::string& commonRegime,
                       const std::vector<std::string>& regimes)
 {
-    bool zero = false;
-    bool coarse = false;
-    for (const DiskSeries& series : inputs)
-        for (const auto& kind : series.rates)
-            for (const auto& rate : kind) {
-                zero = zero || !rate;
-                coarse = coarse || (rate && rate->coarse);
-            }
-    std::string note = !commonRegime.empty() ? "all inputs: " + commonRegime
-                       : static_cast<int>(inputs.size()) > labelledSeriesLimit ? regimeCounts(regimes)
-                                                                               : "";
-    if (coarse || zero)
-        note += std::string(note.empty() ? "" : "; ") + (coarse ? "\u25CB < 3 clock ticks" : "") +
-                (coarse && zero ? ", " : "") + (zero ? "\u25BD 0 s" : "") + ": use a larger file";
+    std::string note = "plain MB/s moved, not the report's credited KB/s";
+    const std::string regime = !commonRegime.empty() ? "all inputs: " + commonRegime
+                               : static_cast<int>(inputs.size()) > labelledSeriesLimit ? regimeCounts(regimes)
+                                                                                       : "";
+    if (!regime.empty())
+        note += "; " + regime;
+    if (anySingleRun(inputs))
+        note += "; one run: no interval";
     return note;
+}
+
+// Seconds as the chart's texts show them: "0.01 s".
+std::string secondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", seconds);
+    return text;
+}
+
+// The step the report prints a single pass to, from the catalogue.
+double passPrintedStep()
+{
+    return std::pow(10.0, -chartPassRows().front().seconds->decimals);
+}
+
+// The strip's words: the pass kinds it stands for, and the bands drawn in the plots.
+std::string stripText(const std::vector<std::string>& hidden, bool bands)
+{
+    std::string names;
+    for (const std::string& name : hidden)
+        names += (names.empty() ? "" : ", ") + name;
+    std::string text;
+    if (!names.empty())
+        text = "Below what the report prints: " + names + ", each under " +
+               secondsText(resolutionTicks * passPrintedStep()) + " and printed to " + secondsText(passPrintedStep()) +
+               ", too coarse for a figure; the record sizes' totals above include them";
+    if (bands)
+        text += std::string(names.empty() ? "" : ". ") + "Pale columns: below what the report prints, or 0 ms in "
+                "every run; at least the rate at their foot";
+    return text + ".";
 }
 
 }  // namespace
@@ -171,52 +244,116 @@ std::string panelNote(const std::vector<DiskSeries>& inputs, const std::string& 
 void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& panel)
 {
     AxisRange range;
-    for (const DiskSeries& series : inputs)
-        for (const auto& kind : series.rates)
-            for (const auto& rate : kind)
-                if (rate) {
-                    range.include(rate->minimum);
-                    range.include(rate->maximum);
-                }
+    bool bands = false;
+    const auto include = [&](const std::optional<RateEstimate>& rate, bool inPlot) {
+        if (!rate || !inPlot)
+            return;
+        range.include(rate->low);
+        if (rate->atLeast) {
+            bands = true;
+            return;
+        }
+        range.include(rate->estimate);
+        if (rate->hasInterval())
+            range.include(rate->high);
+    };
+    std::vector<int> drawnKinds;
+    std::vector<std::string> hiddenKinds;
+    for (int kind = 0; kind < chartPassKindCount; ++kind) {
+        if (drawnPass(inputs, kind))
+            drawnKinds.push_back(kind);
+        else if (measuredPass(inputs, kind))
+            hiddenKinds.push_back(chartPassRows()[static_cast<std::size_t>(kind)].title);
+    }
+    for (const DiskSeries& series : inputs) {
+        for (const auto& rate : series.recordSizes)
+            include(rate, true);
+        for (int kind : drawnKinds)
+            for (const auto& rate : series.passes[kind])
+                include(rate, true);
+    }
     std::vector<std::string> regimes;
     for (const DiskSeries& series : inputs)
         regimes.push_back(series.regime);
     const std::string commonRegime = sharedRegime(regimes);
 
-    svg.label(panel.left, panel.top + 2, std::string(programName(Program::Orvane)) + ": transfer rate of each pass",
+    svg.label(panel.left, panel.top + 2, std::string(programName(Program::Orvane)) + ": transfer rate by record size",
               "font-size=\"13\" font-weight=\"bold\"");
-    const std::string note = panelNote(inputs, commonRegime, regimes);
-    if (!note.empty())
-        svg.label(panel.left, panel.top + 16, note, "font-size=\"10\" font-style=\"italic\" fill=\"#444\" class=\"regime\"");
+    svg.label(panel.left, panel.top + 16, panelNote(inputs, commonRegime, regimes),
+              "font-size=\"10\" font-style=\"italic\" fill=\"#444\" class=\"regime\"");
+
+    // The strip at the foot of the panel, then the record sizes' axis title, then the plots.
+    const bool strip = !hiddenKinds.empty() || bands;
+    const std::vector<std::string> stripLines =
+        strip ? wrappedToFit(visibleText(stripText(hiddenKinds, bands)), panel.right - panel.left - 12, stripFontSize,
+                             false, 4)
+              : std::vector<std::string>{};
+    const double stripHeight = strip ? static_cast<double>(stripLines.size()) * stripLineHeight + 6 : 0;
+    const double stripTop = panel.bottom - stripHeight;
+    if (strip) {
+        svg.add("<g class=\"below-print-strip\">");
+        svg.add("<rect x=\"" + coordinate(panel.left) + "\" y=\"" + coordinate(stripTop) + "\" width=\"" +
+                coordinate(panel.right - panel.left) + "\" height=\"" + coordinate(stripHeight) + "\" fill=\"" +
+                belowPrintFill + "\" rx=\"3\"/>");
+        for (std::size_t i = 0; i < stripLines.size(); ++i)
+            svg.label(panel.left + 6, stripTop + 12 + stripLineHeight * static_cast<double>(i), stripLines[i],
+                      "font-size=\"9.5\" fill=\"#333\"");
+        svg.add("</g>");
+    }
+    const double axisTitleY = stripTop - (strip ? 5 : 2);
+    svg.label((panel.left + 16 + panel.right) / 2, axisTitleY, "record size in bytes (log scale, K = 1024)",
+              "font-size=\"11\" text-anchor=\"middle\"");
 
     constexpr double axisTitleWidth = 16;
     const double gridLeft = panel.left + axisTitleWidth;
     const double gridTop = panel.top + 24;
-    const double gridBottom = panel.bottom - 16;
-    const double cellWidth = (panel.right - gridLeft) / 2;
-    const double cellHeight = (gridBottom - gridTop) / 2;
+    const double gridBottom = axisTitleY - 12;
     svg.add("<text transform=\"translate(" + coordinate(panel.left + 10) + "," + coordinate((gridTop + gridBottom) / 2) +
-            ") rotate(-90)\" text-anchor=\"middle\" font-size=\"11\">megabytes per second (log scale)</text>");
-    svg.label((gridLeft + panel.right) / 2, panel.bottom - 2, "record size in bytes (log scale, K = 1024)",
-              "font-size=\"11\" text-anchor=\"middle\"");
+            ") rotate(-90)\" text-anchor=\"middle\" font-size=\"11\">megabytes moved per second (log scale)</text>");
 
-    const int seriesCount = static_cast<int>(inputs.size());
-    const double spread = std::min(3.0, 2 * largestOffset / std::max(1, seriesCount));
-    const double radius = seriesCount > 8 ? 2.6 : 3.5;
-    for (int kind = 0; kind < chartPassKindCount; ++kind) {
-        const double cellLeft = gridLeft + (kind % 2) * cellWidth;
-        const double cellTop = gridTop + (kind / 2) * cellHeight;
+    SeriesLayout layout;
+    layout.count = static_cast<int>(inputs.size());
+    layout.spread = std::min(3.0, 2 * largestOffset / std::max(1, layout.count));
+    layout.radius = layout.count > 8 ? 2.6 : 3.5;
+
+    // The record sizes' plot fills the grid when no pass has one of its own; else it takes the
+    // upper part and the pass plots share the rest, side by side for two, two by two for more.
+    const std::size_t passPlots = drawnKinds.size();
+    const double passRows = passPlots == 0 ? 0 : passPlots <= 2 ? 1 : 2;
+    const double mainBottom = passPlots == 0 ? gridBottom : gridTop + (gridBottom - gridTop) * (passRows == 1 ? 0.52 : 0.40);
+    const Box mainFrame{gridLeft + 34, gridTop + 16, panel.right - 8, mainBottom - 18};
+    const RatePlot main{mainFrame, decadesAround(range, mainFrame.bottom, mainFrame.top)};
+    drawFrame(svg, main, chartRecordSizeRow().title + ": recovered from the report's totals", gridTop + 11);
+    std::vector<SeriesLabel> labels;
+    for (int s = 0; s < layout.count; ++s) {
+        const DiskSeries& series = inputs[static_cast<std::size_t>(s)];
+        const auto [lastX, lastY] = drawSeries(svg, main, series, series.recordSizes, chartRecordSizeRow().title, "",
+                                               layout, s);
+        if (commonRegime.empty() && layout.count <= labelledSeriesLimit && !series.regime.empty() && lastX > 0)
+            labels.push_back({lastX - 7, lastY + 12, series.regime, series.input});
+    }
+    drawSeriesLabels(svg, labels);
+    if (passPlots == 0)
+        return;
+
+    const double passTop = mainBottom + 2;
+    svg.label(gridLeft, passTop + 10, "Single passes, printed to " + secondsText(passPrintedStep()) + ": limits only",
+              "font-size=\"10\" font-style=\"italic\" fill=\"#444\"");
+    const double columns = passPlots == 1 ? 1 : 2;
+    const double cellWidth = (panel.right - gridLeft) / columns;
+    const double cellHeight = (gridBottom - passTop - 12) / passRows;
+    for (std::size_t i = 0; i < passPlots; ++i) {
+        const int kind = drawnKinds[i];
+        const double cellLeft = gridLeft + static_cast<double>(i % 2) * cellWidth;
+        const double cellTop = passTop + 12 + static_cast<double>(i / 2) * cellHeight;
         const Box frame{cellLeft + 34, cellTop + 16, cellLeft + cellWidth - 8, cellTop + cellHeight - 18};
-        const PassPlot plot{frame, decadesAround(range, frame.bottom, frame.top)};
-        drawFrame(svg, plot, chartPassRows()[static_cast<std::size_t>(kind)].title, cellTop + 11);
-        std::vector<SeriesLabel> labels;
-        for (int s = 0; s < seriesCount; ++s) {
+        const RatePlot plot{frame, decadesAround(range, frame.bottom, frame.top)};
+        const std::string& title = chartPassRows()[static_cast<std::size_t>(kind)].title;
+        drawFrame(svg, plot, title, cellTop + 11);
+        for (int s = 0; s < layout.count; ++s) {
             const DiskSeries& series = inputs[static_cast<std::size_t>(s)];
-            const auto [lastX, lastY] = drawSeries(svg, plot, series, kind, (s - (seriesCount - 1) / 2.0) * spread, radius);
-            if (commonRegime.empty() && seriesCount <= labelledSeriesLimit && !series.regime.empty() && lastX > 0 &&
-                kind == firstDrawnKind(series))
-                labels.push_back({lastX - 7, lastY + 12, series.regime, series.input});
+            drawSeries(svg, plot, series, series.passes[kind], title, " data-pass=\"" + std::to_string(kind) + "\"",
+                       layout, s);
         }
-        drawSeriesLabels(svg, labels);
     }
 }

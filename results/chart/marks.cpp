@@ -2,6 +2,8 @@
 #include "results/chart/marks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -55,6 +57,85 @@ void marker(Svg& svg, int series, double x, double y, const std::string& attribu
         svg.add("<polygon class=\"point\" points=\"" + point(x, y - r * 1.25) + point(x + r * 1.25, y) +
                 point(x, y + r * 1.25) + point(x - r * 1.25, y) + "\" " + paint + centre + attributes + "/>");
     }
+}
+
+std::string readableRate(double value)
+{
+    if (std::isinf(value))
+        return "no limit";
+    if (std::isnan(value))
+        return "none";
+    const char* const suffixes[] = {"", "k", "M", "G", "T"};
+    int power = 0;
+    while (std::fabs(value) >= 999.5 && power < 4) {
+        value /= 1000.0;
+        ++power;
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3g%s", value, suffixes[power]);
+    return text;
+}
+
+std::string estimatorWords(const RateEstimate& rate)
+{
+    const std::string runs = std::to_string(rate.runs) + (rate.runs == 1 ? " run" : " runs");
+    std::string words = std::string(estimatorName(rate.estimator)) + ": ";
+    switch (rate.estimator) {
+    case Estimator::Median:
+        words += "the median of " + runs + ", its interval from their order statistics";
+        break;
+    case Estimator::MeanTicks:
+        words += "the mean of " + runs + "' whole clock ticks, its interval one that holds for whole ticks";
+        break;
+    case Estimator::Bound:
+        words += "the report prints this span in hundredths of a second, so over " + runs +
+                 " only limits are known, no figure";
+        break;
+    }
+    if (!rate.hasInterval())
+        words += "; one run gives no interval";
+    return words;
+}
+
+std::string estimateAttributes(const RateEstimate& rate)
+{
+    return "data-value=\"" + exactNumber(rate.estimate) + "\" data-low=\"" + exactNumber(rate.low) + "\" data-high=\"" +
+           exactNumber(rate.high) + "\" data-estimator=\"" + std::string(estimatorName(rate.estimator)) +
+           "\" data-runs=\"" + std::to_string(rate.runs) + "\"";
+}
+
+void drawInterval(Svg& svg, const RateEstimate& rate, bool vertical, double across, double lowAt, double highAt,
+                  bool openEnded, const std::string& stroke)
+{
+    const std::string style = "stroke=\"" + stroke + "\" stroke-width=\"1\"";
+    // (along, across) to page coordinates.
+    auto x = [&](double along, double side) { return vertical ? across + side : along; };
+    auto y = [&](double along, double side) { return vertical ? along : across + side; };
+    svg.add("<g class=\"interval\" " + estimateAttributes(rate) + ">");
+    svg.line(x(lowAt, 0), y(lowAt, 0), x(highAt, 0), y(highAt, 0), style);
+    svg.line(x(lowAt, -2.5), y(lowAt, -2.5), x(lowAt, 2.5), y(lowAt, 2.5), style);
+    if (openEnded) {
+        // An arrow head pointing on: the interval has no end on this side.
+        const double back = highAt > lowAt ? -4.5 : 4.5;
+        svg.add("<polygon points=\"" + coordinate(x(highAt, 0)) + "," + coordinate(y(highAt, 0)) + " " +
+                coordinate(x(highAt + back, -2.5)) + "," + coordinate(y(highAt + back, -2.5)) + " " +
+                coordinate(x(highAt + back, 2.5)) + "," + coordinate(y(highAt + back, 2.5)) + "\" fill=\"" + stroke +
+                "\"/>");
+    } else {
+        svg.line(x(highAt, -2.5), y(highAt, -2.5), x(highAt, 2.5), y(highAt, 2.5), style);
+    }
+    svg.add("</g>");
+}
+
+void drawBand(Svg& svg, int series, const Box& strip, const RateEstimate& rate, const std::string& tooltip,
+              const std::string& attributes)
+{
+    svg.add("<rect class=\"below-print\" x=\"" + coordinate(strip.left) + "\" y=\"" + coordinate(strip.top) +
+            "\" width=\"" + coordinate(strip.right - strip.left) + "\" height=\"" +
+            coordinate(std::max(0.0, strip.bottom - strip.top)) + "\" fill=\"" + colourOf(series) +
+            "\" fill-opacity=\"0.22\" stroke=\"" + colourOf(series) + "\" stroke-width=\"0.8\" stroke-dasharray=\"2 2\" " +
+            "data-series=\"" + std::to_string(series) + "\" " + attributes + " " + estimateAttributes(rate) + "><title>" + xmlText(tooltip) +
+            "</title></rect>");
 }
 
 std::string sharedRegime(const std::vector<std::string>& regimes)

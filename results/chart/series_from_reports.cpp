@@ -1,12 +1,16 @@
-// Grouping runs into chart series and condensing each figure over its repetitions.
+// Grouping runs into chart series and estimating each figure over its repetitions: the spans
+// each report fixes (tick_recovery) go to the estimators, and a rate is its work over the
+// estimated span.
 #include "results/chart/series_from_reports.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
 #include "results/analysis/regime.h"
 #include "results/analysis/statistics.h"
+#include "results/analysis/tick_recovery.h"
 
 namespace {
 
@@ -64,19 +68,18 @@ std::string variantOf(const Report& run)
     return build.size() > run.program.size() ? build.substr(run.program.size() + 1) : "";
 }
 
-bool isFigure(const Figure& figure, const FigureKind& kind, const std::string& recordSize)
+bool isFigure(const Figure& figure, const FigureKind& kind)
 {
-    return figure.name == kind.name && figure.unit == kind.unit && figure.recordSize == recordSize;
+    return figure.name == kind.name && figure.unit == kind.unit && figure.recordSize == kind.recordSize;
 }
 
-// The values of one figure over a group's runs, n/a left out.
-std::vector<double> valuesOf(const std::vector<const Report*>& runs, const FigureKind& kind,
-                             const std::string& recordSize = "")
+// The printed values of one figure over a group's runs, n/a left out.
+std::vector<double> valuesOf(const std::vector<const Report*>& runs, const FigureKind& kind)
 {
     std::vector<double> values;
     for (const Report* run : runs)
         for (const Figure& figure : run->figures)
-            if (isFigure(figure, kind, recordSize))
+            if (isFigure(figure, kind))
                 if (const auto value = figureValue(figure))
                     values.push_back(*value);
     return values;
@@ -88,31 +91,96 @@ double printedStep(const FigureKind& seconds)
     return std::pow(10.0, -seconds.decimals);
 }
 
-// Seconds become megabytes per second; spans of 0 s have no rate and are left out of the range.
-// None when the median span is 0: below the clock's resolution.
-std::optional<RateRange> diskRate(std::vector<double> seconds, double fileMegabytes, double step)
-{
-    if (seconds.empty() || medianOf(seconds) <= 0.0)
-        return std::nullopt;
-    const double median = medianOf(seconds);
-    std::erase_if(seconds, [](double value) { return value <= 0.0; });
-    return RateRange{fileMegabytes / median, fileMegabytes / maximumOf(seconds), fileMegabytes / minimumOf(seconds),
-                     belowResolution(median, step)};
-}
-
-std::optional<RateRange> plainRate(const std::vector<double>& rates)
-{
-    if (rates.empty())
-        return std::nullopt;
-    return RateRange{medianOf(rates), minimumOf(rates), maximumOf(rates)};
-}
-
 std::optional<double> medianSeconds(const std::vector<const Report*>& runs, const FigureKind& seconds)
 {
     const std::vector<double> values = valuesOf(runs, seconds);
     if (values.empty())
         return std::nullopt;
     return medianOf(values);
+}
+
+// The ticks of one figure's span in each of a group's runs that fixes it, as tick_recovery reads
+// a report. The runs are held by pointer: plot keeps every run of every input once.
+std::vector<SpanTicks> spansOf(const std::vector<const Report*>& runs, const FigureKind& kind)
+{
+    std::vector<SpanTicks> spans;
+    for (const Report* run : runs)
+        if (const std::optional<SpanTicks> span = spanTicksOf(*run, kind))
+            spans.push_back(*span);
+    return spans;
+}
+
+// work over a span of ticks, per second: no span is no rate, or rather one without limit.
+double perSecond(double work, double spanTicks)
+{
+    return spanTicks > 0.0 ? work / (spanTicks * secondsPerTick) : std::numeric_limits<double>::infinity();
+}
+
+// The rate work / span over the runs: the estimators' estimate and interval turned round. A
+// single run has no interval; its limits are then those the one reading leaves the span within.
+// Where the estimate is 0 ticks (every run read 0) or the report prints the span too coarsely
+// (atLeast), only the least rate is known, from the interval's or limits' upper end.
+std::optional<RateEstimate> rateOver(const std::vector<SpanTicks>& spans, double work, bool atLeast)
+{
+    if (spans.empty() || !(work > 0.0) || !std::isfinite(work))
+        return std::nullopt;
+    const Estimate ticks = estimateTicks(spans);
+    RateEstimate rate;
+    rate.estimator = ticks.estimator;
+    rate.runs = static_cast<int>(spans.size());
+    // One reading of k ticks leaves the span anywhere between k - 1 and k + 1 ticks: the clock's
+    // phase at its start is unknown.
+    const double shortest = spans.size() == 1 ? std::max(0.0, spans.front().low - 1.0) : ticks.ciLow;
+    const double longest = spans.size() == 1 ? spans.front().high + 1.0 : ticks.ciHigh;
+    rate.estimate = perSecond(work, ticks.estimate);
+    rate.low = perSecond(work, longest);
+    rate.high = perSecond(work, shortest);
+    rate.atLeast = atLeast || !(ticks.estimate > 0.0);
+    // One run of a span of a few whole ticks: drawn hollow, not to be trusted.
+    rate.coarse = spans.size() == 1 && !rate.atLeast && belowResolution(ticks.estimate * secondsPerTick, secondsPerTick);
+    return rate;
+}
+
+// What a rate divides by its span over a group's runs, by the report (veskar): the median, as the
+// estimators take it; none where no run tells (every one printed n/a).
+std::optional<double> medianWork(const std::vector<const Report*>& runs, const FigureKind& rate)
+{
+    std::vector<double> works;
+    for (const Report* run : runs)
+        if (const std::optional<double> work = rateWorkOf(*run, rate))
+            works.push_back(*work);
+    if (works.empty())
+        return std::nullopt;
+    return medianOf(works);
+}
+
+const FigureKind& atRecordSize(const FigureKind& kind, const std::string& recordSize)
+{
+    const FigureKind* sized = findFigureKind(kind.program, kind.name, recordSize, kind.unit);
+    return sized ? *sized : kind;
+}
+
+// One orvane group's estimates. Every pass moves the whole file once (record_size_steps.h), so a
+// pass moves the file's megabytes and a record size's four passes four times that; these are
+// plain megabytes per second, not the report's credited KB/s.
+void estimateDisk(DiskSeries& series, const std::vector<const Report*>& runs, double fileMegabytes)
+{
+    const std::vector<std::string>& sizes = recordSizeNames();
+    const ChartRow& together = chartRecordSizeRow();
+    const std::vector<ChartRow>& passes = chartPassRows();
+    for (std::size_t step = 0; step < sizes.size() && step < chartRecordSizeCount; ++step) {
+        const FigureKind& total = atRecordSize(*together.seconds, sizes[step]);
+        series.recordSizes[step] =
+            rateOver(spansOf(runs, total), chartPassKindCount * fileMegabytes, false);
+        for (std::size_t kind = 0; kind < passes.size() && kind < chartPassKindCount; ++kind) {
+            const FigureKind& pass = atRecordSize(*passes[kind].seconds, sizes[step]);
+            // The report prints a pass in hundredths of a second; under three of them (the same
+            // rule that calls a figure below resolution) the printed step is most of the figure.
+            const std::optional<double> printed = medianSeconds(runs, pass);
+            const bool coarse = !printed || belowResolution(*printed, printedStep(pass));
+            series.passes[kind][step] = rateOver(spansOf(runs, pass), fileMegabytes, coarse);
+        }
+    }
 }
 
 // The runs of one series: an input's build variant, and for orvane one drive and file size.
@@ -200,9 +268,10 @@ std::vector<ChartRow> rowsOf(Program program, Pick pick)
         if (!kind.lowerIsBetter || !pick(kind))
             continue;
         ChartRow row{&kind, nullptr, titleOf(kind)};
-        if (program == Program::Veskar)
+        if (kind.group != FigureGroup::DiskPass)
             for (const FigureKind& rate : catalogue)
-                if (!row.rate && rate.secondsName == kind.name && rate.group == kind.group)
+                if (!row.rate && rate.secondsName == kind.name && rate.group == kind.group &&
+                    rate.recordSize == kind.recordSize)
                     row.rate = &rate;
         rows.push_back(row);
     }
@@ -225,6 +294,19 @@ const std::vector<ChartRow>& chartPassRows()
         return kind.group == FigureGroup::DiskPass && kind.recordSize == recordSizeNames().front();
     });
     return rows;
+}
+
+const ChartRow& chartRecordSizeRow()
+{
+    static const ChartRow row = [] {
+        const std::vector<ChartRow> rows = rowsOf(Program::Orvane, [](const FigureKind& kind) {
+            return kind.group == FigureGroup::DiskRecordSize && kind.recordSize == recordSizeNames().front();
+        });
+        ChartRow together = rows.empty() ? ChartRow{} : rows.front();
+        together.title = "All four passes";
+        return together;
+    }();
+    return row;
 }
 
 const std::vector<int>& chartRecordSizes()
@@ -254,6 +336,8 @@ bool drawnOnChart(const Figure& figure)
     for (const ChartRow& row : chartPassRows())
         if (inRow(row.seconds))
             return true;
+    if (inRow(chartRecordSizeRow().seconds) || inRow(chartRecordSizeRow().rate))
+        return true;
     for (const ChartRow& row : chartSystemRows())
         if (inRow(row.seconds) || inRow(row.rate))
             return true;
@@ -266,28 +350,29 @@ ChartData chartDataFrom(const std::vector<ChartInput>& inputs, const std::string
     data.title = title;
     std::vector<Group> groups = groupsOf(inputs);
     data.inputLabels = entriesOf(groups, inputs);
-    const std::vector<ChartRow>& passes = chartPassRows();
     const std::vector<ChartRow>& rows = chartSystemRows();
     for (const Group& group : groups) {
         const ChartInput& input = inputs[group.input];
         if (group.program == Program::Orvane) {
-            const double fileMegabytes = std::strtod(group.fileMb.c_str(), nullptr);
             DiskSeries series;
             series.input = group.entry;
             series.regime = input.diskRegime;
-            for (std::size_t kind = 0; kind < passes.size() && kind < chartPassKindCount; ++kind)
-                for (std::size_t step = 0; step < recordSizeNames().size() && step < chartRecordSizeCount; ++step)
-                    series.rates[kind][step] = diskRate(valuesOf(group.runs, *passes[kind].seconds, recordSizeNames()[step]),
-                                                        fileMegabytes, printedStep(*passes[kind].seconds));
+            estimateDisk(series, group.runs, std::strtod(group.fileMb.c_str(), nullptr));
             data.disk.push_back(series);
         } else {
             SystemSeries series;
             series.input = group.entry;
             for (std::size_t row = 0; row < rows.size() && row < chartSystemRowCount; ++row) {
-                if (rows[row].rate)
-                    series.rates[row] = plainRate(valuesOf(group.runs, *rows[row].rate));
-                series.regimes[row] = figureRegime(std::string(programName(Program::Veskar)), rows[row].seconds->name,
-                                                   medianSeconds(group.runs, *rows[row].seconds), "", input.arrayRegime);
+                const std::optional<double> work = rows[row].rate ? medianWork(group.runs, *rows[row].rate) : std::nullopt;
+                if (work)
+                    series.rates[row] = rateOver(spansOf(group.runs, *rows[row].rate), *work, false);
+                // Over runs enough for an interval the interval tells how far to trust the
+                // figure, however few ticks its span was; one run is judged by its ticks.
+                const bool estimated = series.rates[row] && series.rates[row]->hasInterval();
+                series.regimes[row] =
+                    figureRegime(std::string(programName(Program::Veskar)), rows[row].seconds->name,
+                                 estimated ? std::nullopt : medianSeconds(group.runs, *rows[row].seconds), "",
+                                 input.arrayRegime);
             }
             data.system.push_back(series);
         }

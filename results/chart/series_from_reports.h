@@ -8,8 +8,9 @@
 #include "results/chart/chart_input.h"
 #include "results/chart/series.h"
 
-// The rates are medians with their minimum and maximum over the repetitions. orvane's rate of a
-// pass is the file size over its seconds (megabytes per second), the bytes it actually moved.
+// Each rate is its estimate over the repetitions with its 95 % interval (estimators.h): the
+// work over the estimated span. orvane's rates are plain megabytes per second, the bytes the
+// passes moved: the file size per pass, four times it for a record size's four passes together.
 // veskar's rows join the entry of orvane's of the same input and build variant where there is
 // one, so both panels show an input in one colour.
 ChartData chartDataFrom(const std::vector<ChartInput>& inputs, const std::string& title);

@@ -46,26 +46,36 @@ bool isCacheRegime(const std::string& regime)
     return regime.size() >= 2 && regime[0] == 'L' && regime[1] >= '0' && regime[1] <= '9';
 }
 
-// What the regime words and hollow marks on this chart mean, for a reader who has not read the
-// manual: only those the chart shows.
+// What the regime words, intervals and hollow marks on this chart mean, for a reader who has not
+// read the manual: only those the chart shows.
 std::string keyText(const ChartData& data)
 {
     std::set<std::string> regimes;
     bool coarse = false;
-    bool zero = false;
+    bool intervals = false;
+    const auto look = [&](const std::optional<RateEstimate>& rate) {
+        coarse = coarse || (rate && rate->coarse);
+        intervals = intervals || (rate && !rate->atLeast && rate->hasInterval());
+    };
     for (const DiskSeries& series : data.disk) {
         regimes.insert(series.regime);
-        for (const auto& kind : series.rates)
-            for (const auto& rate : kind) {
-                zero = zero || !rate;
-                coarse = coarse || (rate && rate->coarse);
-            }
+        for (const auto& rate : series.recordSizes)
+            look(rate);
+        for (const auto& kind : series.passes)
+            for (const auto& rate : kind)
+                look(rate);
     }
-    for (const SystemSeries& series : data.system)
+    for (const SystemSeries& series : data.system) {
         for (const std::string& regime : series.regimes)
             regimes.insert(regime);
+        for (const auto& rate : series.rates)
+            look(rate);
+    }
     const int arrayMegabytes = static_cast<int>(veskarArrayBytes / 2 / 1048576);
     std::vector<std::string> items;
+    if (intervals)
+        items.push_back("error bars: 95 % intervals over the runs, their estimator in each mark's tooltip "
+                        "(median, mean_ticks, or bound: limits only)");
     if (regimes.count(pageCacheRegime))
         items.push_back(std::string(pageCacheRegime) + ": the file fit in free memory, so orvane timed memory, not the drive");
     if (regimes.count(deviceRegime))
@@ -81,13 +91,12 @@ std::string keyText(const ChartData& data)
                         " MB arrays");
     if (regimes.count(memoryRegime))
         items.push_back(std::string(memoryRegime) + ": no cache held veskar's arrays");
-    if (coarse || zero || regimes.count(belowResolutionRegime)) {
-        std::string marks = std::string(coarse ? "\u25CB hollow" : "") + (coarse && zero ? ", " : "") + (zero ? "\u25BD 0 s" : "");
+    if (coarse || regimes.count(belowResolutionRegime)) {
         const std::string words = belowResolutionRegime;
-        items.push_back((marks.empty() ? words : marks + " (" + words + ")") + ": a span under " +
+        items.push_back((coarse ? "\u25CB hollow (" + words + ")" : words) + ": one run of a span under " +
                         std::to_string(static_cast<int>(resolutionTicks)) + " clock ticks (" +
                         std::to_string(static_cast<int>(clockTickSeconds * 1000)) +
-                        " ms each), too short to trust; use a larger file");
+                        " ms each), too short to trust; repeat the run (benchlog run) or use a larger file");
     }
     std::string text;
     for (const std::string& item : items)

@@ -1,6 +1,8 @@
 // veskar's panel: one row per test, one horizontal bar per series on one logarithmic rate axis,
-// with each row's regime beside its name (shared) or beside each bar (where they differ).
+// each bar the row's estimate over the runs with its 95 % interval across it, and each row's
+// regime beside its name (shared) or beside each bar (where they differ).
 #include <algorithm>
+#include <cmath>
 
 #include "results/analysis/regime.h"
 #include "results/chart/log_axis.h"
@@ -21,27 +23,40 @@ void drawRateAxis(Svg& svg, const LogScale& rates, const Box& plot, double title
     svg.line(plot.left, plot.bottom, plot.right, plot.bottom, axisLine);
 }
 
-void drawBar(Svg& svg, const LogScale& rates, double left, double y, double height, int row, int input,
-             const RateRange& rate)
+std::string tooltipOf(const std::string& row, const RateEstimate& rate)
 {
-    const double end = rates.at(rate.median);
-    svg.add("<rect class=\"bar\" x=\"" + coordinate(left) + "\" y=\"" + coordinate(y + 0.5) + "\" width=\"" +
-            coordinate(end - left) + "\" height=\"" + coordinate(std::max(1.0, height - 1)) + "\" fill=\"" +
-            colourOf(input) + "\" data-panel=\"" + std::string(programName(Program::Veskar)) + "\" data-row=\"" +
-            std::to_string(row) + "\" data-series=\"" + std::to_string(input) + "\" data-value=\"" +
-            exactNumber(rate.median) + "\"/>");
-    // A whisker needs a bar tall enough to be seen across.
-    if (rate.maximum > rate.minimum && height >= 4) {
-        const double middle = y + height / 2;
-        const double low = rates.at(rate.minimum);
-        const double high = rates.at(rate.maximum);
-        svg.add("<g class=\"whisker\" data-series=\"" + std::to_string(input) + "\" data-minimum=\"" +
-                exactNumber(rate.minimum) + "\" data-maximum=\"" + exactNumber(rate.maximum) + "\">");
-        svg.line(low, middle, high, middle, "stroke=\"#222\" stroke-width=\"1\"");
-        svg.line(low, middle - 2, low, middle + 2, "stroke=\"#222\"");
-        svg.line(high, middle - 2, high, middle + 2, "stroke=\"#222\"");
-        svg.add("</g>");
+    if (rate.atLeast)
+        return row + ": at least " + readableRate(rate.low) + " op/s, every run under one clock tick (" +
+               estimatorWords(rate) + ")";
+    std::string text = row + ": " + readableRate(rate.estimate) + " op/s";
+    if (rate.hasInterval())
+        text += ", 95 % interval " + readableRate(rate.low) + " to " + readableRate(rate.high);
+    return text + " (" + estimatorWords(rate) + ")";
+}
+
+// The bar to the estimate and its interval across it; a rate known only from below is a pale
+// band from its least value to the axis' end.
+void drawBar(Svg& svg, const LogScale& rates, const Box& plot, double y, double height, int row, int input,
+             const RateEstimate& rate)
+{
+    const std::string tooltip = tooltipOf(chartSystemRows()[static_cast<std::size_t>(row)].title, rate);
+    if (rate.atLeast) {
+        drawBand(svg, input, {rates.at(rate.low), y + 0.5, plot.right, y + std::max(1.0, height - 1) + 0.5}, rate, tooltip,
+                 "data-band-panel=\"" + std::string(programName(Program::Veskar)) + "\" data-row=\"" +
+                     std::to_string(row) + "\"");
+        return;
     }
+    const double end = rates.at(rate.estimate);
+    svg.add("<g class=\"estimate\"><title>" + xmlText(tooltip) + "</title>");
+    svg.add("<rect class=\"bar\" x=\"" + coordinate(plot.left) + "\" y=\"" + coordinate(y + 0.5) + "\" width=\"" +
+            coordinate(end - plot.left) + "\" height=\"" + coordinate(std::max(1.0, height - 1)) + "\" fill=\"" +
+            colourOf(input) + "\" data-panel=\"" + std::string(programName(Program::Veskar)) + "\" data-row=\"" +
+            std::to_string(row) + "\" data-series=\"" + std::to_string(input) + "\" " + estimateAttributes(rate) + "/>");
+    // An interval needs a bar tall enough to be seen across.
+    if (rate.hasInterval() && rate.high > rate.low && height >= 4)
+        drawInterval(svg, rate, false, y + height / 2, rates.at(rate.low), rates.at(rate.high), std::isinf(rate.high),
+                     "#222");
+    svg.add("</g>");
 }
 
 }  // namespace
@@ -49,14 +64,23 @@ void drawBar(Svg& svg, const LogScale& rates, double left, double y, double heig
 void drawSystemPanel(Svg& svg, const std::vector<SystemSeries>& inputs, const Box& panel)
 {
     AxisRange range;
+    bool singleRun = false;
     for (const SystemSeries& series : inputs)
         for (const auto& rate : series.rates)
             if (rate) {
-                range.include(rate->minimum);
-                range.include(rate->maximum);
+                range.include(rate->low);
+                if (rate->atLeast)
+                    continue;
+                range.include(rate->estimate);
+                if (rate->hasInterval())
+                    range.include(rate->high);
+                singleRun = singleRun || !rate->hasInterval();
             }
     svg.label(panel.left, panel.top + 2, std::string(programName(Program::Veskar)) + ": rate of each test",
               "font-size=\"13\" font-weight=\"bold\"");
+    svg.label(panel.left, panel.top + 16,
+              singleRun ? "estimates; one run: no interval" : "estimates with 95 % intervals over the runs",
+              "font-size=\"10\" font-style=\"italic\" fill=\"#444\"");
 
     constexpr double rowLabelWidth = 104;
     const Box plot{panel.left + rowLabelWidth, panel.top + 24, panel.right - 10, panel.bottom - 30};
@@ -86,13 +110,17 @@ void drawSystemPanel(Svg& svg, const std::vector<SystemSeries>& inputs, const Bo
             const auto& rate = series.rates[row];
             const double y = barsTop + s * barHeight;
             if (!rate) {
-                svg.label(plot.left + 3, y + barHeight - 1, belowResolutionRegime, "font-size=\"9\" fill=\"#555\" class=\"regime\"");
+                // n/a in every run, or no span the report fixes: nothing to draw a rate from.
+                svg.label(plot.left + 3, y + barHeight - 1, "no figure", "font-size=\"9\" fill=\"#555\" class=\"regime\"");
                 continue;
             }
-            drawBar(svg, rates, plot.left, y, barHeight, row, series.input, *rate);
+            drawBar(svg, rates, plot, y, barHeight, row, series.input, *rate);
             const std::string& regime = series.regimes[row];
+            const double barEnd = rate->atLeast ? plot.right
+                                                : std::max(rates.at(rate->estimate),
+                                                           rate->hasInterval() ? rates.at(rate->high) : 0.0);
             if (labelEachBar && !regime.empty())
-                svg.label(std::max(rates.at(rate->median), rates.at(rate->maximum)) + 3, y + barHeight - 1, regime,
+                svg.label(std::min(barEnd + 3, plot.right - 30), y + barHeight - 1, regime,
                           "font-size=\"9\" fill=\"#333\" class=\"regime\"");
         }
     }

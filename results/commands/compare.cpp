@@ -1,6 +1,7 @@
-// benchlog compare BASE NEW: medians, change and a Mann-Whitney U test per matched figure, as a
-// table (narrow, or one column per key field with --wide) or as JSON; exit status 1 when a figure
-// got slower, so a CI job can be gated on it.
+// benchlog compare BASE NEW: per matched figure, the estimates of both sides and the change with
+// its test (the difference of the mean clock ticks where the reports fix them, the Mann-Whitney U
+// test of the printed values elsewhere), as a table (narrow, or one column per key field with
+// --wide) or as JSON; exit status 1 when a figure got slower, so a CI job can be gated on it.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -127,12 +128,12 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
 void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
 {
     CLI::App* command = app.add_subcommand(
-        "compare", "Compare the runs of BASE with those of NEW, figure by figure, with a Mann-Whitney U test");
+        "compare", "Compare the runs of BASE with those of NEW, figure by figure, by their clock ticks or a U test");
     auto options = std::make_shared<CompareOptions>();
     command->add_option("BASE", options->basePath, "the runs to compare against (any input benchlog reads)")
         ->required();
     command->add_option("NEW", options->newPath, "the runs to compare (any input benchlog reads)")->required();
-    command->add_option("--alpha", options->rule.alpha, "a change needs a p-value below this (default 0.05)")
+    command->add_option("--alpha", options->rule.alpha, "a change needs p below this; its interval is at 1 - alpha (default 0.05)")
         ->check(numberWithin(0.0, 1.0));
     command->add_option("--threshold", options->rule.thresholdPercent,
                         "a change needs at least this many percent (default 5)")

@@ -85,8 +85,9 @@ void addPlotCommand(CLI::App& app, CommandOutcome& outcome)
         ->required();
     command->add_option("-o,--output", request->outputPath, "The SVG file to write (never one of the inputs)")->required();
     command->add_option("--title", request->title, "The chart's title (default: the host or the input)");
-    command->footer("One series per input (and build, drive and file size): orvane's rate of each pass against\n"
-                    "record size, veskar's rate of each test as bars, minimum-maximum whiskers over repetitions.\n"
+    command->footer("One series per input (and build, drive and file size), each figure its estimate over the runs\n"
+                    "with a 95 % interval (none for a single run): orvane's four passes of each record size in plain\n"
+                    "MB/s moved, and single passes where the report prints them finely enough; veskar's tests as bars.\n"
                     "An existing chart is replaced only by a complete new one.\n"
                     "Exit status: 0 all read, 1 some block damaged and skipped, 2 bad input or unwritable chart.");
     command->callback([request, &outcome] { outcome.exitStatus = plot(*request); });

@@ -2,6 +2,8 @@
 // user met, as a row of what was typed and what must and must not come back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -77,6 +79,8 @@ struct Fixtures {
         writeWholeFile(path("zero.log"), repeated(sampleLogBlock(0), 6));            // every pass 0.00 s
         writeWholeFile(path("veskar.txt"), repeated(sampleSystemOutput(), 6));
         writeWholeFile(path("veskar-slow.txt"), repeated(sampleSystemOutput(80), 6));
+        writeWholeFile(path("veskar-zero.txt"), repeated(sampleSystemOutput(0), 6));  // every row 0.000 s
+        writeWholeFile(path("veskar-four.txt"), repeated(sampleSystemOutput(80), 4));
         std::vector<std::pair<std::string, std::string>> huge = runsOf("", std::string("1").append(63, '0'), 5);
         writeWholeFile(path("huge.json"), documentOf(huge));
         std::vector<std::pair<std::string, std::string>> ends = runsOf("", std::string("-110").append(306, '0'), 3);
@@ -121,7 +125,8 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
          "--threshold: 'inf' is not a number of 0 or more"},
         {"a bound of CLI11's own said briefly", {"run", "--repeat", "0"}, 2, {}, {}, "--repeat: '0' is not"},
         {"0.20 to 0.21 is 5 %: slower", {"compare", at("twenty.log"), at("twenty-one.log")}, 1,
-         {"  seq_write 512 s        8/8   0.20   0.21  +5.0 %  <0.001  slower"}, {}, ""},
+         {"  seq_write 512 s        8/8     0.20     0.21  +5.0 %    p <0.001  slower",
+          "  size_total 512 s       8/8  0.80000  0.84000  +5.0 %  +5.0..+5.0  slower"}, {}, ""},
         {"below clock resolution shows no change", {"compare", at("zero.log"), at("good.log")}, 0,
          {"below clock resolution"}, {"%"}, ""},
         {"a median of 1e63 is shown whole", {"compare", at("huge.json"), at("huge.json")}, 0, {"1e+63"}, {}, ""},
@@ -141,6 +146,10 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
          "BASE and NEW have no figure in common (38 only in BASE, 21 only in NEW)"},
         {"standard input on both sides", {"compare", "-", "-"}, 2, {}, {}, "BASE and NEW cannot both be standard input"},
         {"veskar slower", {"compare", at("veskar.txt"), at("veskar-slow.txt")}, 1, {"random_copy_array B/s"}, {}, ""},
+        {"veskar rows of 0 ticks: no rate, no change, within 100 columns", {"compare", at("veskar-zero.txt"),
+         at("veskar.txt")}, 0, {"  random_copy_array B/s    6/6       n/a  2.097e+09                      below clock resolution"}, {"inf", "nan", "%  below"}, ""},
+        {"four runs of veskar: the change shown, no verdict", {"compare", at("veskar.txt"), at("veskar-four.txt")}, 0,
+         {"  random_copy_array B/s    6/4  2.097e+09  1.311e+09  -37.5 %              too few runs"}, {"slower"}, ""},
     };
     for (const CompareCase& row : cases) {
         const ProgramRun result = benchlog(row.arguments);
@@ -170,7 +179,8 @@ TEST(BenchlogCompare, TheWideTableHasAColumnPerField)
     EXPECT_EQ(wide.exitStatus, 1) << wide.standardError;
     EXPECT_EQ(wide.standardOutput.rfind("program  build  file_mb  figure", 0), 0u) << wide.standardOutput;
     const std::string seqWrite = lineWith(wide.standardOutput, "seq_write           512");
-    EXPECT_NE(seqWrite.find("0.20        0.21  +5.0 %"), std::string::npos) << wide.standardOutput;
+    EXPECT_NE(seqWrite.find("0.20        0.21  bound"), std::string::npos) << wide.standardOutput;
+    EXPECT_NE(seqWrite.find("+5.0 %              <0.001  exact_u"), std::string::npos) << wide.standardOutput;
     EXPECT_NE(seqWrite.find("slower"), std::string::npos) << seqWrite;
 }
 
@@ -191,6 +201,90 @@ TEST(BenchlogCompare, JsonWritesSizesAsNumbersAndNoChangeBelowResolution)
     }
     EXPECT_EQ(document["figures"][0]["file_mb"], 2);
     EXPECT_EQ(document["figures"][0]["record_size"], 512);
+}
+
+const nlohmann::json* figureOf(const nlohmann::json& document, const std::string& name, int recordSize,
+                               const std::string& unit)
+{
+    for (const nlohmann::json& figure : document["figures"])
+        if (figure["figure"] == name && figure["record_size"] == recordSize && figure["unit"] == unit)
+            return &figure;
+    return nullptr;
+}
+
+TEST(BenchlogCompare, JsonCarriesEachSidesEstimateAndTheChangesInterval)
+{
+    const Fixtures fixtures;
+    const ProgramRun json =
+        benchlog({"compare", "--json", "--alpha", "0.01", fixtures.path("twenty.log"), fixtures.path("twenty-one.log")});
+    ASSERT_EQ(json.exitStatus, 1) << json.standardError;
+    const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
+    EXPECT_DOUBLE_EQ(document["interval_percent"].get<double>(), 99.0);
+
+    // The 512-byte column's four passes, 800 ms against 840 in every run: by their ticks.
+    const nlohmann::json* total = figureOf(document, "size_total", 512, "s");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ((*total)["estimator"], "mean_ticks");
+    EXPECT_EQ((*total)["test"], "difference_of_means");
+    EXPECT_DOUBLE_EQ((*total)["base_estimate"].get<double>(), 0.8);
+    EXPECT_DOUBLE_EQ((*total)["new_ticks_per_run"].get<double>(), 840);
+    EXPECT_LE((*total)["base_ci_low"].get<double>(), 0.8);
+    EXPECT_GE((*total)["base_ci_high"].get<double>(), 0.8);
+    EXPECT_NEAR((*total)["change_percent"].get<double>(), 5.0, 1e-9);
+    EXPECT_LT((*total)["change_ci_low_percent"].get<double>(), 5.0);
+    EXPECT_GT((*total)["change_ci_high_percent"].get<double>(), 5.0);
+    EXPECT_EQ((*total)["verdict"], "slower");
+
+    // One pass, printed 0.20 and 0.21: a bound per side, and the exact U test of what was printed.
+    const nlohmann::json* pass = figureOf(document, "seq_write", 512, "s");
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ((*pass)["estimator"], "bound");
+    EXPECT_EQ((*pass)["test"], "exact_u");
+    EXPECT_TRUE((*pass)["change_ci_low_percent"].is_null());
+    EXPECT_LE((*pass)["new_ci_low"].get<double>(), 0.21);
+    EXPECT_GE((*pass)["new_ci_high"].get<double>(), 0.21);
+}
+
+// Two interleaved series of one build, `orvane d 1 0` twenty times each in one drive folder:
+// nothing changed, so compare may call a figure faster or slower only as often as alpha allows.
+// Of the 38 figures, the 24 single passes of a 1 MB file print 0.00 nearly always and are below
+// resolution; the other 14 are 7 spans, each as seconds and as a rate, tested by the difference
+// of their mean ticks. At alpha 5 % three or more of 7 unchanged spans come out changed by chance
+// in 4 of 1000 pairs of series, four or more in 2 of 10000: so at most 6 of the 38 figures may
+// carry a verdict, which only a test that is wrong far more often than alpha exceeds.
+TEST(BenchlogCompare, TwoSeriesOfOneBuildAreTheSame)
+{
+    TestDirectory drives;
+    std::filesystem::create_directory(drives.path + "/d");
+    RunOptions options;
+    options.arguments = {"d", "1", "0"};
+    options.environment = {{"ORVANE_DRIVES", drives.path}};
+    std::string series[2];
+    for (int run = 0; run < 40; ++run) {
+        const ProgramRun orvane = runProgram(std::string(programDirectory) + "/orvane", options);
+        ASSERT_EQ(orvane.exitStatus, 0) << orvane.standardError;
+        series[run % 2] += orvane.standardOutput;
+    }
+    writeWholeFile(drives.path + "/a.txt", series[0]);
+    writeWholeFile(drives.path + "/b.txt", series[1]);
+    const ProgramRun json = benchlog({"compare", "--json", drives.path + "/a.txt", drives.path + "/b.txt"});
+    ASSERT_NE(json.exitStatus, 2) << json.standardError;
+    const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
+    ASSERT_EQ(document["figures"].size(), 38u);
+    int verdicts = 0;
+    int byTicks = 0;
+    for (const nlohmann::json& figure : document["figures"]) {
+        const bool called = figure["verdict"] == "faster" || figure["verdict"] == "slower";
+        verdicts += called;
+        byTicks += figure["test"] == "difference_of_means";
+        if (called)
+            std::printf("A/A verdict: %s\n", figure.dump().c_str());
+    }
+    std::printf("A/A of orvane d 1 0, 20 runs against 20: %d of 38 figures called changed, %d by their ticks\n",
+                verdicts, byTicks);
+    EXPECT_LE(verdicts, 6);
+    // Every record size's total and the run's, seconds and rate, are compared by their ticks.
+    EXPECT_EQ(byTicks, 14);
 }
 
 TEST(BenchlogCompare, HelpAndVersionThatCannotBeWrittenFail)

@@ -1,5 +1,6 @@
-// benchlog plot end to end on orvane's own log, bad and hostile inputs, outputs that must not be
-// lost or clobbered, and the help of both commands. The chart of a real run's results file is
+// benchlog plot end to end on orvane's own log, passes below what the report prints as a reader
+// sees them, bad and hostile inputs, outputs that must not be lost or clobbered, and the help of
+// both commands. The chart of a real run's results file is
 // checked with that run (benchlog_run_test.cpp).
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 #include <thread>
 
 #include "platform/program_search.h"
+#include "results/tests/report_samples.h"
 #include "testing/png_image.h"
 #include "testing/program_builds.h"
+#include "testing/chart_screenshot.h"
 #include "testing/program_runner.h"
 #include "testing/test_directory.h"
 #include "testing/xml_document.h"
@@ -287,33 +290,6 @@ TEST(PlotCommand, AnOutputThatIsAnInputOrCannotBeWrittenLosesNothing)
     EXPECT_EQ(readWholeFile(chart), "the chart before\n");
 }
 
-// Headless Chromium's screenshot of a chart; empty, with the reason printed, where Chromium is
-// not installed.
-PngImage screenshotOf(const std::string& chart, const std::string& directory)
-{
-    const std::string chromium = findProgram("chromium");
-    if (chromium.empty()) {
-        std::printf("chromium is not installed: the chart is not rendered\n");
-        return {};
-    }
-    TestDirectory profile;
-    const std::string shot = directory + "/chart.png";
-    RunOptions options;
-    options.arguments = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                         "--user-data-dir=" + profile.path, "--screenshot=" + shot, "--window-size=800,500",
-                         "file://" + chart};
-    // Chromium's sandbox refuses to start as root.
-    if (geteuid() == 0)
-        options.arguments.insert(options.arguments.begin(), "--no-sandbox");
-    options.timeoutSeconds = 90;
-    const ProgramRun browser = runProgram(chromium, options);
-    EXPECT_TRUE(std::filesystem::exists(shot)) << describeEnding(browser);
-    PngImage image = readPng(readWholeFile(shot));
-    EXPECT_EQ(image.error, "");
-    return image;
-}
-
 // A title far too long for one line is drawn as a reader can see it: ink in the title band,
 // none at its two edges, where a cut title would run off the page.
 TEST(PlotCommand, ALongTitleIsFullyVisible)
@@ -327,7 +303,7 @@ TEST(PlotCommand, ALongTitleIsFullyVisible)
     const std::string chart = directory.path + "/chart.svg";
     const ProgramRun plotted = run("benchlog", {"plot", log, "-o", chart, "--title", title});
     ASSERT_EQ(plotted.exitStatus, 0) << describeEnding(plotted);
-    const PngImage image = screenshotOf(chart, directory.path);
+    const PngImage image = screenshotOfChart(chart, directory.path);
     if (image.width == 0)
         return;
     ASSERT_EQ(image.width, 800);
@@ -343,6 +319,70 @@ TEST(PlotCommand, ALongTitleIsFullyVisible)
             }
         }
     EXPECT_GT(inked, 2000u) << "the title is drawn";
+}
+
+// An orvane log whose sequential writes took 45 to 55 ms and every other pass 2 to 4 ms, printed
+// by orvane's own writer: the writes are above what the report prints (0.01 s), the rest below.
+std::string logOfSlowWrites()
+{
+    std::string text;
+    for (int run = 0; run < 12; ++run) {
+        PassTable table = uniformPassTable(0, 2);
+        for (int step = 0; step < recordSizeStepCount; ++step)
+            for (int kind = 0; kind < passKindCount; ++kind)
+                table.slots[4 * step + kind].elapsedMs = kind == 0 ? 45 + (run + step) % 11 : 2 + (run + kind) % 3;
+        text += diskBlockText(table, RunSettings{'d', 2, 1}, LocalTime{2026, 11, 22, 2, 13, 1, run}) +
+                std::string(79, '=') + "\n";
+    }
+    return text;
+}
+
+// What a reader of the chart sees of passes below what the report prints: a labelled strip that
+// names them and no point of them anywhere, least of all on an axis' floor; the passes above it
+// have their plot; and Chromium draws the strip.
+TEST(PlotCommand, PassesBelowWhatTheReportPrintsAreAStripNotPoints)
+{
+    TestDirectory directory;
+    const std::string log = directory.path + "/ORVANE.LOG";
+    writeWholeFile(log, logOfSlowWrites());
+    const std::string chart = directory.path + "/chart.svg";
+    const ProgramRun plotted = run("benchlog", {"plot", log, "-o", chart});
+    ASSERT_EQ(plotted.exitStatus, 0) << describeEnding(plotted);
+    const XmlDocument document = parseXml(readWholeFile(chart));
+    ASSERT_EQ(document.error, "");
+    std::string strip;
+    std::vector<std::pair<double, double>> floors;  // each frame's bottom and its left edge
+    int writes = 0;
+    int totals = 0;
+    for (const XmlElement* element : allElements(*document.root)) {
+        if (element->attribute("class") == "below-print-strip")
+            for (const auto& child : element->children)
+                strip += child->text + " ";
+        if (element->attribute("data-panel") != "orvane")
+            continue;
+        const std::string pass = element->attribute("data-pass");
+        EXPECT_TRUE(pass.empty() || pass == "0") << "a point of pass " << pass << ", which the report prints as 0.00";
+        writes += pass == "0";
+        totals += pass.empty();
+        EXPECT_FALSE(element->attribute("data-estimator").empty());
+    }
+    EXPECT_EQ(writes, 6) << "the sequential writes at every record size";
+    EXPECT_EQ(totals, 6) << "the four passes together at every record size";
+    EXPECT_NE(strip.find("Below what the report prints: Sequential reads, Random writes, Random reads, each under 0.03 s"),
+              std::string::npos)
+        << strip;
+
+    const PngImage image = screenshotOfChart(chart, directory.path);
+    if (image.width == 0)
+        return;
+    std::size_t stripPixels = 0;
+    std::size_t seriesPixels = 0;
+    for (std::uint32_t pixel : image.pixels) {
+        stripPixels += pixel == 0xF3EEE2;
+        seriesPixels += pixel == 0x0072B2;
+    }
+    EXPECT_GT(stripPixels, 5000u) << "the strip is drawn, a band across the panel";
+    EXPECT_GT(seriesPixels, 200u) << "the series' lines, marks and intervals are drawn";
 }
 
 TEST(RunAndPlotHelp, RunAndPlotExplainThemselves)

@@ -18,6 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/program_search.h"
+#include "results/analysis/estimators.h"
+#include "results/chart/chart_input.h"
+#include "testing/chart_screenshot.h"
 #include "testing/png_image.h"
 #include "testing/program_builds.h"
 #include "testing/program_runner.h"
@@ -210,26 +213,9 @@ const char* const systemFigures[] = {"null_loop",     "integer",    "multiply", 
 // Chromium's screenshot of the chart: the page size, and a chart on it rather than a blank page.
 void checkScreenshot(const std::string& chart, const std::string& directory)
 {
-    const std::string chromium = findProgram("chromium");
-    if (chromium.empty()) {
-        std::printf("chromium is not installed: the chart is not rendered\n");
+    const PngImage image = screenshotOfChart(chart, directory);
+    if (image.width == 0)
         return;
-    }
-    TestDirectory profile;
-    const std::string shot = directory + "/chart.png";
-    RunOptions options;
-    options.arguments = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                         "--user-data-dir=" + profile.path, "--screenshot=" + shot, "--window-size=800,500",
-                         "file://" + chart};
-    // Chromium's sandbox refuses to start as root.
-    if (geteuid() == 0)
-        options.arguments.insert(options.arguments.begin(), "--no-sandbox");
-    options.timeoutSeconds = 90;
-    const ProgramRun browser = runProgram(chromium, options);
-    ASSERT_TRUE(std::filesystem::exists(shot)) << describeEnding(browser);
-    const PngImage image = readPng(readWholeFile(shot));
-    ASSERT_EQ(image.error, "");
     EXPECT_EQ(image.width, 800);
     EXPECT_EQ(image.height, 500);
     std::size_t inked = 0;
@@ -246,8 +232,9 @@ void checkScreenshot(const std::string& chart, const std::string& directory)
     EXPECT_GT(colours.size(), 16u);
 }
 
-// benchlog plot of the results file: every point and bar is the run's median, and Chromium
-// renders it.
+// benchlog plot of the results file: every point and bar is the estimate of its figure over the
+// run's runs (orvane's in plain megabytes moved per second), every interval that estimate's, and
+// Chromium renders it.
 void ChartOfTheRun(const DriveFolder* folder, [[maybe_unused]] const ProgramRun* run)
 {
     const std::string chart = folder->directory.path + "/chart.svg";
@@ -257,36 +244,46 @@ void ChartOfTheRun(const DriveFolder* folder, [[maybe_unused]] const ProgramRun*
     ASSERT_EQ(plotted.exitStatus, 0) << describeEnding(plotted);
     const XmlDocument document = parseXml(readWholeFile(chart));
     ASSERT_EQ(document.error, "");
-    const json results = resultsOf(folder->results);
+    ChartInput input;
+    ASSERT_TRUE(readChartInput(folder->results, input).readable);
     int points = 0;
     int bars = 0;
     for (const XmlElement* element : allElements(*document.root)) {
         const double value = std::strtod(element->attribute("data-value").c_str(), nullptr);
+        const double low = std::strtod(element->attribute("data-low").c_str(), nullptr);
         if (element->attribute("data-panel") == "orvane") {
-            ++points;
-            const char* figure = passFigures[std::atoi(element->attribute("data-pass").c_str())];
-            const int size = std::atoi(element->attribute("data-record-size").c_str());
-            const json* seconds = statisticOf(results, "orvane", figure, size, "s");
-            ASSERT_NE(seconds, nullptr);
-            // The rate of a pass is the 1 MB file over its median seconds.
-            EXPECT_NEAR(value, 1.0 / (*seconds)["median"].get<double>(), value * 1e-8) << figure << " " << size;
+            const std::string pass = element->attribute("data-pass");
+            points += pass.empty();
+            const std::string size = element->attribute("data-record-size");
+            const FigureKind* kind =
+                findFigureKind(Program::Orvane, pass.empty() ? "size_total" : passFigures[std::stoi(pass)], size, "s");
+            ASSERT_NE(kind, nullptr) << pass << " " << size;
+            const std::optional<Estimate> seconds = estimateFigure(input.runs, *kind);
+            ASSERT_TRUE(seconds) << kind->name << " " << size;
+            // A 1 MB file moved once by a pass, four times by a record size's passes.
+            const double moved = pass.empty() ? 4.0 : 1.0;
+            EXPECT_NEAR(value, moved / seconds->estimate, value * 1e-8) << kind->name << " " << size;
+            EXPECT_NEAR(low, moved / seconds->ciHigh, low * 1e-8) << kind->name << " " << size;
         } else if (element->attribute("data-panel") == "veskar") {
             ++bars;
             const char* figure = systemFigures[std::atoi(element->attribute("data-row").c_str())];
-            const json* rate = statisticOf(results, "veskar", figure, 0, "op/s");
-            ASSERT_NE(rate, nullptr);
-            EXPECT_NEAR(value, (*rate)["median"].get<double>(), value * 1e-8) << figure;
+            const FigureKind* kind = findFigureKind(Program::Veskar, figure, "", "op/s");
+            ASSERT_NE(kind, nullptr) << figure;
+            const std::optional<Estimate> rate = estimateFigure(input.runs, *kind);
+            ASSERT_TRUE(rate) << figure;
+            EXPECT_NEAR(value, rate->estimate, value * 1e-8) << figure;
+            EXPECT_NEAR(low, rate->ciLow, low * 1e-8) << figure;
         }
     }
-    int secondsAboveZero = 0;
-    for (const char* figure : passFigures)
-        for (int size = 512; size <= 16384; size *= 2)
-            secondsAboveZero += (*statisticOf(results, "orvane", figure, size, "s"))["median"].get<double>() > 0;
-    EXPECT_EQ(points, secondsAboveZero) << "one point per pass that measured more than 0 s";
-    int ratesPrinted = 0;
-    for (const char* figure : systemFigures)
-        ratesPrinted += statisticOf(results, "veskar", figure, 0, "op/s")->value("n", 0) > 0;
-    EXPECT_EQ(bars, ratesPrinted);
+    // Where every run read 0 ms a figure is a band instead of a mark.
+    int orvaneBands = 0;
+    int veskarBands = 0;
+    for (const XmlElement* element : allElements(*document.root)) {
+        orvaneBands += element->attribute("data-band-panel") == "orvane" && element->attribute("data-pass").empty();
+        veskarBands += element->attribute("data-band-panel") == "veskar";
+    }
+    EXPECT_EQ(points + orvaneBands, 6) << "one mark per record size";
+    EXPECT_EQ(bars + veskarBands, 7) << "one mark per veskar row";
     checkScreenshot(chart, folder->directory.path);
 }
 TEST(RunCommand, BothProgramsTwiceEach)

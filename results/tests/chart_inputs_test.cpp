@@ -1,10 +1,14 @@
-// From runs to chart data: orvane's seconds become the file size over the median seconds with
-// the range of the repetitions, 0 s spans are below resolution, veskar's rates go as printed,
-// and each input, build, drive and size is one series, named by its file and build and listed in
-// the order the inputs came.
+// From runs to chart data: each figure is the estimators' estimate and interval of its span over
+// the runs, a rate the work over it (orvane's in plain megabytes moved per second); a pass the
+// report prints too coarsely is known only from below; and each input, build, drive and size is
+// one series, named by its file and build and listed in the order the inputs came. The runs are
+// printed by the programs' own writers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "results/chart/series_from_reports.h"
+#include "results/tests/report_samples.h"
 
 namespace {
 
@@ -33,43 +37,160 @@ Report veskarRun(const std::string& source, const std::string& copyRate, const s
     return run;
 }
 
-TEST(ChartData, DiskRatesAreTheFileSizeOverTheSecondsOfEachRepetition)
+// Runs of orvane whose passes took passMs(run, kind, step) milliseconds, printed by orvane's own
+// writer and read back as plot reads a log.
+template <typename PassMs>
+ChartInput orvaneRuns(int runs, int fileMb, PassMs passMs)
 {
+    std::string text;
+    for (int run = 0; run < runs; ++run) {
+        PassTable table = uniformPassTable(0, fileMb);
+        for (int step = 0; step < recordSizeStepCount; ++step)
+            for (int kind = 0; kind < passKindCount; ++kind)
+                table.slots[4 * step + kind].elapsedMs = passMs(run, kind, step);
+        text += diskBlockText(table, RunSettings{'d', fileMb, 1}, LocalTime{2026, 11, 22, 2, 13, 1, run % 60}) +
+                std::string(79, '=') + "\n";
+    }
     ChartInput input;
-    input.path = "results/benchlog-vm.json";
-    input.host = "vm";
-    input.diskRegime = "page cache";
-    for (const char* seconds : {"0.02", "0.04", "0.01"})
-        input.runs.push_back(orvaneRun("orvane", "10", seconds));
-    const ChartData data = chartDataFrom({input}, "t");
-    ASSERT_EQ(data.disk.size(), 1u);
-    const auto& rate = data.disk[0].rates[0][0];
-    ASSERT_TRUE(rate);
-    EXPECT_DOUBLE_EQ(rate->median, 500.0);
-    EXPECT_DOUBLE_EQ(rate->minimum, 250.0);
-    EXPECT_DOUBLE_EQ(rate->maximum, 1000.0);
-    EXPECT_TRUE(rate->coarse) << "a median of 0.02 s is two steps of the printed 0.01 s";
-    EXPECT_FALSE(data.disk[0].rates[1][0]) << "0.00 s in every run: below resolution, no rate";
-    EXPECT_EQ(data.disk[0].regime, "page cache");
-    EXPECT_EQ(data.inputLabels, std::vector<std::string>{"benchlog-vm.json: orvane (D, 10 MB)"});
+    readChartText("runs.log", text, input);
+    return input;
 }
 
-TEST(ChartData, ZeroSpansAreLeftOutOfTheRangeButCountForTheMedian)
+const FigureKind& orvaneKind(const char* name, int step)
 {
-    ChartInput input;
-    input.path = "ORVANE.LOG";
-    for (const char* seconds : {"0.00", "0.01", "0.02"})
-        input.runs.push_back(orvaneRun("ORVANE.LOG", "2", seconds));
-    const ChartData data = chartDataFrom({input}, "t");
-    const auto& rate = data.disk[0].rates[0][0];
-    ASSERT_TRUE(rate);
-    EXPECT_DOUBLE_EQ(rate->median, 200.0);
-    EXPECT_DOUBLE_EQ(rate->minimum, 100.0);
-    EXPECT_DOUBLE_EQ(rate->maximum, 200.0);
+    const FigureKind* kind = findFigureKind(Program::Orvane, name, recordSizeNames()[static_cast<std::size_t>(step)], "s");
+    EXPECT_NE(kind, nullptr) << name;
+    return *kind;
+}
 
-    input.runs.push_back(orvaneRun("ORVANE.LOG", "2", "0.00"));
-    input.runs.push_back(orvaneRun("ORVANE.LOG", "2", "0.00"));
-    EXPECT_FALSE(chartDataFrom({input}, "t").disk[0].rates[0][0]) << "a median of 0 s has no rate";
+double megabytesPerSecond(double megabytes, double seconds)
+{
+    return seconds > 0 ? megabytes / seconds : INFINITY;
+}
+
+// Each record size's four passes are recovered from the report's exact totals; the chart draws
+// the estimators' estimate and interval of that span as plain megabytes moved per second: four
+// times the file over the span.
+TEST(ChartData, RecordSizesAreTheEstimatesOfTheirSpansInPlainMegabytesPerSecond)
+{
+    struct SpanCase {
+        const char* what;
+        int runs;
+        int fileMb;
+        double (*passMs)(int run, int kind, int step);
+        Estimator estimator;
+        double exactRate;  // where the span is known in advance: 4 x file over it; 0 where not
+    };
+    const SpanCase cases[] = {
+        {"ten runs of exactly 10 ms a pass", 10, 1, [](int, int, int) { return 10.0; }, Estimator::MeanTicks, 100.0},
+        {"twenty runs of 0 or 1 ms a pass", 20, 1,
+         [](int run, int kind, int) { return (run + kind) % 3 == 0 ? 1.0 : 0.0; }, Estimator::MeanTicks, 0.0},
+        {"thirty runs of some 80 ms a pass, spread", 30, 2,
+         [](int run, int kind, int step) { return 60.0 + (run * 7 + kind * 3 + step) % 41; }, Estimator::Median, 0.0},
+        {"one run of 2 ms", 1, 1, [](int, int kind, int) { return kind % 2 == 0 ? 1.0 : 0.0; }, Estimator::MeanTicks,
+         4.0 / 0.002},
+    };
+    for (const SpanCase& row : cases) {
+        const ChartInput input = orvaneRuns(row.runs, row.fileMb, row.passMs);
+        ASSERT_EQ(input.runs.size(), static_cast<std::size_t>(row.runs)) << row.what;
+        const ChartData data = chartDataFrom({input}, "t");
+        ASSERT_EQ(data.disk.size(), 1u) << row.what;
+        for (int step = 0; step < chartRecordSizeCount; ++step) {
+            const auto& rate = data.disk[0].recordSizes[step];
+            ASSERT_TRUE(rate) << row.what << " step " << step;
+            const std::optional<Estimate> seconds = estimateFigure(input.runs, orvaneKind("size_total", step));
+            ASSERT_TRUE(seconds) << row.what;
+            const double moved = 4.0 * row.fileMb;
+            EXPECT_EQ(rate->estimator, row.estimator) << row.what;
+            EXPECT_EQ(rate->runs, row.runs) << row.what;
+            EXPECT_DOUBLE_EQ(rate->estimate, megabytesPerSecond(moved, seconds->estimate)) << row.what;
+            if (row.exactRate > 0) {
+                EXPECT_NEAR(rate->estimate, row.exactRate, row.exactRate * 1e-12) << row.what;
+            }
+            EXPECT_FALSE(rate->atLeast) << row.what;
+            if (row.runs > 1) {
+                EXPECT_TRUE(rate->hasInterval()) << row.what;
+                EXPECT_DOUBLE_EQ(rate->low, megabytesPerSecond(moved, seconds->ciHigh)) << row.what;
+                EXPECT_DOUBLE_EQ(rate->high, megabytesPerSecond(moved, seconds->ciLow)) << row.what;
+                EXPECT_LE(rate->low, rate->estimate) << row.what;
+                EXPECT_GE(rate->high, rate->estimate) << row.what;
+            } else {
+                EXPECT_FALSE(rate->hasInterval()) << row.what << ": one run has no interval";
+                EXPECT_TRUE(rate->coarse) << row.what << ": one run of 2 clock ticks is drawn hollow";
+            }
+        }
+    }
+}
+
+// A single pass is printed in hundredths of a second: where the runs print under three of them
+// the chart knows only a least rate, from the bound's upper end; longer passes are drawn with
+// their bound.
+TEST(ChartData, PassesUnderWhatTheReportPrintsAreKnownOnlyFromBelow)
+{
+    // Sequential writes take 45 to 55 ms, the other passes 2 to 4 ms.
+    const ChartInput input = orvaneRuns(12, 2, [](int run, int kind, int step) {
+        return kind == 0 ? 45.0 + (run + step) % 11 : 2.0 + (run + kind) % 3;
+    });
+    const ChartData data = chartDataFrom({input}, "t");
+    ASSERT_EQ(data.disk.size(), 1u);
+    const char* const names[] = {"seq_write", "seq_read", "rand_write", "rand_read"};
+    for (int kind = 0; kind < chartPassKindCount; ++kind)
+        for (int step = 0; step < chartRecordSizeCount; ++step) {
+            const auto& rate = data.disk[0].passes[kind][step];
+            ASSERT_TRUE(rate) << names[kind] << " step " << step;
+            const std::optional<Estimate> seconds = estimateFigure(input.runs, orvaneKind(names[kind], step));
+            ASSERT_TRUE(seconds);
+            EXPECT_EQ(rate->estimator, Estimator::Bound) << names[kind];
+            EXPECT_EQ(rate->atLeast, kind != 0) << names[kind] << " step " << step;
+            EXPECT_DOUBLE_EQ(rate->low, megabytesPerSecond(2.0, seconds->ciHigh)) << names[kind];
+            if (kind == 0) {
+                EXPECT_DOUBLE_EQ(rate->estimate, megabytesPerSecond(2.0, seconds->estimate));
+                EXPECT_DOUBLE_EQ(rate->high, megabytesPerSecond(2.0, seconds->ciLow));
+                EXPECT_GT(rate->low, 2.0 / 0.065) << "held near the 45 to 55 ms the passes took";
+                EXPECT_LT(rate->high, 2.0 / 0.035);
+            }
+        }
+}
+
+// veskar's rows are the estimates of their rates: the work over the estimated span. Over runs
+// enough for an interval a row takes its part of the machine as its regime, however few ticks
+// its span was; a single run of a few ticks is below resolution.
+TEST(ChartData, VeskarRowsAreEstimatesWithIntervals)
+{
+    const auto reportOf = [](int run) {
+        SystemTimings timings;
+        setTestCounts(timings);
+        for (int test = 0; test < systemTestCount; ++test)
+            timings.entries[test].elapsedMs = test < 4 ? 40 + (run + test) % 5 : 1 + (run + test) % 2;
+        return systemReportText(timings, 100, 3460);
+    };
+    std::string text;
+    for (int run = 0; run < 20; ++run)
+        text += reportOf(run);
+    ChartInput input;
+    input.arrayRegime = "L3";
+    readChartText("veskar.txt", text, input);
+    ASSERT_EQ(input.runs.size(), 20u);
+    const ChartData data = chartDataFrom({input}, "t");
+    ASSERT_EQ(data.system.size(), 1u);
+    for (std::size_t row = 0; row < chartSystemRows().size(); ++row) {
+        const auto& rate = data.system[0].rates[row];
+        ASSERT_TRUE(rate) << chartSystemRows()[row].title;
+        const std::optional<Estimate> expected = estimateFigure(input.runs, *chartSystemRows()[row].rate);
+        ASSERT_TRUE(expected);
+        EXPECT_DOUBLE_EQ(rate->estimate, expected->estimate) << chartSystemRows()[row].title;
+        EXPECT_DOUBLE_EQ(rate->low, expected->ciLow) << chartSystemRows()[row].title;
+        EXPECT_DOUBLE_EQ(rate->high, expected->ciHigh) << chartSystemRows()[row].title;
+        EXPECT_EQ(rate->estimator, Estimator::MeanTicks);
+        EXPECT_EQ(data.system[0].regimes[row], row < 4 ? "core" : "L3") << chartSystemRows()[row].title;
+    }
+    ChartInput one;
+    one.arrayRegime = "L3";
+    readChartText("veskar.txt", reportOf(0), one);
+    ASSERT_EQ(one.runs.size(), 1u);
+    const ChartData single = chartDataFrom({one}, "t");
+    EXPECT_FALSE(single.system[0].rates[5]->hasInterval());
+    EXPECT_EQ(single.system[0].regimes[5], "below resolution");
 }
 
 TEST(ChartData, OneSeriesPerInputBuildDriveAndSize)
@@ -91,13 +212,10 @@ TEST(ChartData, OneSeriesPerInputBuildDriveAndSize)
     EXPECT_EQ(data.system[0].input, 0) << "veskar of the same run shares the baseline's colour";
     const auto& copy = data.system[0].rates[5];
     ASSERT_TRUE(copy);
-    EXPECT_DOUBLE_EQ(copy->median, 51200000);
-    EXPECT_DOUBLE_EQ(copy->minimum, 40960000);
-    EXPECT_DOUBLE_EQ(copy->maximum, 61440000);
-    ChartInput slower;
-    slower.path = "slow.log";
-    slower.runs = {orvaneRun("slow.log", "10", "0.03")};
-    EXPECT_FALSE(chartDataFrom({slower}, "t").disk[0].rates[0][0]->coarse) << "three steps are enough";
+    // The work is the rate times the span (204800, 204800 and 245760 bytes: their median 204800)
+    // over the mean span, 13/3 ms.
+    EXPECT_NEAR(copy->estimate, 204800 / (13.0 / 3 * 0.001), 1e-3);
+    EXPECT_EQ(copy->runs, 3);
     EXPECT_EQ(data.system[0].regimes[5], "L3");
     EXPECT_FALSE(data.system[0].rates[0]) << "n/a in every run";
 }

@@ -48,6 +48,11 @@ TEST(FigureRegime, SpansShorterThanThreeTicksAreBelowResolution)
         {"orvane", "seq_write", 0.02, "below resolution"},  // two printed steps of 0.01 s
         {"orvane", "seq_write", 0.03, "page cache"},
         {"orvane", "size_rate", 0.50, "page cache"},
+        {"orvane", "size_rate", 0.02, "below resolution"},  // a rate: the seconds it divides by
+        {"orvane", "total_rate", 0.02, "below resolution"},
+        {"veskar", "copy_array", 0.002, "below resolution"},
+        {"veskar", "calibration", 3.0, ""},
+        {"nobody", "seq_write", 1.0, ""},
         {"veskar", "null_loop", 0.002, "below resolution"},
         {"veskar", "null_loop", 0.003, "core"},
         {"veskar", "copy_array", 0.004, "L2"},
@@ -58,14 +63,6 @@ TEST(FigureRegime, SpansShorterThanThreeTicksAreBelowResolution)
     for (const SpanCase& row : cases)
         EXPECT_EQ(figureRegime(row.program, row.figure, row.seconds, pageCacheRegime, "L2"), row.expected)
             << row.program << " " << row.figure << " " << row.seconds;
-}
-
-TEST(FigureRegime, ARateTakesTheRegimeOfTheSecondsItDividesBy)
-{
-    EXPECT_EQ(secondsFigureOf("orvane", "size_rate"), "size_total");
-    EXPECT_EQ(secondsFigureOf("orvane", "total_rate"), "total");
-    EXPECT_EQ(secondsFigureOf("orvane", "seq_read"), "seq_read");
-    EXPECT_EQ(secondsFigureOf("veskar", "copy_array"), "copy_array");
 }
 
 }  // namespace

@@ -26,6 +26,33 @@ double systemRate(int input, int row)
     return 1e7 * (row + 1) * (row + 1) * (1.0 + 0.07 * input);
 }
 
+// An estimate of 20 runs with an interval of -10 % and +20 %.
+RateEstimate estimateOf(double rate, Estimator estimator = Estimator::MeanTicks)
+{
+    RateEstimate estimate;
+    estimate.estimate = rate;
+    estimate.low = rate * 0.9;
+    estimate.high = rate * 1.2;
+    estimate.estimator = estimator;
+    estimate.runs = 20;
+    return estimate;
+}
+
+// A rate known only from below: a pass the report prints too coarsely.
+RateEstimate leastOf(double rate)
+{
+    RateEstimate estimate = estimateOf(rate, Estimator::Bound);
+    estimate.atLeast = true;
+    estimate.high = INFINITY;
+    return estimate;
+}
+
+// Every record size drawn; random reads printed too coarsely in every input, so they get no plot
+// of their own; sequential reads at 16384 bytes too coarsely, a band in their plot.
+constexpr int hiddenPass = 3;
+constexpr int bandPass = 1;
+constexpr int bandStep = 5;
+
 ChartData chartOf(int inputs, bool disk, bool system)
 {
     ChartData data;
@@ -36,17 +63,20 @@ ChartData chartOf(int inputs, bool disk, bool system)
             DiskSeries series;
             series.input = i;
             series.regime = "page cache";
-            for (int k = 0; k < chartPassKindCount; ++k)
-                for (int r = 0; r < chartRecordSizeCount; ++r)
-                    if (!(k == 3 && r == 5))  // one pass below resolution in every input
-                        series.rates[k][r] = RateRange{diskRate(i, k, r), diskRate(i, k, r) * 0.9, diskRate(i, k, r) * 1.2};
+            for (int r = 0; r < chartRecordSizeCount; ++r) {
+                series.recordSizes[r] = estimateOf(diskRate(i, 4, r));
+                for (int k = 0; k < chartPassKindCount; ++k)
+                    series.passes[k][r] = k == hiddenPass || (k == bandPass && r == bandStep)
+                                              ? leastOf(diskRate(i, k, r))
+                                              : estimateOf(diskRate(i, k, r), Estimator::Bound);
+            }
             data.disk.push_back(series);
         }
         if (system) {
             SystemSeries series;
             series.input = i;
             for (int row = 0; row < chartSystemRowCount; ++row) {
-                series.rates[row] = RateRange{systemRate(i, row), systemRate(i, row), systemRate(i, row)};
+                series.rates[row] = estimateOf(systemRate(i, row));
                 series.regimes[row] = row < 4 ? "core" : "L2";
             }
             data.system.push_back(series);
@@ -99,29 +129,45 @@ TEST(SvgChart, IsWellFormedXmlWithTheTitleAndLabelsEscaped)
         texts.insert(element->text);
     EXPECT_TRUE(texts.count("Results & <test> \"chart\""));
     EXPECT_TRUE(texts.count("host1 <D> & 10 MB"));
-    EXPECT_TRUE(texts.count("megabytes per second (log scale)"));
+    EXPECT_TRUE(texts.count("megabytes moved per second (log scale)"));
+    EXPECT_TRUE(texts.count("plain MB/s moved, not the report's credited KB/s; all inputs: page cache"))
+        << "the chart says which of the two rates it draws";
     EXPECT_TRUE(texts.count("record size in bytes (log scale, K = 1024)"));
     EXPECT_TRUE(texts.count("operations per second (log scale)"));
+}
+
+// The step of a record size.
+int stepOf(int recordSize)
+{
+    int step = 0;
+    while (chartRecordSizes()[static_cast<std::size_t>(step)] != recordSize)
+        ++step;
+    return step;
+}
+
+// The pass of a mark, or 4 for the record sizes' four passes together.
+int passOf(const XmlElement& element)
+{
+    const std::string pass = element.attribute("data-pass");
+    return pass.empty() ? 4 : std::atoi(pass.c_str());
 }
 
 TEST(SvgChart, EveryDiskPointCarriesItsRateAndHigherRatesSitHigher)
 {
     const XmlDocument document = parsed(chartOf(3, true, false));
     const auto points = marksOf(*document.root, "orvane");
-    ASSERT_EQ(points.size(), 3u * (4 * 6 - 1));
+    // Six record sizes, and the six of each pass drawn but the one band.
+    ASSERT_EQ(points.size(), 3u * (6 + 3 * 6 - 1));
     for (const XmlElement* point : points) {
         const int input = std::atoi(point->attribute("data-series").c_str());
-        const int kind = std::atoi(point->attribute("data-pass").c_str());
+        const int kind = passOf(*point);
         const int size = std::atoi(point->attribute("data-record-size").c_str());
-        int step = 0;
-        while (chartRecordSizes()[static_cast<std::size_t>(step)] != size)
-            ++step;
-        EXPECT_DOUBLE_EQ(numberOf(*point, "data-value"), diskRate(input, kind, step))
+        EXPECT_DOUBLE_EQ(numberOf(*point, "data-value"), diskRate(input, kind, stepOf(size)))
             << "input " << input << " pass " << kind << " size " << size;
     }
     for (const XmlElement* a : points)
         for (const XmlElement* b : points) {
-            if (a->attribute("data-pass") != b->attribute("data-pass"))
+            if (passOf(*a) != passOf(*b))
                 continue;
             if (numberOf(*a, "data-value") > numberOf(*b, "data-value")) {
                 EXPECT_LT(centreY(*a), centreY(*b)) << "a higher rate must be drawn higher";
@@ -131,42 +177,193 @@ TEST(SvgChart, EveryDiskPointCarriesItsRateAndHigherRatesSitHigher)
                 EXPECT_GT(centreX(*a), centreX(*b)) << "a larger record size must be drawn further right";
             }
         }
-    int belowResolution = 0;
+}
+
+// The frames of the plots: the rectangles drawn with the axis line and no fill.
+std::vector<Box> framesOf(const XmlElement& root)
+{
+    std::vector<Box> frames;
+    for (const XmlElement* element : allElements(root))
+        if (element->name == "rect" && element->attribute("fill") == "none" && element->attribute("stroke") == "#555") {
+            const double x = numberOf(*element, "x");
+            const double y = numberOf(*element, "y");
+            frames.push_back({x, y, x + numberOf(*element, "width"), y + numberOf(*element, "height")});
+        }
+    return frames;
+}
+
+std::string textOf(const XmlElement& root, const std::string& className)
+{
+    std::string text;
+    for (const XmlElement* element : allElements(root))
+        if (element->attribute("class") == className)
+            for (const auto& child : element->children)
+                if (child->name == "text")
+                    text += child->text + " ";
+    return text;
+}
+
+// A pass the report prints too coarsely is never a point: a pass kind that is so in every input
+// has no plot and is named in the strip, one that is so at some record size has a band there,
+// and every point lies inside its plot, none on the axis' floor.
+TEST(SvgChart, PassesBelowWhatTheReportPrintsAreABandNeverPointsOnTheFloor)
+{
+    const XmlDocument document = parsed(chartOf(2, true, false));
+    std::set<std::string> titles;
     for (const XmlElement* element : allElements(*document.root))
-        belowResolution += element->attribute("class") == "below-resolution";
-    EXPECT_EQ(belowResolution, 3);
+        titles.insert(element->text);
+    EXPECT_TRUE(titles.count("Sequential writes"));
+    EXPECT_TRUE(titles.count("Sequential reads"));
+    EXPECT_FALSE(titles.count("Random reads")) << "no plot for a pass kind printed too coarsely throughout";
+    const std::string strip = textOf(*document.root, "below-print-strip");
+    EXPECT_NE(strip.find("Below what the report prints"), std::string::npos) << strip;
+    EXPECT_NE(strip.find("Random reads"), std::string::npos) << strip;
+    EXPECT_NE(strip.find("Pale columns"), std::string::npos) << strip;
+
+    int bands = 0;
+    for (const XmlElement* element : allElements(*document.root)) {
+        if (element->attribute("class") != "below-print")
+            continue;
+        ++bands;
+        EXPECT_EQ(element->attribute("data-pass"), std::to_string(bandPass));
+        EXPECT_EQ(element->attribute("data-record-size"), std::to_string(chartRecordSizes()[bandStep]));
+        ASSERT_FALSE(element->children.empty());
+        EXPECT_NE(element->children.front()->text.find("at least"), std::string::npos);
+    }
+    EXPECT_EQ(bands, 2) << "one band per input";
+
+    const std::vector<Box> frames = framesOf(*document.root);
+    ASSERT_EQ(frames.size(), 4u) << "the record sizes' plot and three pass plots";
+    for (const XmlElement* point : marksOf(*document.root, "orvane")) {
+        EXPECT_NE(passOf(*point), hiddenPass);
+        EXPECT_FALSE(passOf(*point) == bandPass && point->attribute("data-record-size") == "16384");
+        const double x = centreX(*point);
+        const double y = centreY(*point);
+        bool inside = false;
+        for (const Box& frame : frames)
+            inside = inside || (x > frame.left && x < frame.right && y > frame.top + 1 && y < frame.bottom - 1);
+        EXPECT_TRUE(inside) << "a point at " << x << ", " << y << " on or outside its plot's frame";
+    }
+}
+
+// Every mark and its interval carry the estimate they were drawn from, and the interval's ends
+// sit where the axis puts those rates: below and above the mark, or reaching the axis' end with
+// an arrow where the interval has none; the tooltip names the estimator. One run draws none.
+TEST(SvgChart, MarksAndIntervalEndsAreTheEstimates)
+{
+    struct IntervalCase {
+        const char* what;
+        RateEstimate rate;
+        bool interval;
+        bool arrow;
+        const char* tooltip;
+    };
+    RateEstimate open = estimateOf(300);
+    open.high = INFINITY;
+    RateEstimate single = estimateOf(300);
+    single.runs = 1;
+    const IntervalCase cases[] = {
+        {"a mean of ticks", estimateOf(300), true, false, "mean_ticks: the mean of 20 runs"},
+        {"a median", estimateOf(300, Estimator::Median), true, false, "median: the median of 20 runs"},
+        {"a bound", estimateOf(300, Estimator::Bound), true, false, "bound: "},
+        {"an interval without an upper end", open, true, true, "to no limit"},
+        {"a single run", single, false, false, "one run gives no interval"},
+    };
+    for (const IntervalCase& row : cases) {
+        for (const bool disk : {true, false}) {
+            ChartData data = chartOf(1, disk, !disk);
+            if (disk)
+                data.disk[0].recordSizes[2] = row.rate;
+            else
+                data.system[0].rates[2] = row.rate;
+            const XmlDocument document = parsed(data);
+            const XmlElement* mark = nullptr;
+            for (const XmlElement* element : marksOf(*document.root, disk ? "orvane" : "veskar"))
+                if (disk ? passOf(*element) == 4 && element->attribute("data-record-size") == "2048"
+                         : element->attribute("data-row") == "2")
+                    mark = element;
+            ASSERT_NE(mark, nullptr) << row.what;
+            EXPECT_DOUBLE_EQ(numberOf(*mark, "data-value"), row.rate.estimate) << row.what;
+            EXPECT_DOUBLE_EQ(numberOf(*mark, "data-low"), row.rate.low) << row.what;
+            EXPECT_EQ(numberOf(*mark, "data-high"), row.rate.high) << row.what;
+            EXPECT_EQ(mark->attribute("data-estimator"), estimatorName(row.rate.estimator)) << row.what;
+            // The mark's group holds its tooltip and its interval.
+            const XmlElement* group = nullptr;
+            for (const XmlElement* element : allElements(*document.root))
+                for (const auto& child : element->children)
+                    if (child.get() == mark)
+                        group = element;
+            ASSERT_NE(group, nullptr);
+            ASSERT_EQ(group->children.front()->name, "title") << row.what;
+            EXPECT_NE(group->children.front()->text.find(row.tooltip), std::string::npos)
+                << row.what << ": " << group->children.front()->text;
+            const XmlElement* interval = nullptr;
+            for (const auto& child : group->children)
+                if (child->attribute("class") == "interval")
+                    interval = child.get();
+            ASSERT_EQ(interval != nullptr, row.interval) << row.what << (disk ? " (orvane)" : " (veskar)");
+            if (!interval)
+                continue;
+            EXPECT_DOUBLE_EQ(numberOf(*interval, "data-low"), row.rate.low) << row.what;
+            EXPECT_EQ(numberOf(*interval, "data-high"), row.rate.high) << row.what;
+            const XmlElement& line = *interval->children.front();
+            // Along the rate axis: up the page for orvane, rightwards for veskar.
+            const double markAt = disk ? centreY(*mark) : numberOf(*mark, "x") + numberOf(*mark, "width");
+            const double lowAt = disk ? numberOf(line, "y1") : numberOf(line, "x1");
+            const double highAt = disk ? numberOf(line, "y2") : numberOf(line, "x2");
+            EXPECT_LT(disk ? markAt : lowAt, disk ? lowAt : markAt) << row.what << ": the low end on the slower side";
+            EXPECT_LT(disk ? highAt : markAt, disk ? markAt : highAt) << row.what << ": the high end on the faster side";
+            bool arrow = false;
+            for (const auto& child : interval->children)
+                arrow = arrow || child->name == "polygon";
+            EXPECT_EQ(arrow, row.arrow) << row.what;
+        }
+    }
 }
 
 TEST(SvgChart, FiguresOfAFewClockTicksAreDrawnHollow)
 {
     ChartData data = chartOf(1, true, false);
-    data.disk[0].rates[1][2]->coarse = true;
+    data.disk[0].recordSizes[2]->coarse = true;
+    data.disk[0].recordSizes[2]->runs = 1;
     const XmlDocument document = parsed(data);
     int hollow = 0;
     for (const XmlElement* point : marksOf(*document.root, "orvane"))
         if (point->attribute("fill") == "white") {
             ++hollow;
-            EXPECT_EQ(point->attribute("data-pass"), "1");
+            EXPECT_EQ(passOf(*point), 4);
             EXPECT_EQ(point->attribute("data-record-size"), "2048");
         }
     EXPECT_EQ(hollow, 1);
 }
 
-TEST(SvgChart, WhiskersSpanEachPointsMinimumAndMaximum)
+// Series of a single run say so beside the panel's heading and draw no interval.
+TEST(SvgChart, SingleRunsDrawNoIntervalAndSaySo)
 {
-    const XmlDocument document = parsed(chartOf(2, true, false));
-    int whiskers = 0;
-    for (const XmlElement* element : allElements(*document.root)) {
-        if (element->attribute("class") != "whisker")
-            continue;
-        ++whiskers;
-        ASSERT_EQ(element->children.size(), 3u);
-        const XmlElement& line = *element->children[0];
-        // The lower rate is drawn lower on the page: a larger y.
-        EXPECT_GT(numberOf(line, "y1"), numberOf(line, "y2"));
-        EXPECT_LT(numberOf(*element, "data-minimum"), numberOf(*element, "data-maximum"));
+    ChartData data = chartOf(2, true, true);
+    const auto single = [](std::optional<RateEstimate>& rate) {
+        if (rate)
+            rate->runs = 1;
+    };
+    for (DiskSeries& series : data.disk) {
+        for (auto& rate : series.recordSizes)
+            single(rate);
+        for (auto& kind : series.passes)
+            for (auto& rate : kind)
+                single(rate);
     }
-    EXPECT_EQ(whiskers, 2 * (4 * 6 - 1));
+    for (SystemSeries& series : data.system)
+        for (auto& rate : series.rates)
+            single(rate);
+    const XmlDocument document = parsed(data);
+    int intervals = 0;
+    int notes = 0;
+    for (const XmlElement* element : allElements(*document.root)) {
+        intervals += element->attribute("class") == "interval";
+        notes += element->text.find("one run: no interval") != std::string::npos;
+    }
+    EXPECT_EQ(intervals, 0);
+    EXPECT_EQ(notes, 2) << "one note in each panel";
 }
 
 TEST(SvgChart, EveryBarCarriesItsRateAndLongerBarsAreFaster)
@@ -343,13 +540,18 @@ TEST(SvgChart, TheKeyExplainsTheRegimesOnTheChart)
     };
     ChartData device = chartOf(1, true, false);
     device.disk[0].regime = "device";
-    device.disk[0].rates[3][5] = RateRange{1, 1, 1};
     ChartData memory = chartOf(1, false, true);
     memory.system[0].regimes[5] = "memory";
+    ChartData single = chartOf(1, false, true);
+    for (int row = 0; row < chartSystemRowCount; ++row)
+        single.system[0].rates[row]->runs = 1;
+    single.system[0].rates[5]->coarse = true;
+    single.system[0].regimes[5] = "below resolution";
     const KeyCase cases[] = {
-        {"both panels", chartOf(2, true, true), {"page cache:", "core:", "L2:", "below resolution", "clock ticks"},
-         {"device:", "memory:"}},
+        {"both panels", chartOf(2, true, true), {"page cache:", "core:", "L2:", "95 % intervals", "mean_ticks"},
+         {"device:", "memory:", "below resolution"}},
         {"a disk pass on the drive", device, {"device:"}, {"page cache:", "core:", "below resolution"}},
+        {"one run of a few ticks", single, {"below resolution", "clock ticks", "hollow"}, {"95 % intervals"}},
         {"arrays in memory", memory, {"core:", "L2:", "memory:"}, {"page cache:", "below resolution"}},
     };
     for (const KeyCase& row : cases) {
@@ -365,8 +567,8 @@ TEST(SvgChart, TheKeyExplainsTheRegimesOnTheChart)
     }
 }
 
-// Whatever the rates, an axis has a handful of whole decades within a double's range, and every
-// value has a place on it.
+// Whatever the rates, an axis has a handful of ticks within a double's range, and every value
+// has a place on it.
 TEST(SvgChart, AxesHoldAnyDouble)
 {
     struct AxisCase {
