@@ -161,7 +161,7 @@ bool ticksRecoverable(const FigureKind& kind)
     if (kind.group == FigureGroup::Calibration || kind.group == FigureGroup::DiskPass)
         return false;
     const FigureKind* seconds = secondsKindOf(kind);
-    if (seconds == nullptr)
+    if (seconds == nullptr || seconds->startsOnClockTick)
         return false;
     // Seconds printed to the tick, or a rate whose work we know tells every tick apart.
     return halfPrintedUnit(*seconds) <= 0.5 * secondsPerTick * (1.0 + slack) || kind.program == Program::Orvane;
@@ -174,7 +174,11 @@ std::optional<SpanTicks> spanTicksOf(const Report& report, const FigureKind& kin
         return std::nullopt;
     if (seconds->group == FigureGroup::DiskPass)
         return boundedPass(report, *seconds);
-    return countedSpan(report, *seconds);
+    std::optional<SpanTicks> span = countedSpan(report, *seconds);
+    // Read from the start of a tick, n ticks mean a span of n up to n + 1.
+    if (span && seconds->startsOnClockTick)
+        span->high = span->low + 1.0;
+    return span;
 }
 
 std::optional<double> rateWorkOf(const Report& report, const FigureKind& kind)

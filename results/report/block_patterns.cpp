@@ -138,6 +138,9 @@ BlockTemplate makeSystemTemplate()
         memorySlots[test][1] = addFigure(block, memoryFigures[test], "", "op/s", group, memoryFigures[test]);
         memorySlots[test][2] = addFigure(block, memoryFigures[test], "", "B/s", group, memoryFigures[test]);
     }
+    // The calibration ends on the tick that completes its three seconds, and the floating-point
+    // test begins straight after it.
+    block.figures[static_cast<std::size_t>(processorSlots[3][0])].startsOnClockTick = true;
     const int totalSeconds = addFigure(block, "total", "", "s", FigureGroup::SystemWhole);
     const int totalRate = addFigure(block, "total", "", "op/s", FigureGroup::SystemWhole, "total");
     const int elapsed = addFigure(block, "elapsed", "", "s", FigureGroup::SystemWhole);

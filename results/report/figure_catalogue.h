@@ -37,6 +37,11 @@ struct FigureKind {
     // A rate: the name of the seconds figure (same record size) it was computed from; else empty.
     std::string secondsName;
     FigureGroup group = FigureGroup::DiskPass;
+    // The span begins just as the clock ticks over, not at a random phase of it: veskar's
+    // floating-point test starts the moment its calibration has seen three seconds pass. Its
+    // reading is then the whole ticks it lasted, rounded down, which bounds the span to one tick
+    // but, unlike a random phase, does not average out over runs.
+    bool startsOnClockTick = false;
 };
 
 // Every figure of one program's report, in the order CSV lists them.

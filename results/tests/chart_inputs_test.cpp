@@ -181,7 +181,8 @@ TEST(ChartData, VeskarRowsAreEstimatesWithIntervals)
         EXPECT_DOUBLE_EQ(rate->estimate, expected->estimate) << chartSystemRows()[row].title;
         EXPECT_DOUBLE_EQ(rate->low, expected->ciLow) << chartSystemRows()[row].title;
         EXPECT_DOUBLE_EQ(rate->high, expected->ciHigh) << chartSystemRows()[row].title;
-        EXPECT_EQ(rate->estimator, Estimator::MeanTicks);
+        // The floating-point test starts on a clock tick: its readings only bound it.
+        EXPECT_EQ(rate->estimator, row == 3 ? Estimator::Bound : Estimator::MeanTicks) << chartSystemRows()[row].title;
         EXPECT_EQ(data.system[0].regimes[row], row < 4 ? "core" : "L3") << chartSystemRows()[row].title;
     }
     ChartInput one;

@@ -220,4 +220,44 @@ TEST(EstimatorCoverage, BoundsOfPassesPrintedInHundredthsHoldTheMeanSpan)
     }
 }
 
+// A span that starts as the clock ticks over reads its whole ticks rounded down, the same in
+// nearly every run: the mean of such readings misses by up to a tick, however many runs there
+// are. Read as n to n + 1 ticks, as the recovery reads veskar's floating-point test, the bound
+// still holds the mean span.
+TEST(EstimatorCoverage, BoundsOfSpansStartingOnATickHoldTheMeanSpan)
+{
+    struct OnTickRow {
+        const char* row;
+        Span span;
+        int runs;
+    };
+    const OnTickRow rows[] = {
+        {"33.8 ticks, barely any jitter, 60 runs", {33.8, Jitter::Normal, 0.05}, 60},
+        {"34.1 ticks, 0.3 tick jitter, 20 runs", {34.1, Jitter::Normal, 0.3}, 20},
+        {"2.5 ticks, log-normal, 200 runs", {2.5, Jitter::LogNormal, 0.1}, 200},
+    };
+    std::uint64_t seed = 11;
+    for (const OnTickRow& row : rows) {
+        std::mt19937_64 random(seed++);
+        int covered = 0;
+        int meanCovered = 0;
+        std::vector<SpanTicks> spans(static_cast<std::size_t>(row.runs));
+        std::vector<double> ticks(spans.size());
+        for (int trial = 0; trial < trials; ++trial) {
+            for (std::size_t run = 0; run < spans.size(); ++run) {
+                ticks[run] = std::floor(drawLength(row.span, random));
+                spans[run] = SpanTicks{ticks[run], ticks[run] + 1};
+            }
+            const Estimate bound = estimateTicks(spans);
+            EXPECT_EQ(bound.estimator, Estimator::Bound);
+            covered += bound.ciLow <= trueMean(row.span) && trueMean(row.span) <= bound.ciHigh;
+            const Estimate mean = meanOfTicks(ticks);
+            meanCovered += mean.ciLow <= trueMean(row.span) && trueMean(row.span) <= mean.ciHigh;
+        }
+        std::printf("  %-52s covered %5.1f %%  bound (the mean of the readings: %5.1f %%)\n", row.row,
+                    100.0 * covered / trials, 100.0 * meanCovered / trials);
+        EXPECT_GE(covered, 0.95 * trials) << row.row;
+    }
+}
+
 }  // namespace

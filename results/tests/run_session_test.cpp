@@ -219,7 +219,8 @@ TEST(RunPrecision, StopsOnceEveryRecoverableFigureIsWithinTheTarget)
         const double halfWidth = (entry["ci_high"].get<double>() - entry["ci_low"].get<double>()) / 2;
         EXPECT_LE(halfWidth / entry["estimate"].get<double>() * 100, 0.5) << entry;
     }
-    EXPECT_EQ(judged, 20) << "every veskar figure but the calibration count";
+    EXPECT_EQ(judged, 18) << "every veskar figure but the calibration count and the floating-point test's two, "
+                             "which start on a clock tick";
     EXPECT_NE(fake.output.find("precision: every recoverable figure within 0.5 % (95 % interval) after " +
                                std::to_string(rounds) + " rounds, "),
               std::string::npos)
@@ -291,7 +292,7 @@ TEST(RunPrecision, ListsTheFiguresThatDidNotGetThereAndTheBounds)
     ASSERT_NE(note, std::string::npos) << out;
     const std::string text = out.substr(note + 1);
     // 25 rounds of 2 s: the spread of both programs' spans is too wide for 0.5 % in so few.
-    EXPECT_TRUE(std::regex_search(text, std::regex("^precision: [0-9]+ of 34 recoverable figures not within 0\\.5 % "
+    EXPECT_TRUE(std::regex_search(text, std::regex("^precision: [0-9]+ of 32 recoverable figures not within 0\\.5 % "
                                                    "after 25 rounds, 0:50\n")))
         << text;
     EXPECT_NE(text.find("orvane\n  figure              size unit       estimate                 95 % interval  precision\n"),
@@ -310,8 +311,9 @@ TEST(RunPrecision, ListsTheFiguresThatDidNotGetThereAndTheBounds)
     const std::size_t results = text.find("\nresults: ");
     ASSERT_NE(results, std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin() + static_cast<long>(bounds), text.begin() + static_cast<long>(results), '\n'),
-              1 + 2 + 2 + 24)
-        << "a blank line, the heading, the build and its columns, and the 24 passes";
+              1 + 2 + 2 + 24 + 2 + 2)
+        << "a blank line, the heading, each build and its columns, the 24 passes and veskar's floating-point "
+           "test in seconds and as a rate";
     expectLinesWithin100Columns(out);
 }
 

@@ -151,10 +151,14 @@ TEST(TickRecovery, EveryVeskarRowComesBackInWholeTicks)
             for (const FigureKind& kind : figureCatalogue(Program::Veskar)) {
                 if (kind.name != names[test])
                     continue;
-                EXPECT_TRUE(ticksRecoverable(kind)) << kind.name << " " << kind.unit;
+                // The floating-point test starts as its calibration sees the clock tick over:
+                // its reading is the whole ticks it lasted, so it bounds the span to one tick.
+                const bool onTick = test == FloatingPoint;
+                EXPECT_EQ(ticksRecoverable(kind), !onTick) << kind.name << " " << kind.unit;
                 const std::optional<SpanTicks> span = spanTicksOf(run, kind);
                 ASSERT_TRUE(span) << row.row << ": " << kind.name << " " << kind.unit;
-                EXPECT_TRUE(span->whole() && span->low == row.testMs[test]) << row.row << ": " << kind.name;
+                EXPECT_EQ(span->low, row.testMs[test]) << row.row << ": " << kind.name;
+                EXPECT_EQ(span->high, row.testMs[test] + (onTick ? 1 : 0)) << row.row << ": " << kind.name;
                 const std::optional<double> work = rateWorkOf(run, kind);
                 if (kind.unit == "s" || row.testMs[test] == 0) {
                     EXPECT_FALSE(work) << row.row << ": " << kind.name << " " << kind.unit;
