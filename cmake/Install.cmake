@@ -31,14 +31,16 @@ endif()")
   endif()
 endforeach()
 
-# The README shows the chart in docs/, so the chart goes wherever the README goes.
+# The README shows the chart in docs/ and links the other documents there, so they go wherever
+# the README goes.
 set(readme_picture docs/benchlog-run-example.svg)
+set(documents docs/measurement.md docs/design.md docs/tests.md)
 
 if(WIN32)
   # On Windows the documents are text with CR LF line ends, as its own tools write text; the
   # copyright notice is the Debian package's, named as Windows opens it.
   set(windows_text ${CMAKE_BINARY_DIR}/windows-text)
-  foreach(text README.md docs/measurement.md packaging/debian/copyright)
+  foreach(text README.md ${documents} packaging/debian/copyright)
     file(READ ${PROJECT_SOURCE_DIR}/${text} contents)
     string(REPLACE "\n" "\r\n" contents "${contents}")
     file(WRITE ${windows_text}/${text} "${contents}")
@@ -46,12 +48,13 @@ if(WIN32)
   endforeach()
   install(FILES ${windows_text}/README.md DESTINATION .)
   install(FILES ${windows_text}/packaging/debian/copyright DESTINATION . RENAME copyright.txt)
-  install(FILES ${windows_text}/docs/measurement.md ${readme_picture} DESTINATION docs)
+  list(TRANSFORM documents PREPEND ${windows_text}/ OUTPUT_VARIABLE windows_documents)
+  install(FILES ${windows_documents} ${readme_picture} DESTINATION docs)
   return()
 endif()
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/measurement.md ${readme_picture} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${documents} ${readme_picture} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The changelog compressed the way Debian's tools do it (see cmake/ManPages.cmake).
