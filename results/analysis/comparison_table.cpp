@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "results/analysis/exact_rank_test.h"
+#include "results/formats/json.h"
 
 namespace {
 
@@ -268,45 +269,20 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-json textOrNull(const std::string& text)
-{
-    return text.empty() ? json(nullptr) : json(text);
-}
-
-// File sizes and record sizes are whole numbers as printed; one too long for 64 bits is kept as
-// the nearest double rather than dropped.
-json wholeNumberOrNull(const std::string& digits)
-{
-    if (digits.empty())
-        return nullptr;
-    if (digits.find_first_not_of("0123456789") != std::string::npos)
-        return digits;
-    errno = 0;
-    const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 10);
-    if (errno != ERANGE)
-        return value;
-    return std::strtod(digits.c_str(), nullptr);
-}
-
-json numberOrNull(const std::optional<double>& value)
-{
-    return value && std::isfinite(*value) ? json(*value) : json(nullptr);
-}
-
 json keyJson(const FigureKey& key)
 {
-    return json{{"program", key.program},       {"build", textOrNull(key.build)},
-                {"file_mb", wholeNumberOrNull(key.fileMb)}, {"figure", key.name},
-                {"record_size", wholeNumberOrNull(key.recordSize)}, {"unit", key.unit}};
+    return json{{"program", key.program},       {"build", jsonTextOrNull(key.build)},
+                {"file_mb", jsonPrintedNumber(key.fileMb)}, {"figure", key.name},
+                {"record_size", jsonPrintedNumber(key.recordSize)}, {"unit", key.unit}};
 }
 
 // A side's estimate and interval in the figure's unit, and its ticks per run; null where none.
 void appendSide(json& object, const std::string& side, const std::optional<SideEstimate>& estimate)
 {
-    object[side + "_estimate"] = estimate ? numberOrNull(estimate->estimate) : json(nullptr);
-    object[side + "_ci_low"] = estimate ? numberOrNull(estimate->ciLow) : json(nullptr);
-    object[side + "_ci_high"] = estimate ? numberOrNull(estimate->ciHigh) : json(nullptr);
-    object[side + "_ticks_per_run"] = estimate ? numberOrNull(estimate->ticksPerRun) : json(nullptr);
+    object[side + "_estimate"] = estimate ? jsonFiniteOrNull(estimate->estimate) : json(nullptr);
+    object[side + "_ci_low"] = estimate ? jsonFiniteOrNull(estimate->ciLow) : json(nullptr);
+    object[side + "_ci_high"] = estimate ? jsonFiniteOrNull(estimate->ciHigh) : json(nullptr);
+    object[side + "_ticks_per_run"] = estimate ? jsonFiniteOrNull(estimate->ticksPerRun) : json(nullptr);
 }
 
 }  // namespace
@@ -318,16 +294,16 @@ std::string comparisonJson(const Comparison& comparison, const CompareRule& rule
         json object = keyJson(figure.key);
         object["base_runs"] = figure.baseRuns;
         object["new_runs"] = figure.newRuns;
-        object["base_median"] = numberOrNull(figure.baseMedian);
-        object["new_median"] = numberOrNull(figure.newMedian);
+        object["base_median"] = jsonFiniteOrNull(figure.baseMedian);
+        object["new_median"] = jsonFiniteOrNull(figure.newMedian);
         object["estimator"] = figure.estimator ? json(estimatorName(*figure.estimator)) : json(nullptr);
         appendSide(object, "base", figure.baseEstimate);
         appendSide(object, "new", figure.newEstimate);
-        object["change_percent"] = numberOrNull(figure.changePercent);
-        object["change_ci_low_percent"] = numberOrNull(figure.changeLowPercent);
-        object["change_ci_high_percent"] = numberOrNull(figure.changeHighPercent);
-        object["test"] = textOrNull(compareTestName(figure.test));
-        object["p"] = numberOrNull(figure.p);
+        object["change_percent"] = jsonFiniteOrNull(figure.changePercent);
+        object["change_ci_low_percent"] = jsonFiniteOrNull(figure.changeLowPercent);
+        object["change_ci_high_percent"] = jsonFiniteOrNull(figure.changeHighPercent);
+        object["test"] = jsonTextOrNull(compareTestName(figure.test));
+        object["p"] = jsonFiniteOrNull(figure.p);
         object["verdict"] = verdictName(figure.verdict);
         figures.push_back(object);
     }
@@ -340,7 +316,7 @@ std::string comparisonJson(const Comparison& comparison, const CompareRule& rule
     const json document = {{"format", "benchlog-compare"}, {"version", 1},     {"alpha", rule.alpha},
                            {"threshold_percent", rule.thresholdPercent},      {"minimum_runs", rule.minimumRuns},
                            {"interval_percent", intervalLevelPercent(rule)},
-                           {"base_build", textOrNull(comparison.baseBuild)}, {"new_build", textOrNull(comparison.newBuild)},
+                           {"base_build", jsonTextOrNull(comparison.baseBuild)}, {"new_build", jsonTextOrNull(comparison.newBuild)},
                            {"figures", figures}, {"only_in_base", onlyInBase}, {"only_in_new", onlyInNew}};
     return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -3,16 +3,20 @@
 #include "results/formats/json.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
-namespace {
-
 using json = JsonValue;
+
+json jsonTextOrNull(const std::string& text)
+{
+    return text.empty() ? json(nullptr) : json(text);
+}
 
 // A printed number (or a record size, a file size) as a JSON number: whole when it is one, so
 // a count beyond a double's exact range keeps its digits. Both readers check that the text
 // is a number within a double's range.
-json printedNumber(const std::string& text)
+json jsonPrintedNumber(const std::string& text)
 {
     if (text.empty())
         return nullptr;
@@ -24,19 +28,22 @@ json printedNumber(const std::string& text)
     return std::strtod(text.c_str(), nullptr);
 }
 
-}  // namespace
-
-json jsonTextOrNull(const std::string& text)
+json jsonCountOrNull(long long count)
 {
-    return text.empty() ? json(nullptr) : json(text);
+    return count < 0 ? json(nullptr) : json(count);
+}
+
+json jsonFiniteOrNull(const std::optional<double>& value)
+{
+    return value && std::isfinite(*value) ? json(*value) : json(nullptr);
 }
 
 json figureToJson(const Figure& figure)
 {
     json object = json::object();
     object["figure"] = figure.name;
-    object["record_size"] = printedNumber(figure.recordSize);
-    object["value"] = printedNumber(figure.printed);
+    object["record_size"] = jsonPrintedNumber(figure.recordSize);
+    object["value"] = jsonPrintedNumber(figure.printed);
     object["printed"] = figure.printed.empty() ? std::string("n/a") : figure.printed;
     object["unit"] = figure.unit;
     return object;
@@ -51,7 +58,7 @@ json runToJson(const Report& run)
     object["line"] = run.line;
     object["started"] = jsonTextOrNull(run.started);
     object["drive"] = jsonTextOrNull(run.drive);
-    object["file_mb"] = printedNumber(run.fileMb);
+    object["file_mb"] = jsonPrintedNumber(run.fileMb);
     json figures = json::array();
     for (const Figure& figure : run.figures)
         figures.push_back(figureToJson(figure));

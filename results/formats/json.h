@@ -3,6 +3,7 @@
 // whole; read back by report/document_reader.h. Readers ignore keys they do not know.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "results/report/document_reader.h"
@@ -11,8 +12,13 @@
 inline constexpr const char* jsonFormatName = documentFormatName;
 inline constexpr int jsonFormatVersion = documentFormatVersion;
 
-// null for an empty text ("no such field"), else the text.
+// The values benchlog writes as null when they are not known, each by what "not known" means:
+// an empty text (no such field); an empty printed number (n/a); a negative count (the system
+// did not tell); a number that is not finite.
 JsonValue jsonTextOrNull(const std::string& text);
+JsonValue jsonPrintedNumber(const std::string& printed);
+JsonValue jsonCountOrNull(long long count);
+JsonValue jsonFiniteOrNull(const std::optional<double>& value);
 
 JsonValue figureToJson(const Figure& figure);
 JsonValue runToJson(const Report& run);

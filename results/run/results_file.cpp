@@ -15,37 +15,27 @@ namespace {
 
 using json = JsonValue;
 
-json numberOrNull(long long value)
-{
-    return value < 0 ? json(nullptr) : json(value);
-}
-
-json textOrNull(const std::string& text)
-{
-    return text.empty() ? json(nullptr) : json(text);
-}
-
 json machineJson(const RunContext& context)
 {
     const MachineFacts& machine = context.machine;
     json caches = json::array();
     for (const CacheLevel& cache : machine.caches)
-        caches.push_back({{"level", cache.level}, {"type", cache.type}, {"bytes", numberOrNull(cache.bytes)}});
+        caches.push_back({{"level", cache.level}, {"type", cache.type}, {"bytes", jsonCountOrNull(cache.bytes)}});
     return {
         {"host", machine.hostName},
         {"operating_system", machine.operatingSystem},
-        {"kernel", textOrNull(machine.kernel)},
-        {"processor", textOrNull(machine.processorModel)},
-        {"logical_processors", numberOrNull(machine.logicalProcessors)},
-        {"memory_bytes", numberOrNull(machine.memoryBytes)},
-        {"available_memory_bytes", numberOrNull(machine.availableMemoryBytes)},
+        {"kernel", jsonTextOrNull(machine.kernel)},
+        {"processor", jsonTextOrNull(machine.processorModel)},
+        {"logical_processors", jsonCountOrNull(machine.logicalProcessors)},
+        {"memory_bytes", jsonCountOrNull(machine.memoryBytes)},
+        {"available_memory_bytes", jsonCountOrNull(machine.availableMemoryBytes)},
         {"caches", caches},
-        {"clock_source", textOrNull(machine.clockSource)},
+        {"clock_source", jsonTextOrNull(machine.clockSource)},
         {"drive",
-         {{"directory", textOrNull(context.drive.directory)},
-          {"file_system", textOrNull(context.drive.fileSystem)},
-          {"device", textOrNull(context.drive.device)},
-          {"free_bytes", numberOrNull(context.drive.freeBytes)}}},
+         {{"directory", jsonTextOrNull(context.drive.directory)},
+          {"file_system", jsonTextOrNull(context.drive.fileSystem)},
+          {"device", jsonTextOrNull(context.drive.device)},
+          {"free_bytes", jsonCountOrNull(context.drive.freeBytes)}}},
     };
 }
 
@@ -97,13 +87,13 @@ json attemptJson(const RunAttempt& attempt, const std::vector<PlannedBuild>& bui
     // A failed run always has a status other than 0: a program ended by a signal, or that
     // exited with 0 but printed no report, counts as status 1 here.
     object["status"] = attempt.failure.empty() ? 0 : ending.exitStatus > 0 ? ending.exitStatus : 1;
-    object["message"] = textOrNull(attempt.failure);
+    object["message"] = jsonTextOrNull(attempt.failure);
     object["build"] = build.buildName;
     object["repetition"] = attempt.repetition;
     object["exit_status"] = ending.started && ending.signalNumber == 0 ? json(ending.exitStatus) : json(nullptr);
     object["signal"] = ending.signalNumber != 0 ? json(ending.signalNumber) : json(nullptr);
-    object["block_inputs"] = numberOrNull(ending.blockInputs);
-    object["block_outputs"] = numberOrNull(ending.blockOutputs);
+    object["block_inputs"] = jsonCountOrNull(ending.blockInputs);
+    object["block_outputs"] = jsonCountOrNull(ending.blockOutputs);
     object["user_seconds"] = ending.userSeconds;
     object["system_seconds"] = ending.systemSeconds;
     object["wall_seconds"] = attempt.wallSeconds;
@@ -127,7 +117,7 @@ json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector
                        {"unit", figure.unit},
                        {"n", figure.n},
                        {"missing", figure.missing},
-                       {"regime", textOrNull(figure.regime)}};
+                       {"regime", jsonTextOrNull(figure.regime)}};
         if (figure.n > 0) {
             object["median"] = figure.median;
             object["minimum"] = figure.minimum;
@@ -180,8 +170,8 @@ json runDocument(const RunContext& context, const std::vector<PlannedBuild>& bui
         {"machine", machineJson(context)},
         {"builds", buildsJson(builds)},
         {"regimes",
-         {{"orvane", textOrNull(context.diskRegime)},
-          {"veskar_memory", textOrNull(context.arrayRegime)},
+         {{"orvane", jsonTextOrNull(context.diskRegime)},
+          {"veskar_memory", jsonTextOrNull(context.arrayRegime)},
           {"veskar_processor", coreRegime},
           {"below_resolution", resolutionAdvice(context.size)}}},
         {"runs", runs},
