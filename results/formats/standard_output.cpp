@@ -1,7 +1,9 @@
 // A megabyte at a time: few enough system calls that writing never dominates reading.
 #include "results/formats/standard_output.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/binary_streams.h"
 
@@ -12,8 +14,10 @@ constexpr std::size_t writeSize = 1024 * 1024;
 void writePending(OutputWriter& writer)
 {
     if (!writer.failed && !writer.pending.empty() &&
-        std::fwrite(writer.pending.data(), 1, writer.pending.size(), stdout) != writer.pending.size())
+        std::fwrite(writer.pending.data(), 1, writer.pending.size(), stdout) != writer.pending.size()) {
         writer.failed = true;
+        writer.error = errno;
+    }
     writer.pending.clear();
 }
 
@@ -40,9 +44,12 @@ void discardPending(OutputWriter& writer)
 bool finishOutput(OutputWriter& writer)
 {
     writePending(writer);
-    if (std::fflush(stdout) != 0)
+    if (std::fflush(stdout) != 0 && !writer.failed) {
         writer.failed = true;
+        writer.error = errno;
+    }
     if (writer.failed)
-        std::fprintf(stderr, "benchlog: cannot write the output\n");
+        std::fprintf(stderr, "benchlog: cannot write the output: %s\n",
+                     writer.error != 0 ? std::strerror(writer.error) : "write error");
     return !writer.failed;
 }

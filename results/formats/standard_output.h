@@ -7,6 +7,7 @@
 struct OutputWriter {
     std::string pending;
     bool failed = false;
+    int error = 0;  // errno of the first failed write
 };
 
 void startOutput(OutputWriter& writer);

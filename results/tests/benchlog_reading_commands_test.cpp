@@ -252,7 +252,7 @@ TEST(BenchlogRun, AFailedWriteIsAnError)
     options.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
     const ProgramRun result = runProgram(benchlogPath(), options);
     EXPECT_EQ(result.exitStatus, 2) << describeEnding(result);
-    EXPECT_EQ(result.standardError, "benchlog: cannot write the output\n");
+    EXPECT_EQ(result.standardError, "benchlog: cannot write the output: No space left on device\n");
 }
 
 TEST(BenchlogRun, CompareGatesOnSlowerFigures)
