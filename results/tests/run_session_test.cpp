@@ -421,7 +421,8 @@ TEST(RunPrecision, AnIntervalWithoutAnUpperEndIsNull)
     FakeSystem fake;
     const RunRequest request = requestFor(fake, {"veskar"}, 1);
     ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
-    for (const json& entry : resultsIn(request.outputPath)["statistics"]) {
+    const json document = resultsIn(request.outputPath);
+    for (const json& entry : document["statistics"]) {
         if (entry["figure"] != "null_loop")
             continue;
         // One run tells nothing of the next: the span's interval reaches from 0 to no limit.
