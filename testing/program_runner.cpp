@@ -1,7 +1,6 @@
 // Child processes with pipes on all three standard streams, read with poll so a program that
 // writes a lot to one stream cannot block on a pipe while the test waits on the other.
 #include "testing/program_runner.h"
-#include "testing/exec_words.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,23 +15,60 @@
 
 namespace {
 
-[[noreturn]] void execChild(const std::string& path, const RunOptions& options, int inputFd,
-                            int outputFd, int errorFd)
+// Everything the child needs, made before the fork: a test may have threads of its own (a
+// FIFO's writer, say), and one of them may hold the allocator's lock at the moment of the fork,
+// so the child must call nothing that allocates between fork and exec.
+struct ChildPlan {
+    std::vector<std::string> words;
+    std::vector<std::string> environment;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    std::string failure;  // "cannot start PROGRAM: ", for when the exec fails
+};
+
+ChildPlan planChild(const std::string& path, const RunOptions& options)
+{
+    ChildPlan plan;
+    plan.words = options.wrapper;
+    plan.words.push_back(path);
+    plan.words.insert(plan.words.end(), options.arguments.begin(), options.arguments.end());
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        bool replaced = false;
+        for (const auto& [name, value] : options.environment)
+            replaced = replaced || text.compare(0, name.size() + 1, name + "=") == 0;
+        if (!replaced)
+            plan.environment.push_back(text);
+    }
+    for (const auto& [name, value] : options.environment)
+        plan.environment.push_back(name + "=" + value);
+    for (std::string& word : plan.words)
+        plan.argv.push_back(word.data());
+    plan.argv.push_back(nullptr);
+    for (std::string& entry : plan.environment)
+        plan.envp.push_back(entry.data());
+    plan.envp.push_back(nullptr);
+    plan.failure = "cannot start " + plan.words.front() + ": ";
+    return plan;
+}
+
+[[noreturn]] void execChild(const ChildPlan& plan, const RunOptions& options, int inputFd, int outputFd, int errorFd)
 {
     dup2(inputFd, 0);
     dup2(outputFd, 1);
     dup2(errorFd, 2);
-    for (const auto& [name, value] : options.environment)
-        setenv(name.c_str(), value.c_str(), 1);
     if (options.fileSizeLimit >= 0) {
         std::signal(SIGXFSZ, SIG_IGN);  // an ignored disposition survives exec
         rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    std::vector<std::string> words = options.wrapper;
-    words.push_back(path);
-    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
-    execWords(std::move(words));
+    execvpe(plan.argv[0], plan.argv.data(), plan.envp.data());
+    // glibc's strerror hands back its own table's text for a known error, allocating nothing.
+    const char* reason = std::strerror(errno);
+    static_cast<void>(write(2, plan.failure.data(), plan.failure.size()));
+    static_cast<void>(write(2, reason, std::strlen(reason)));
+    static_cast<void>(write(2, "\n", 1));
+    _exit(127);
 }
 
 double secondsNow()
@@ -53,9 +89,10 @@ ProgramRun runProgram(const std::string& path, const RunOptions& options)
         pipe2(errorPipe, O_CLOEXEC) != 0)
         std::abort();
 
+    const ChildPlan plan = planChild(path, options);
     const pid_t child = fork();
     if (child == 0)
-        execChild(path, options, inputPipe[0], outputPipe[1], errorPipe[1]);
+        execChild(plan, options, inputPipe[0], outputPipe[1], errorPipe[1]);
     close(inputPipe[0]);
     close(outputPipe[1]);
     close(errorPipe[1]);

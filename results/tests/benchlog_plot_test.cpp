@@ -215,7 +215,7 @@ void writeOnceToFifo(const std::string& path, const std::string& text)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int fd = -1;
     while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
-        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
