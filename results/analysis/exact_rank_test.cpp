@@ -25,12 +25,7 @@ ExactRankTest exactMannWhitneyU(const std::vector<double>& first, const std::vec
         const MannWhitney approximate = mannWhitneyU(first, second);
         return ExactRankTest{approximate.u, approximate.p};
     }
-    std::vector<std::pair<double, int>> pooled;  // value, 0 for the first sample
-    for (double value : first)
-        pooled.emplace_back(value, 0);
-    for (double value : second)
-        pooled.emplace_back(value, 1);
-    std::sort(pooled.begin(), pooled.end());
+    const std::vector<std::pair<double, int>> pooled = pooledSorted(first, second);
 
     const long long total = static_cast<long long>(pooled.size());
     const long long taken = static_cast<long long>(first.size());

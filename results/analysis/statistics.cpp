@@ -41,6 +41,17 @@ Quartiles quartilesOf(std::vector<double> sample)
     return {quantileOf(sample, 0.25), quantileOf(sample, 0.5), quantileOf(sample, 0.75)};
 }
 
+std::vector<std::pair<double, int>> pooledSorted(const std::vector<double>& first, const std::vector<double>& second)
+{
+    std::vector<std::pair<double, int>> pooled;
+    for (double value : first)
+        pooled.emplace_back(value, 0);
+    for (double value : second)
+        pooled.emplace_back(value, 1);
+    std::sort(pooled.begin(), pooled.end());
+    return pooled;
+}
+
 MannWhitney mannWhitneyU(const std::vector<double>& first, const std::vector<double>& second)
 {
     MannWhitney result;
@@ -49,12 +60,7 @@ MannWhitney mannWhitneyU(const std::vector<double>& first, const std::vector<dou
     if (first.empty() || second.empty())
         return result;
 
-    std::vector<std::pair<double, int>> pooled;  // value, 0 for the first sample
-    for (double value : first)
-        pooled.emplace_back(value, 0);
-    for (double value : second)
-        pooled.emplace_back(value, 1);
-    std::sort(pooled.begin(), pooled.end());
+    const std::vector<std::pair<double, int>> pooled = pooledSorted(first, second);
 
     double firstRankSum = 0.0;
     double tieSum = 0.0;

@@ -3,6 +3,7 @@
 // and orders its own copy; an empty sample has no summary (these functions need one value).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 double minimumOf(std::vector<double> sample);
@@ -25,6 +26,10 @@ struct MannWhitney {
     double z = 0.0;  // |U - mean| less the continuity correction 0.5, over the tie-corrected deviation
     double p = 1.0;  // two-sided
 };
+
+// Both samples in one list sorted by value, each value marked 0 for the first sample and 1 for
+// the second: what the rank tests rank.
+std::vector<std::pair<double, int>> pooledSorted(const std::vector<double>& first, const std::vector<double>& second);
 
 // Normal approximation with tie correction and continuity correction. p is 1 when every value
 // is the same (no spread to test against) or a sample is empty.

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "results/run/progress.h"
+#include "results/run/summary_table.h"
 
 namespace {
 
@@ -36,16 +37,6 @@ std::string valueText(double value)
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
-}
-
-void appendColumn(std::string& line, const std::string& text, std::size_t width, bool right)
-{
-    const std::size_t pad = text.size() < width ? width - text.size() : 0;
-    if (right)
-        line.append(pad, ' ');
-    line.append(text);
-    if (!right)
-        line.append(pad, ' ');
 }
 
 std::string row(const std::string& figure, const std::string& size, const std::string& unit,

@@ -29,16 +29,6 @@ std::string rangeText(const FigureSummary& figure, double low, double high)
     return valueText(figure, low) + ".." + valueText(figure, high);
 }
 
-// Appends text to line in a column of width characters.
-void appendColumn(std::string& line, const std::string& text, std::size_t width, bool right)
-{
-    const std::size_t pad = text.size() < width ? width - text.size() : 0;
-    if (right)
-        line.append(pad, ' ');
-    line.append(text);
-    if (!right)
-        line.append(pad, ' ');
-}
 
 struct Columns {
     std::string figure, size, unit, n, median, quartiles, range, spread, regime;
@@ -122,4 +112,14 @@ std::string resolutionAdvice(const std::string& size)
     return "below resolution: the span was shorter than 3 clock ticks. orvane's spans grow with its file\n"
            "(benchlog run --size : for the largest); veskar's are fixed, and such a figure gives its order\n"
            "of magnitude only.";
+}
+
+void appendColumn(std::string& line, const std::string& text, std::size_t width, bool right)
+{
+    const std::size_t pad = text.size() < width ? width - text.size() : 0;
+    if (right)
+        line.append(pad, ' ');
+    line.append(text);
+    if (!right)
+        line.append(pad, ' ');
 }

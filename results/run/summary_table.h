@@ -30,3 +30,7 @@ std::string summaryTable(const std::vector<FigureSummary>& figures, const std::v
 // The advice for a figure below the clock's resolution, as true for the size the run used
 // ("1" to "10" or ":"): a larger file where there is one, and what such a figure is worth.
 std::string resolutionAdvice(const std::string& size);
+
+// Appends text to line in a column of width characters, right- or left-aligned; a longer text
+// widens the column, as the reports' own fields do.
+void appendColumn(std::string& line, const std::string& text, std::size_t width, bool right);
