@@ -1,5 +1,5 @@
-// The input is held whole while it is read: plot keeps every run of it for the estimates anyway,
-// and the text is what both the runs and the results file's extras are read from.
+// A file is read as every other command reads it, as a stream: of each run plot keeps only the
+// figures it draws, and of a results file's other members only the few the chart shows.
 #include "results/chart/chart_input.h"
 
 #include <algorithm>
@@ -15,28 +15,6 @@
 
 namespace {
 
-bool readWhole(const std::string& path, std::string& text, std::FILE* diagnostics)
-{
-    const bool standardInput = path == "-";
-    if (standardInput)
-        makeStandardInputBinary();
-    std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        std::fprintf(diagnostics, "benchlog: %s: cannot open: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    char chunk[64 * 1024];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        text.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    if (!standardInput)
-        std::fclose(file);
-    if (failed)
-        std::fprintf(diagnostics, "benchlog: %s: cannot read: %s\n", path.c_str(), std::strerror(error));
-    return !failed;
-}
-
 // A run as the chart keeps it: only the figures it draws, since plot holds every run of every
 // input until the estimates are made.
 void keepRun(ChartInput& input, const Report& run)
@@ -48,6 +26,25 @@ void keepRun(ChartInput& input, const Report& run)
             kept.figures.push_back(figure);
     kept.figures.shrink_to_fit();
     input.runs.push_back(std::move(kept));
+}
+
+// One member of a results file beside its runs, kept where the chart shows it.
+void takeExtra(ChartInput& input, const std::string& key, const nlohmann::ordered_json& value)
+{
+    const auto textAt = [](const nlohmann::ordered_json& object, const char* name) {
+        const auto found = object.find(name);
+        return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+    };
+    if (key == "started" && value.is_string())
+        input.started = value.get<std::string>();
+    else if (key == "repeat" && value.is_number_integer())
+        input.repeat = static_cast<int>(std::clamp<long long>(value.get<long long>(), 0, 1 << 30));
+    else if (key == "machine" && value.is_object())
+        input.host = textAt(value, "host");
+    else if (key == "regimes" && value.is_object()) {
+        input.diskRegime = textAt(value, "orvane");
+        input.arrayRegime = textAt(value, "veskar_memory");
+    }
 }
 
 bool startsAsJson(const std::string& text)
@@ -108,10 +105,9 @@ InputOutcome readReports(const std::string& path, const std::string& text, Chart
 InputOutcome readChartInput(const std::string& path, ChartInput& input, std::FILE* diagnostics)
 {
     input.path = path;
-    std::string text;
-    if (!readWhole(path, text, diagnostics))
-        return {};
-    return readChartText(path, text, input, diagnostics);
+    return readInput(
+        path, [&input](const Report& run) { keepRun(input, run); }, diagnostics,
+        [&input](const std::string& key, const JsonValue& value) { takeExtra(input, key, value); });
 }
 
 InputOutcome readChartText(const std::string& path, const std::string& text, ChartInput& input, std::FILE* diagnostics)
@@ -124,24 +120,13 @@ InputOutcome readChartText(const std::string& path, const std::string& text, Cha
 void readRunExtras(const std::string& text, ChartInput& input)
 {
     // The runs are skipped while parsing: the extras are a handful of values beside them.
-    const nlohmann::json::parser_callback_t skipRuns = [](int depth, nlohmann::json::parse_event_t event,
-                                                          nlohmann::json& parsed) {
-        return !(depth == 1 && event == nlohmann::json::parse_event_t::key && parsed == "runs");
+    const nlohmann::ordered_json::parser_callback_t skipRuns = [](int depth, nlohmann::ordered_json::parse_event_t event,
+                                                                  nlohmann::ordered_json& parsed) {
+        return !(depth == 1 && event == nlohmann::ordered_json::parse_event_t::key && parsed == "runs");
     };
-    const nlohmann::json document = nlohmann::json::parse(text, skipRuns, false);
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(text, skipRuns, false);
     if (!document.is_object())
         return;
-    const auto textAt = [&](const nlohmann::json& object, const char* key) {
-        const auto found = object.find(key);
-        return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-    };
-    input.started = textAt(document, "started");
-    if (const auto repeat = document.find("repeat"); repeat != document.end() && repeat->is_number_integer())
-        input.repeat = static_cast<int>(std::clamp<long long>(repeat->get<long long>(), 0, 1 << 30));
-    if (const auto machine = document.find("machine"); machine != document.end() && machine->is_object())
-        input.host = textAt(*machine, "host");
-    if (const auto regimes = document.find("regimes"); regimes != document.end() && regimes->is_object()) {
-        input.diskRegime = textAt(*regimes, "orvane");
-        input.arrayRegime = textAt(*regimes, "veskar_memory");
-    }
+    for (const auto& [key, value] : document.items())
+        takeExtra(input, key, value);
 }

@@ -215,8 +215,9 @@ bool isFailedRun(const json& object)
 class DocumentEvents : public nlohmann::json_sax<json> {
 public:
     DocumentEvents(DocumentSource& source, const RunSink& takeRun, const RunDamageSink& reportDamage,
-                   bool untilFirstRun)
-        : source_(source), takeRun_(takeRun), reportDamage_(reportDamage), untilFirstRun_(untilFirstRun)
+                   bool untilFirstRun, const MemberSink& takeMember)
+        : source_(source), takeRun_(takeRun), reportDamage_(reportDamage), takeMember_(takeMember),
+          untilFirstRun_(untilFirstRun)
     {
     }
 
@@ -298,6 +299,8 @@ private:
             versionSeen = true;
         } else if (topKey_ == "runs") {
             return stop("a benchlog document without a \"runs\" array");
+        } else if (takeMember_) {
+            takeMember_(topKey_, item);
         }
         return true;
     }
@@ -335,6 +338,11 @@ private:
             run_ = std::move(container);
             building_.push_back(&run_);
         }
+        if (depth_ == 2 && topKey_ != "runs" && takeMember_) {
+            run_ = std::move(container);
+            buildingMember_ = true;
+            building_.push_back(&run_);
+        }
         return true;
     }
 
@@ -346,6 +354,12 @@ private:
         building_.pop_back();
         if (!building_.empty())
             return true;
+        if (buildingMember_) {
+            buildingMember_ = false;
+            takeMember_(topKey_, run_);
+            run_ = json();
+            return true;
+        }
         const bool kept = takeRun(run_);
         run_ = json();
         source_.mark();
@@ -398,7 +412,9 @@ private:
     DocumentSource& source_;
     const RunSink& takeRun_;
     const RunDamageSink& reportDamage_;
+    const MemberSink& takeMember_;
     bool untilFirstRun_;
+    bool buildingMember_ = false;  // run_ holds a member of the document, not a run
     int depth_ = 0;
     std::string topKey_;
     std::string key_;
@@ -436,11 +452,11 @@ std::optional<Report> runFromJson(const json& object, std::string& problem)
 }
 
 DocumentOutcome readDocument(std::string_view start, std::FILE* rest, const RunSink& takeRun,
-                             const RunDamageSink& reportDamage, bool untilFirstRun)
+                             const RunDamageSink& reportDamage, bool untilFirstRun, const MemberSink& takeMember)
 {
     DocumentSource source(start, rest);
     std::istream stream(&source);
-    DocumentEvents events(source, takeRun, reportDamage, untilFirstRun);
+    DocumentEvents events(source, takeRun, reportDamage, untilFirstRun, takeMember);
     const bool parsed = json::sax_parse(stream, &events);
     DocumentOutcome outcome = std::move(events.outcome);
     if (events.stoppedEarly) {

@@ -36,11 +36,17 @@ using RunSink = std::function<void(const Report&)>;
 // index counts the document's runs from 1; 0 when the damage is the document's own (cut short).
 using RunDamageSink = std::function<void(long long index, const std::string& what)>;
 
+// The document's own members beside "runs" (its machine, its regimes, when it started), each
+// handed over once read whole; a member is held to maxRunText as a run is.
+using MemberSink = std::function<void(const std::string& key, const JsonValue& value)>;
+
 // Reads a document whose first bytes are start (already read by the caller) and whose rest, if
-// any, comes from rest. Runs go to takeRun as they are read. With untilFirstRun, reading stops
-// after the first run that is not a failed one (read or damaged).
+// any, comes from rest. Runs go to takeRun as they are read, and, where takeMember is given, the
+// other members to it. With untilFirstRun, reading stops after the first run that is not a
+// failed one (read or damaged).
 DocumentOutcome readDocument(std::string_view start, std::FILE* rest, const RunSink& takeRun,
-                             const RunDamageSink& reportDamage, bool untilFirstRun = false);
+                             const RunDamageSink& reportDamage, bool untilFirstRun = false,
+                             const MemberSink& takeMember = {});
 
 // A run object as benchlog json writes it; none, with problem set, when a key it needs is
 // missing or of the wrong kind.

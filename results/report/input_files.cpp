@@ -101,14 +101,14 @@ bool startsAsDocument(TextBuffer& buffer, std::FILE* file)
 
 InputOutcome readDocumentInput(const std::string& path, TextBuffer& buffer, std::FILE* file,
                                const std::function<void(const Report&)>& takeRun, std::FILE* diagnostics,
-                               bool untilFirstBlock)
+                               bool untilFirstBlock, const MemberSink& takeMember)
 {
     InputOutcome outcome;
     const std::string_view start(buffer.data.get() + buffer.start, buffer.held - buffer.start);
     const DocumentOutcome document =
         readDocument(start, buffer.atEnd ? nullptr : file, takeRun, [&](long long index, const std::string& what) {
             say(diagnostics, index == 0 ? path + ": " + what : path + ": run " + std::to_string(index) + ": " + what);
-        }, untilFirstBlock);
+        }, untilFirstBlock, takeMember);
     if (!document.isDocument) {
         // Not ours: unusable as a whole, like a file that cannot be read.
         say(diagnostics, path + ":1: " + document.problem);
@@ -171,7 +171,7 @@ InputOutcome readTextInput(const std::string& path, TextBuffer& buffer, std::FIL
 // The whole input, or (untilFirstBlock) only as far as its first block: a chunk of text past the
 // first heading, a document up to its first run that did not fail.
 InputOutcome readInputPart(const std::string& path, const std::function<void(const Report&)>& takeRun,
-                           std::FILE* diagnostics, bool untilFirstBlock)
+                           std::FILE* diagnostics, bool untilFirstBlock, const MemberSink& takeMember = {})
 {
     InputFile input = openInput(path);
     if (input.file == nullptr) {
@@ -180,7 +180,8 @@ InputOutcome readInputPart(const std::string& path, const std::function<void(con
     }
     TextBuffer buffer;
     InputOutcome outcome = startsAsDocument(buffer, input.file)
-                               ? readDocumentInput(path, buffer, input.file, takeRun, diagnostics, untilFirstBlock)
+                               ? readDocumentInput(path, buffer, input.file, takeRun, diagnostics, untilFirstBlock,
+                                                   takeMember)
                                : readTextInput(path, buffer, input.file, takeRun, diagnostics, untilFirstBlock);
     if (std::ferror(input.file) != 0) {
         say(diagnostics, "benchlog: " + path + ": cannot read: " + std::strerror(errno));
@@ -216,9 +217,9 @@ bool holdsBlocks(const std::string& path, const InputOutcome& outcome, std::FILE
 }  // namespace
 
 InputOutcome readInput(const std::string& path, const std::function<void(const Report&)>& takeRun,
-                       std::FILE* diagnostics)
+                       std::FILE* diagnostics, const MemberSink& takeMember)
 {
-    return readInputPart(path, takeRun, diagnostics, false);
+    return readInputPart(path, takeRun, diagnostics, false, takeMember);
 }
 
 ReadSummary readInputs(const std::vector<std::string>& paths, const std::function<void(const Report&)>& takeRun,

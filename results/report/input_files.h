@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "results/report/document_reader.h"
 #include "results/report/report.h"
 
 struct InputOutcome {
@@ -18,8 +19,9 @@ struct InputOutcome {
     long long failedRuns = 0;  // a document's runs that failed and hold no figures
 };
 
+// A benchlog document's members beside its runs go to takeMember, where it is given.
 InputOutcome readInput(const std::string& path, const std::function<void(const Report&)>& takeRun,
-                       std::FILE* diagnostics = stderr);
+                       std::FILE* diagnostics = stderr, const MemberSink& takeMember = {});
 
 // Lines are read through a fixed buffer: a longer line is cut there and read as no line of any
 // block, so no input can make the reader's memory grow.

@@ -203,6 +203,11 @@ TEST(BenchlogRun, ADocumentIsReadInBoundedMemory)
         braces += "{\n{\n{\n{\n{\n{\n{\n{\n";
     const std::string bracesPath = directory.path + "/braces";
     writeWholeFile(bracesPath, braces);
+    // plot also keeps what a results file holds beside its runs: a member is held to a bound too.
+    const std::string longMember = directory.path + "/member.json";
+    writeWholeFile(longMember, R"({"format": "benchlog", "version": 1, "machine": {"host": ")" +
+                                   std::string(80 * 1024 * 1024, 'x') + R"("}, "runs": [)" + run + "]}");
+    const std::string chart = directory.path + "/chart.svg";
     struct CapCase {
         const char* row;
         std::vector<std::string> arguments;
@@ -214,6 +219,11 @@ TEST(BenchlogRun, ADocumentIsReadInBoundedMemory)
         {"braces on standard input", {"csv", "-"}, bracesPath, 2, "-:1: not valid JSON"},
         {"a document of 80 MB on one line", {"json", big}, "", 0, ""},
         {"a run holding a string of 80 MB", {"csv", longString}, "", 1, "more than 4 MiB in one run"},
+        {"plot: braces on standard input", {"plot", "-", "-o", chart}, bracesPath, 2, "-:1: not valid JSON"},
+        {"plot: a run holding a string of 80 MB", {"plot", longString, "-o", chart}, "", 1,
+         "more than 4 MiB in one run"},
+        {"plot: a member of 80 MB beside the runs", {"plot", longMember, "-o", chart}, "", 2,
+         "more than 4 MiB in one member"},
     };
     for (const CapCase& row : cases) {
         RunOptions options;
