@@ -4,6 +4,7 @@
 #include "testing/exec_words.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -65,13 +66,18 @@ bool readSome(PtyProgram& program, int timeoutMs)
 
 bool readUntil(PtyProgram& program, const std::string& expected, int timeoutMs)
 {
-    const int stepMs = 20;
-    for (int waited = 0; waited <= timeoutMs; waited += stepMs) {
-        if (program.screen.find(expected) != std::string::npos)
-            return true;
-        readSome(program, stepMs);
+    return readUntil(program, [&] { return program.screen.find(expected) != std::string::npos; }, timeoutMs);
+}
+
+bool readUntil(PtyProgram& program, const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return condition();
+        readSome(program, 2);
     }
-    return program.screen.find(expected) != std::string::npos;
+    return true;
 }
 
 void typeKeys(PtyProgram& program, const std::string& keys)

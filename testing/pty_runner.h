@@ -2,6 +2,7 @@
 // exactly what a person at a terminal would see, echo and bells included.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -19,6 +20,11 @@ PtyProgram startOnPty(const std::string& path, const std::vector<std::string>& a
 
 // Reads output until `screen` contains `expected` (true) or the timeout passes (false).
 bool readUntil(PtyProgram& program, const std::string& expected, int timeoutMs);
+
+// Reads output until `condition` holds (true) or the timeout passes (false). The condition is
+// asked again at least every few milliseconds, so it may wait for something other than output,
+// such as a file the program makes, while the output keeps being read.
+bool readUntil(PtyProgram& program, const std::function<bool()>& condition, int timeoutMs);
 
 void typeKeys(PtyProgram& program, const std::string& keys);
 
