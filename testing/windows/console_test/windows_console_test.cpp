@@ -1,0 +1,403 @@
+// The Windows programs on a console, under wine64 on a pseudo-terminal: what a person at the
+// console sees, and what a shell gets back. Started on a terminal, wine gives a program a console
+// that reads keys one at a time, and a Ctrl-C typed there reaches every process of the console.
+//
+// Every program runs under console_shell, which stands in for a Windows shell: it reports the exit
+// status Windows gives the program and the console's modes before and after, and ends with that
+// status. wine64's own exit status is its low byte, all a Linux parent can learn of it (58 for
+// STATUS_CONTROL_C_EXIT, 0xC000013A).
+//
+// The test binary runs on Linux; CTest names the program under test, the helpers and a drive
+// letter through the environment (testing/windows/CMakeLists.txt), and picks the suite with
+// --gtest_filter.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <termios.h>
+#include <vector>
+
+#include "testing/pty_runner.h"
+#include "testing/test_directory.h"
+
+namespace {
+
+constexpr unsigned long controlCExit = 0xC000013A;  // STATUS_CONTROL_C_EXIT
+constexpr int startTimeoutMs = 30000;               // a cold wine starts its server first
+constexpr int keyTimeoutMs = 10000;
+
+std::string setting(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// A Linux path as a Windows program names it: wine maps the root to drive Z:.
+std::string windowsPath(const std::string& path)
+{
+    std::string text = "Z:" + path;
+    for (char& c : text)
+        if (c == '/')
+            c = '\\';
+    return text;
+}
+
+// What the console shows. wine's console draws text through terminal control sequences (the
+// cursor hidden around every character, a blank as a cursor move to the right), so the screen is
+// read back as the text it shows. wine rings no bell: it traces each one on its console debug
+// channel instead, and that trace, like a BEL byte, counts as one bell.
+struct Shown {
+    std::string text;
+    int bells = 0;
+};
+
+Shown shownOf(const std::string& screen)
+{
+    static const std::regex bellTrace("[0-9a-f]+:fixme:console:write_console beep\r?\n");
+    static const std::regex otherTrace("[0-9a-f]+:(fixme|err|warn):[^\n]*\n");
+    Shown shown;
+    const std::string untraced = std::regex_replace(screen, bellTrace, "\a");
+    const std::string text = std::regex_replace(untraced, otherTrace, "");
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\a') {
+            ++shown.bells;
+        } else if (c == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7e))
+                ++end;
+            if (end < text.size() && text[end] == 'C') {
+                const std::string count = text.substr(i + 2, end - i - 2);
+                shown.text.append(count.empty() ? 1 : std::stoul(count), ' ');
+            }
+            i = end;
+        } else if (c == '\x1b' && i + 1 < text.size() && text[i + 1] == ']') {
+            // A window title: up to its BEL or string terminator, neither of them a bell.
+            std::size_t end = i + 2;
+            while (end < text.size() && text[end] != '\a' && text[end] != '\x1b')
+                ++end;
+            i = end < text.size() && text[end] == '\x1b' ? end + 1 : end;
+        } else if (c == '\x1b') {
+            ++i;
+        } else if (c != '\r') {
+            shown.text += c;
+        }
+    }
+    return shown;
+}
+
+// What console_shell wrote: the status as Windows gives it and the console's modes.
+struct ShellReport {
+    bool written = false;
+    unsigned long status = 0;
+    unsigned long inputBefore = 0, inputAfter = 0, outputBefore = 0, outputAfter = 0;
+};
+
+ShellReport readShellReport(const std::string& path)
+{
+    ShellReport report;
+    const std::string text = readWholeFile(path);
+    report.written = std::sscanf(text.c_str(), "status 0x%lx input mode 0x%lx 0x%lx output mode 0x%lx 0x%lx",
+                                 &report.status, &report.inputBefore, &report.inputAfter, &report.outputBefore,
+                                 &report.outputAfter) == 5;
+    return report;
+}
+
+std::string hex(unsigned long value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", value);
+    return text;
+}
+
+bool terminalEchoes(const PtyProgram& program)
+{
+    termios settings{};
+    return tcgetattr(program.slaveFd, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+}
+
+bool terminalIsCooked(const PtyProgram& program)
+{
+    termios settings{};
+    return tcgetattr(program.slaveFd, &settings) == 0 && (settings.c_lflag & ICANON) != 0 &&
+           (settings.c_lflag & ECHO) != 0;
+}
+
+std::vector<std::string> filesIn(const std::string& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+const std::string promptText = "Enter drive letter to test, or a number to cancel\n";
+
+// One program run in console_shell on a pseudo-terminal, with a drive letter mapped to a folder of
+// its own in the wine prefix's dosdevices/.
+class ConsoleRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"CONSOLE_TEST_WINE", "WINEPREFIX", "CONSOLE_TEST_SHELL", "CONSOLE_TEST_PROGRAM"})
+            ASSERT_FALSE(setting(name).empty()) << name << " is not set";
+        drive = work.path + "/drive";
+        std::filesystem::create_directory(drive);
+        const std::string letter = setting("CONSOLE_TEST_LETTER");
+        if (!letter.empty()) {
+            driveLetter = letter[0];
+            mapping = setting("WINEPREFIX") + "/dosdevices/" + driveLetter + ":";
+            std::filesystem::remove(mapping);
+            std::filesystem::create_directory_symlink(drive, mapping);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (!mapping.empty())
+            std::filesystem::remove(mapping);
+    }
+
+    // Standard input from /dev/null instead of the console, where `inputAtEnd` asks for it.
+    PtyProgram startInShell(const std::string& program, const std::vector<std::string>& arguments,
+                            bool inputAtEnd = false)
+    {
+        reportPath = work.path + "/shell-report.txt";
+        std::filesystem::remove(reportPath);
+        std::vector<std::string> words{setting("CONSOLE_TEST_WINE"), setting("CONSOLE_TEST_SHELL"),
+                                       windowsPath(reportPath), windowsPath(program)};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        const std::vector<std::pair<std::string, std::string>> environment{
+            {"WINEPREFIX", setting("WINEPREFIX")}, {"WINEDEBUG", "-all,fixme+console"}};
+        if (!inputAtEnd)
+            return startOnPty(words.front(), {words.begin() + 1, words.end()}, environment);
+        words.insert(words.begin(), {"-c", "exec \"$@\" </dev/null", "sh"});
+        return startOnPty("/bin/sh", words, environment);
+    }
+
+    // Waits until the console shows `text` and `bells` bells in all.
+    bool awaitShown(PtyProgram& program, const std::string& text, int bells, int timeoutMs = keyTimeoutMs)
+    {
+        return readUntil(
+            program,
+            [&] {
+                const Shown shown = shownOf(program.screen);
+                return shown.text.find(text) != std::string::npos && shown.bells >= bells;
+            },
+            timeoutMs);
+    }
+
+    // The prompt is up: its text and first bell are shown, and its first read has reached wine's
+    // console. That console leaves the terminal in line mode with echo until a program reads from
+    // it, so a key typed between the bell and that read would be echoed by the Linux terminal,
+    // which no Windows console does. A person does not type that fast; the test waits for it.
+    bool awaitPrompt(PtyProgram& program)
+    {
+        return awaitShown(program, promptText, 1, startTimeoutMs) &&
+               readUntil(program, [&] { return !terminalEchoes(program); }, keyTimeoutMs);
+    }
+
+    // The program's status as the shell saw it and as wine64 gave it, and the console's modes.
+    void expectEnding(int wineStatus, unsigned long windowsStatus, const std::string& row)
+    {
+        EXPECT_EQ(wineStatus, static_cast<int>(windowsStatus & 0xFF))
+            << row << ": wine64 gives the low byte of the Windows status";
+        const ShellReport report = readShellReport(reportPath);
+        ASSERT_TRUE(report.written) << row << ": console_shell wrote no report";
+        EXPECT_EQ(hex(report.status), hex(windowsStatus)) << row << ": the status a Windows shell sees";
+        EXPECT_EQ(hex(report.inputAfter), hex(report.inputBefore)) << row << ": the console's input mode";
+        EXPECT_EQ(hex(report.outputAfter), hex(report.outputBefore)) << row << ": the console's output mode";
+    }
+
+    TestDirectory work;
+    std::string drive;
+    char driveLetter = 0;
+    std::string mapping;
+    std::string reportPath;
+};
+
+using OrvaneConsole = ConsoleRun;
+
+TEST_F(OrvaneConsole, RefusedKeysRingAgainWithoutEcho)
+{
+    // The characters just outside the digits and letters, keys without a character, and others.
+    struct KeyCase {
+        const char* row;
+        std::string keys;  // as the terminal sends them
+    };
+    const KeyCase cases[] = {
+        {"'/' below the digits", "/"},
+        {"':' above the digits", ":"},
+        {"'@' below the capitals", "@"},
+        {"'[' above the capitals", "["},
+        {"'`' below the small letters", "`"},
+        {"'{' above the small letters", "{"},
+        {"space", " "},
+        {"Enter", "\r"},
+        {"Backspace", "\x7f"},
+        {"Escape", "\x1b"},
+        {"an arrow key, which has no character", "\x1b[A"},
+        {"a letter outside ASCII", "\xc3\xa4"},
+    };
+    PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {});
+    ASSERT_TRUE(awaitPrompt(program)) << program.screen;
+    const std::string atPrompt = shownOf(program.screen).text;
+    int bells = 1;
+    for (const KeyCase& row : cases) {
+        typeKeys(program, row.keys);
+        ASSERT_TRUE(awaitShown(program, atPrompt, bells + 1)) << row.row << ": refused without a bell\n"
+                                                               << shownOf(program.screen).text;
+        ++bells;
+        EXPECT_EQ(shownOf(program.screen).text, atPrompt) << row.row << ": the key was echoed";
+    }
+    typeKeys(program, "5");
+    const int status = finishPtyProgram(program, 20);
+    expectEnding(status, 1, "a digit cancels");
+    const Shown shown = shownOf(program.screen);
+    EXPECT_EQ(shown.text, atPrompt) << "nothing after a digit, not even its echo";
+    EXPECT_EQ(shown.bells, bells) << "no bell after the accepted key";
+    EXPECT_TRUE(terminalIsCooked(program)) << "the terminal's settings after wine has ended";
+    EXPECT_TRUE(filesIn(drive).empty());
+}
+
+TEST_F(OrvaneConsole, LetterStartsARunOnTheMappedDrive)
+{
+    PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {});
+    ASSERT_TRUE(awaitPrompt(program)) << program.screen;
+    typeKeys(program, std::string(1, driveLetter));
+    const int status = finishPtyProgram(program, 60);
+    expectEnding(status, 0, "a completed run");
+
+    const Shown shown = shownOf(program.screen);
+    const std::string opening = promptText + "\nStarting Disk tests...\n";
+    EXPECT_NE(shown.text.find(opening), std::string::npos) << "the letter must not be echoed:\n" << shown.text;
+    const std::string heading = std::string("DISK I/O results for 2 MB file on drive ") +
+                                static_cast<char>(driveLetter - 'a' + 'A');
+    EXPECT_NE(shown.text.find(heading), std::string::npos) << shown.text;
+    EXPECT_NE(shown.text.find("Total transfer rate was:"), std::string::npos) << shown.text;
+    EXPECT_EQ(shown.bells, 1);
+    EXPECT_TRUE(filesIn(drive).empty()) << "a console run leaves nothing on the drive";
+}
+
+TEST_F(OrvaneConsole, EndOfInputCancels)
+{
+    PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {}, true);
+    const int status = finishPtyProgram(program, 20);
+    expectEnding(status, 1, "end of input");
+    const Shown shown = shownOf(program.screen);
+    EXPECT_NE(shown.text.find(promptText + "\nNO KEY COULD BE READ, TEST CANCELLED...\n"), std::string::npos)
+        << shown.text;
+    EXPECT_EQ(shown.bells, 1);
+}
+
+TEST_F(OrvaneConsole, CtrlCAtThePrompt)
+{
+    PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {});
+    ASSERT_TRUE(awaitPrompt(program)) << program.screen;
+    const std::string atPrompt = shownOf(program.screen).text;
+    typeKeys(program, "\x03");
+    const auto typed = std::chrono::steady_clock::now();
+    const int status = finishPtyProgram(program, 20);
+    EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::seconds(10)) << "Ctrl-C did not end it";
+    expectEnding(status, controlCExit, "Ctrl-C at the prompt");
+    EXPECT_EQ(shownOf(program.screen).text, atPrompt);
+    EXPECT_TRUE(terminalIsCooked(program)) << "the terminal's settings after wine has ended";
+    EXPECT_TRUE(filesIn(drive).empty());
+}
+
+TEST_F(OrvaneConsole, CtrlCDuringARun)
+{
+    PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {});
+    ASSERT_TRUE(awaitPrompt(program)) << program.screen;
+    typeKeys(program, std::string(1, driveLetter));
+    const std::string scratch = drive + "/ORVANE.$$$";
+    ASSERT_TRUE(readUntil(program, [&] { return std::filesystem::exists(scratch); }, keyTimeoutMs))
+        << "no scratch file\n"
+        << shownOf(program.screen).text;
+    typeKeys(program, "\x03");
+    const int status = finishPtyProgram(program, 20);
+    expectEnding(status, controlCExit, "Ctrl-C during a run");
+    EXPECT_EQ(shownOf(program.screen).text.find("DISK I/O results"), std::string::npos) << "the run went on";
+    EXPECT_TRUE(filesIn(drive).empty()) << "the scratch file must be gone";
+}
+
+// veskar leaves Ctrl-C to the system, so it must end exactly as the least program that does.
+using VeskarConsole = ConsoleRun;
+
+TEST_F(VeskarConsole, CtrlCEndsItAsItEndsAProgramWithoutAHandler)
+{
+    struct Ending {
+        int wineStatus = -1;
+        ShellReport report;
+        std::string shown;
+    };
+    const auto interrupted = [&](const std::string& program, const std::string& running) {
+        Ending ending;
+        PtyProgram started = startInShell(program, {});
+        EXPECT_TRUE(awaitShown(started, running, 0, startTimeoutMs)) << program << ":\n" << started.screen;
+        typeKeys(started, "\x03");
+        ending.wineStatus = finishPtyProgram(started, 20);
+        ending.report = readShellReport(reportPath);
+        ending.shown = shownOf(started.screen).text;
+        return ending;
+    };
+    const Ending unhandled = interrupted(setting("CONSOLE_TEST_UNHANDLED"), "waiting for Ctrl-C");
+    const Ending veskar = interrupted(setting("CONSOLE_TEST_PROGRAM"), "Executing");
+    ASSERT_TRUE(unhandled.report.written && veskar.report.written);
+    EXPECT_EQ(hex(veskar.report.status), hex(unhandled.report.status));
+    EXPECT_EQ(veskar.wineStatus, unhandled.wineStatus);
+    EXPECT_EQ(veskar.shown.find("Total"), std::string::npos) << "the run went on:\n" << veskar.shown;
+    EXPECT_EQ(hex(veskar.report.inputAfter), hex(veskar.report.inputBefore));
+}
+
+// Windows ends a program that leaves Ctrl-C to the system with STATUS_CONTROL_C_EXIT. wine 8 ends
+// it with 0, a cancel that a shell takes for success; that is why orvane ends itself with the
+// Windows status at its prompt as during a run. Should wine change, the README's Windows section
+// says what it measured and must be told.
+using UnhandledCtrlC = ConsoleRun;
+
+TEST_F(UnhandledCtrlC, WineEndsItWithStatusZero)
+{
+    PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {});
+    ASSERT_TRUE(awaitShown(program, "waiting for Ctrl-C", 0, startTimeoutMs)) << program.screen;
+    typeKeys(program, "\x03");
+    const int status = finishPtyProgram(program, 20);
+    const ShellReport report = readShellReport(reportPath);
+    ASSERT_TRUE(report.written);
+    EXPECT_EQ(hex(report.status), hex(0)) << "Windows gives " << hex(controlCExit) << "; this wine no longer gives 0";
+    EXPECT_EQ(status, 0);
+}
+
+// benchlog run hands Ctrl-C to nobody on Windows: the key reaches the running child itself, and
+// benchlog waits for it, writes what it collected and ends with its documented status, 130.
+using BenchlogRunConsole = ConsoleRun;
+
+TEST_F(BenchlogRunConsole, CtrlCStopsTheChildAndWritesTheResults)
+{
+    const std::string results = work.path + "/results.json";
+    PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"),
+                                      {"run", "--repeat", "2", "--size", "1", "--drive", std::string(1, driveLetter),
+                                       "--programs", "orvane", "-o", windowsPath(results)});
+    const std::string scratch = drive + "/ORVANE.$$$";
+    ASSERT_TRUE(readUntil(program, [&] { return std::filesystem::exists(scratch); }, startTimeoutMs))
+        << "orvane never made its scratch file\n"
+        << shownOf(program.screen).text;
+    typeKeys(program, "\x03");
+    const int status = finishPtyProgram(program, 30);
+    expectEnding(status, 130, "benchlog run and Ctrl-C");
+
+    const std::string shown = shownOf(program.screen).text;
+    EXPECT_NE(shown.find("benchlog run: interrupted; 1 of 2 runs done"), std::string::npos) << shown;
+    const std::string document = readWholeFile(results);
+    EXPECT_NE(document.find("\"interrupted\": true"), std::string::npos) << document;
+    // The child ended by Ctrl-C, not at the end of its run: its status is the Windows one, read as
+    // a signed number.
+    EXPECT_NE(document.find("\"exit_status\": " + std::to_string(static_cast<int>(controlCExit))), std::string::npos)
+        << document;
+    EXPECT_TRUE(filesIn(drive).empty()) << "no scratch file and no log";
+}
+
+}  // namespace
