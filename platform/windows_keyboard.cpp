@@ -6,8 +6,8 @@
 // left the shell a console without line input, echo or Ctrl-C.)
 //
 // The console's mode belongs to the console, not to us: the shell that started the program reads
-// its next command line through it. So a console control handler puts the mode back when Ctrl-C,
-// Ctrl-Break or a closed window ends the program at the prompt, and ends the program itself with
+// its next command line through it. So while the prompt waits, a console control handler puts the
+// mode back when Ctrl-C, Ctrl-Break or a closed window ends the program, and ends it itself with
 // the status Windows gives a program ended by Ctrl-C, as the run guard does (under wine a program
 // that leaves Ctrl-C to the system ends with status 0).
 #include "platform/keyboard.h"
@@ -83,13 +83,15 @@ int readConsoleKey(HANDLE console)
 
 void startKeyReading()
 {
+    // Also where the keys come through a pipe or a file: Ctrl-C at the prompt ends the program
+    // with the same status wherever its keys come from.
+    handlerInstalled = SetConsoleCtrlHandler(restoreAndEnd, TRUE) != 0;
     const HANDLE input = standardInput();
     DWORD mode = 0;
     if (!GetConsoleMode(input, &mode))
         return;
     keyboard = input;
     savedMode = mode;
-    handlerInstalled = SetConsoleCtrlHandler(restoreAndEnd, TRUE) != 0;
     InterlockedExchange(&modeChanged, 1);
     if (!SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)))
         InterlockedExchange(&modeChanged, 0);

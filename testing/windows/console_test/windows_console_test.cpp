@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <termios.h>
 #include <vector>
 
@@ -161,9 +162,12 @@ protected:
             std::filesystem::remove(mapping);
     }
 
-    // Standard input from /dev/null instead of the console, where `inputAtEnd` asks for it.
+    // Standard input: the console, /dev/null (at its end from the start), or a pipe that stays
+    // silent (a FIFO the program holds open for writing itself, so no end ever comes).
+    enum class Input { Console, AtEnd, SilentPipe };
+
     PtyProgram startInShell(const std::string& program, const std::vector<std::string>& arguments,
-                            bool inputAtEnd = false)
+                            Input input = Input::Console)
     {
         reportPath = work.path + "/shell-report.txt";
         std::filesystem::remove(reportPath);
@@ -172,9 +176,15 @@ protected:
         words.insert(words.end(), arguments.begin(), arguments.end());
         const std::vector<std::pair<std::string, std::string>> environment{
             {"WINEPREFIX", setting("WINEPREFIX")}, {"WINEDEBUG", "-all,fixme+console"}};
-        if (!inputAtEnd)
+        if (input == Input::Console)
             return startOnPty(words.front(), {words.begin() + 1, words.end()}, environment);
-        words.insert(words.begin(), {"-c", "exec \"$@\" </dev/null", "sh"});
+        std::string source = "/dev/null";
+        if (input == Input::SilentPipe) {
+            source = work.path + "/silent-pipe";
+            if (mkfifo(source.c_str(), 0600) != 0)
+                ADD_FAILURE() << "mkfifo " << source;
+        }
+        words.insert(words.begin(), {"-c", "exec \"$@\" <>\"$0\"", source});
         return startOnPty("/bin/sh", words, environment);
     }
 
@@ -284,7 +294,7 @@ TEST_F(OrvaneConsole, LetterStartsARunOnTheMappedDrive)
 
 TEST_F(OrvaneConsole, EndOfInputCancels)
 {
-    PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {}, true);
+    PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {}, Input::AtEnd);
     const int status = finishPtyProgram(program, 20);
     expectEnding(status, 1, "end of input");
     const Shown shown = shownOf(program.screen);
@@ -295,16 +305,33 @@ TEST_F(OrvaneConsole, EndOfInputCancels)
 
 TEST_F(OrvaneConsole, CtrlCAtThePrompt)
 {
-    PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {});
-    ASSERT_TRUE(awaitPrompt(program)) << program.screen;
-    const std::string atPrompt = shownOf(program.screen).text;
-    typeKeys(program, "\x03");
-    const auto typed = std::chrono::steady_clock::now();
-    const int status = finishPtyProgram(program, 20);
-    EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::seconds(10)) << "Ctrl-C did not end it";
-    expectEnding(status, controlCExit, "Ctrl-C at the prompt");
-    EXPECT_EQ(shownOf(program.screen).text, atPrompt);
-    EXPECT_TRUE(terminalIsCooked(program)) << "the terminal's settings after wine has ended";
+    struct PromptCase {
+        const char* row;
+        Input input;
+        const char* shownAfter;  // what the console shows after the prompt
+    };
+    const PromptCase cases[] = {
+        {"keys from the console", Input::Console, ""},
+        // Nothing reads the console, so wine leaves the Linux terminal in line mode, which echoes
+        // the key as it sends the interrupt.
+        {"keys from a silent pipe", Input::SilentPipe, "^C"},
+    };
+    for (const PromptCase& row : cases) {
+        PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {}, row.input);
+        if (row.input == Input::Console)
+            ASSERT_TRUE(awaitPrompt(program)) << row.row << ":\n" << program.screen;
+        else
+            ASSERT_TRUE(awaitShown(program, promptText, 1, startTimeoutMs)) << row.row << ":\n" << program.screen;
+        const std::string atPrompt = shownOf(program.screen).text;
+        typeKeys(program, "\x03");
+        const auto typed = std::chrono::steady_clock::now();
+        const int status = finishPtyProgram(program, 20);
+        EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::seconds(10)) << row.row << ": not ended";
+        expectEnding(status, controlCExit, row.row);
+        EXPECT_EQ(shownOf(program.screen).text, atPrompt + row.shownAfter) << row.row;
+        EXPECT_TRUE(terminalIsCooked(program)) << row.row << ": the terminal's settings after wine has ended";
+        std::filesystem::remove(work.path + "/silent-pipe");
+    }
     EXPECT_TRUE(filesIn(drive).empty());
 }
 
