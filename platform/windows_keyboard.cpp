@@ -38,7 +38,9 @@ BOOL WINAPI restoreAndEnd(DWORD event)
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
         return FALSE;
     restoreMode();
-    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    // Not ExitProcess, whose exit code could wait for ever on a lock the stopped main thread held
+    // while it rang the bell (see windows_run_guard.cpp).
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     return TRUE;
 }
 

@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <sys/stat.h>
@@ -127,6 +130,35 @@ bool terminalIsCooked(const PtyProgram& program)
            (settings.c_lflag & ECHO) != 0;
 }
 
+// wine now and then deadlocks ending a process from the thread that runs a console control
+// handler: the main thread is gone, so the process shows as a zombie, while the ending thread
+// waits for ever on a lock that the main thread held. Under load that took about one Ctrl-C in 450
+// during a run, with orvane's handlers as they were before and as they are now. It is recognised
+// in the program's session (every process wine started for it) by that shape, which none of our
+// programs has otherwise: a zombie leader with a thread still alive.
+bool wineDeadlockedEnding(pid_t session)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = readWholeFile(entry.path().string() + "/stat");
+        const std::size_t nameEnd = stat.rfind(')');
+        char state = 0;
+        int parent = 0, group = 0, itsSession = 0;
+        if (nameEnd == std::string::npos ||
+            std::sscanf(stat.c_str() + nameEnd + 1, " %c %d %d %d", &state, &parent, &group, &itsSession) != 4 ||
+            itsSession != session || state != 'Z')
+            continue;
+        std::error_code error;
+        const auto threads = std::distance(std::filesystem::directory_iterator(entry.path() / "task", error),
+                                           std::filesystem::directory_iterator());
+        if (threads > 1)
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::string> filesIn(const std::string& directory)
 {
     std::vector<std::string> names;
@@ -208,6 +240,29 @@ protected:
     {
         return awaitShown(program, promptText, 1, startTimeoutMs) &&
                readUntil(program, [&] { return !terminalEchoes(program); }, keyTimeoutMs);
+    }
+
+    // Types Ctrl-C and waits for the end: wine64's status, -1 when it did not end. When wine
+    // deadlocked ending the program, its processes are killed and `wineDeadlocked` is set.
+    int endByCtrlC(PtyProgram& program, bool& wineDeadlocked)
+    {
+        typeKeys(program, "\x03");
+        const int status = finishPtyProgram(program, 10);
+        wineDeadlocked = status == -1 && wineDeadlockedEnding(program.pid);
+        if (wineDeadlocked) {
+            kill(-program.pid, SIGKILL);
+            std::printf("wine deadlocked ending the program after Ctrl-C; the case runs once more\n");
+        }
+        return status;
+    }
+
+    // Runs a case that ends by Ctrl-C (it returns true when wine deadlocked), once more after a
+    // deadlock of wine's: twice in a row would be far too unlikely to be wine's alone.
+    template <typename Case>
+    void withOneRetryForWine(const char* row, Case&& runCase)
+    {
+        if (runCase() && runCase())
+            ADD_FAILURE() << row << ": wine deadlocked ending the program twice in a row";
     }
 
     // The program's status as the shell saw it and as wine64 gave it, and the console's modes.
@@ -316,39 +371,71 @@ TEST_F(OrvaneConsole, CtrlCAtThePrompt)
         // the key as it sends the interrupt.
         {"keys from a silent pipe", Input::SilentPipe, "^C"},
     };
-    for (const PromptCase& row : cases) {
-        PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {}, row.input);
-        if (row.input == Input::Console)
-            ASSERT_TRUE(awaitPrompt(program)) << row.row << ":\n" << program.screen;
-        else
-            ASSERT_TRUE(awaitShown(program, promptText, 1, startTimeoutMs)) << row.row << ":\n" << program.screen;
-        const std::string atPrompt = shownOf(program.screen).text;
-        typeKeys(program, "\x03");
-        const auto typed = std::chrono::steady_clock::now();
-        const int status = finishPtyProgram(program, 20);
-        EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::seconds(10)) << row.row << ": not ended";
-        expectEnding(status, controlCExit, row.row);
-        EXPECT_EQ(shownOf(program.screen).text, atPrompt + row.shownAfter) << row.row;
-        EXPECT_TRUE(terminalIsCooked(program)) << row.row << ": the terminal's settings after wine has ended";
-        std::filesystem::remove(work.path + "/silent-pipe");
-    }
+    for (const PromptCase& row : cases)
+        withOneRetryForWine(row.row, [&] {
+            std::filesystem::remove(work.path + "/silent-pipe");
+            PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {}, row.input);
+            const bool prompted = row.input == Input::Console ? awaitPrompt(program)
+                                                              : awaitShown(program, promptText, 1, startTimeoutMs);
+            EXPECT_TRUE(prompted) << row.row << ":\n" << program.screen;
+            const std::string atPrompt = shownOf(program.screen).text;
+            bool wineDeadlocked = false;
+            const int status = endByCtrlC(program, wineDeadlocked);
+            if (wineDeadlocked)
+                return true;
+            expectEnding(status, controlCExit, row.row);
+            EXPECT_EQ(shownOf(program.screen).text, atPrompt + row.shownAfter) << row.row;
+            EXPECT_TRUE(terminalIsCooked(program)) << row.row << ": the terminal's settings after wine has ended";
+            return false;
+        });
     EXPECT_TRUE(filesIn(drive).empty());
 }
 
 TEST_F(OrvaneConsole, CtrlCDuringARun)
 {
-    PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {});
-    ASSERT_TRUE(awaitPrompt(program)) << program.screen;
-    typeKeys(program, std::string(1, driveLetter));
+    withOneRetryForWine("Ctrl-C during a run", [&] {
+        PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {});
+        EXPECT_TRUE(awaitPrompt(program)) << program.screen;
+        typeKeys(program, std::string(1, driveLetter));
+        const std::string scratch = drive + "/ORVANE.$$$";
+        EXPECT_TRUE(readUntil(program, [&] { return std::filesystem::exists(scratch); }, keyTimeoutMs))
+            << "no scratch file\n"
+            << shownOf(program.screen).text;
+        bool wineDeadlocked = false;
+        const int status = endByCtrlC(program, wineDeadlocked);
+        if (wineDeadlocked)
+            return true;
+        expectEnding(status, controlCExit, "Ctrl-C during a run");
+        EXPECT_EQ(shownOf(program.screen).text.find("DISK I/O results"), std::string::npos) << "the run went on";
+        EXPECT_TRUE(filesIn(drive).empty()) << "the scratch file must be gone";
+        return false;
+    });
+}
+
+// The file exists from the open on, and must go however soon after that Ctrl-C comes. Each try
+// is a 1 MB run from the command line, interrupted as soon as its first scratch file is seen.
+TEST_F(OrvaneConsole, CtrlCTheMomentTheScratchFileAppears)
+{
+    const int tries = 10;
     const std::string scratch = drive + "/ORVANE.$$$";
-    ASSERT_TRUE(readUntil(program, [&] { return std::filesystem::exists(scratch); }, keyTimeoutMs))
-        << "no scratch file\n"
-        << shownOf(program.screen).text;
-    typeKeys(program, "\x03");
-    const int status = finishPtyProgram(program, 20);
-    expectEnding(status, controlCExit, "Ctrl-C during a run");
-    EXPECT_EQ(shownOf(program.screen).text.find("DISK I/O results"), std::string::npos) << "the run went on";
-    EXPECT_TRUE(filesIn(drive).empty()) << "the scratch file must be gone";
+    for (int trial = 1; trial <= tries && !HasFailure(); ++trial) {
+        const std::string row = "try " + std::to_string(trial);
+        withOneRetryForWine(row.c_str(), [&] {
+            std::filesystem::remove(scratch);
+            PtyProgram program =
+                startInShell(setting("CONSOLE_TEST_PROGRAM"), {std::string(1, driveLetter), "1", "0"});
+            EXPECT_TRUE(readUntil(program, [&] { return std::filesystem::exists(scratch); }, startTimeoutMs))
+                << row << ": no scratch file\n"
+                << shownOf(program.screen).text;
+            bool wineDeadlocked = false;
+            const int status = endByCtrlC(program, wineDeadlocked);
+            if (wineDeadlocked)
+                return true;
+            expectEnding(status, controlCExit, row);
+            EXPECT_TRUE(filesIn(drive).empty()) << row << ": the scratch file was left";
+            return false;
+        });
+    }
 }
 
 // veskar leaves Ctrl-C to the system, so it must end exactly as the least program that does.
@@ -363,12 +450,15 @@ TEST_F(VeskarConsole, CtrlCEndsItAsItEndsAProgramWithoutAHandler)
     };
     const auto interrupted = [&](const std::string& program, const std::string& running) {
         Ending ending;
-        PtyProgram started = startInShell(program, {});
-        EXPECT_TRUE(awaitShown(started, running, 0, startTimeoutMs)) << program << ":\n" << started.screen;
-        typeKeys(started, "\x03");
-        ending.wineStatus = finishPtyProgram(started, 20);
-        ending.report = readShellReport(reportPath);
-        ending.shown = shownOf(started.screen).text;
+        withOneRetryForWine(program.c_str(), [&] {
+            PtyProgram started = startInShell(program, {});
+            EXPECT_TRUE(awaitShown(started, running, 0, startTimeoutMs)) << program << ":\n" << started.screen;
+            bool wineDeadlocked = false;
+            ending.wineStatus = endByCtrlC(started, wineDeadlocked);
+            ending.report = readShellReport(reportPath);
+            ending.shown = shownOf(started.screen).text;
+            return wineDeadlocked;
+        });
         return ending;
     };
     const Ending unhandled = interrupted(setting("CONSOLE_TEST_UNHANDLED"), "waiting for Ctrl-C");
@@ -388,14 +478,19 @@ using UnhandledCtrlC = ConsoleRun;
 
 TEST_F(UnhandledCtrlC, WineEndsItWithStatusZero)
 {
-    PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {});
-    ASSERT_TRUE(awaitShown(program, "waiting for Ctrl-C", 0, startTimeoutMs)) << program.screen;
-    typeKeys(program, "\x03");
-    const int status = finishPtyProgram(program, 20);
-    const ShellReport report = readShellReport(reportPath);
-    ASSERT_TRUE(report.written);
-    EXPECT_EQ(hex(report.status), hex(0)) << "Windows gives " << hex(controlCExit) << "; this wine no longer gives 0";
-    EXPECT_EQ(status, 0);
+    withOneRetryForWine("the least program", [&] {
+        PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"), {});
+        EXPECT_TRUE(awaitShown(program, "waiting for Ctrl-C", 0, startTimeoutMs)) << program.screen;
+        bool wineDeadlocked = false;
+        const int status = endByCtrlC(program, wineDeadlocked);
+        if (wineDeadlocked)
+            return true;
+        const ShellReport report = readShellReport(reportPath);
+        EXPECT_TRUE(report.written);
+        EXPECT_EQ(hex(report.status), hex(0)) << "Windows gives " << hex(controlCExit) << "; this wine no longer gives 0";
+        EXPECT_EQ(status, 0);
+        return false;
+    });
 }
 
 // benchlog run hands Ctrl-C to nobody on Windows: the key reaches the running child itself, and
@@ -405,26 +500,35 @@ using BenchlogRunConsole = ConsoleRun;
 TEST_F(BenchlogRunConsole, CtrlCStopsTheChildAndWritesTheResults)
 {
     const std::string results = work.path + "/results.json";
-    PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"),
-                                      {"run", "--repeat", "2", "--size", "1", "--drive", std::string(1, driveLetter),
-                                       "--programs", "orvane", "-o", windowsPath(results)});
     const std::string scratch = drive + "/ORVANE.$$$";
-    ASSERT_TRUE(readUntil(program, [&] { return std::filesystem::exists(scratch); }, startTimeoutMs))
-        << "orvane never made its scratch file\n"
-        << shownOf(program.screen).text;
-    typeKeys(program, "\x03");
-    const int status = finishPtyProgram(program, 30);
-    expectEnding(status, 130, "benchlog run and Ctrl-C");
+    withOneRetryForWine("benchlog run", [&] {
+        std::filesystem::remove(results);
+        std::filesystem::remove(scratch);
+        PtyProgram program = startInShell(setting("CONSOLE_TEST_PROGRAM"),
+                                          {"run", "--repeat", "2", "--size", "1", "--drive",
+                                           std::string(1, driveLetter), "--programs", "orvane", "-o",
+                                           windowsPath(results)});
+        EXPECT_TRUE(readUntil(program, [&] { return std::filesystem::exists(scratch); }, startTimeoutMs))
+            << "orvane never made its scratch file\n"
+            << shownOf(program.screen).text;
+        bool wineDeadlocked = false;
+        const int status = endByCtrlC(program, wineDeadlocked);
+        if (wineDeadlocked)
+            return true;
+        expectEnding(status, 130, "benchlog run and Ctrl-C");
 
-    const std::string shown = shownOf(program.screen).text;
-    EXPECT_NE(shown.find("benchlog run: interrupted; 1 of 2 runs done"), std::string::npos) << shown;
-    const std::string document = readWholeFile(results);
-    EXPECT_NE(document.find("\"interrupted\": true"), std::string::npos) << document;
-    // The child ended by Ctrl-C, not at the end of its run: its status is the Windows one, read as
-    // a signed number.
-    EXPECT_NE(document.find("\"exit_status\": " + std::to_string(static_cast<int>(controlCExit))), std::string::npos)
-        << document;
-    EXPECT_TRUE(filesIn(drive).empty()) << "no scratch file and no log";
+        const std::string shown = shownOf(program.screen).text;
+        EXPECT_NE(shown.find("benchlog run: interrupted; 1 of 2 runs done"), std::string::npos) << shown;
+        const std::string document = readWholeFile(results);
+        EXPECT_NE(document.find("\"interrupted\": true"), std::string::npos) << document;
+        // The child ended by Ctrl-C, not at the end of its run: its status is the Windows one, read
+        // as a signed number.
+        EXPECT_NE(document.find("\"exit_status\": " + std::to_string(static_cast<int>(controlCExit))),
+                  std::string::npos)
+            << document;
+        EXPECT_TRUE(filesIn(drive).empty()) << "no scratch file and no log";
+        return false;
+    });
 }
 
 }  // namespace
