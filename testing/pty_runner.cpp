@@ -86,11 +86,11 @@ void typeKeys(PtyProgram& program, const std::string& keys)
         std::abort();
 }
 
-int finishPtyProgram(PtyProgram& program, int timeoutSeconds)
+int awaitPtyExit(PtyProgram& program, int timeoutMs)
 {
     int status = 0;
     const int stepMs = 20;
-    for (int waited = 0; waited <= timeoutSeconds * 1000; waited += stepMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += stepMs) {
         readSome(program, stepMs);
         const pid_t ended = waitpid(program.pid, &status, WNOHANG);
         if (ended == program.pid) {
@@ -99,7 +99,16 @@ int finishPtyProgram(PtyProgram& program, int timeoutSeconds)
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
     }
+    return stillRunning;
+}
+
+int finishPtyProgram(PtyProgram& program, int timeoutSeconds)
+{
+    const int status = awaitPtyExit(program, timeoutSeconds * 1000);
+    if (status != stillRunning)
+        return status;
+    int ignored = 0;
     kill(program.pid, SIGKILL);
-    waitpid(program.pid, &status, 0);
+    waitpid(program.pid, &ignored, 0);
     return -1;
 }

@@ -31,3 +31,8 @@ void typeKeys(PtyProgram& program, const std::string& keys);
 // Reads the remaining output and waits for the exit; returns the exit status, or -1 when the
 // program did not exit by itself within the timeout (it is then killed).
 int finishPtyProgram(PtyProgram& program, int timeoutSeconds);
+
+// Reads output while waiting up to timeoutMs for the exit: the exit status, -1 when a signal
+// ended the program, or stillRunning, and then the program is left as it is, to be looked at.
+constexpr int stillRunning = -2;
+int awaitPtyExit(PtyProgram& program, int timeoutMs);

@@ -55,9 +55,22 @@ int main(int argc, char* argv[])
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        std::fprintf(stderr, "console_shell: cannot start %s: error %lu\n", argv[2], GetLastError());
+    // wine now and then fails to start a process with its internal error (1359: twice in some
+    // 1500 starts, both on a busy machine); the shell tries once more before it gives up.
+    DWORD startError = 0;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                           &process)) {
+            startError = 0;
+            break;
+        }
+        startError = GetLastError();
+        if (startError != ERROR_INTERNAL_ERROR)
+            break;
+        Sleep(200);
+    }
+    if (startError != 0) {
+        std::fprintf(stderr, "console_shell: cannot start %s: error %lu\n", argv[2], startError);
         return 2;
     }
     WaitForSingleObject(process.hProcess, INFINITE);

@@ -136,26 +136,62 @@ bool terminalIsCooked(const PtyProgram& program)
 // during a run, with orvane's handlers as they were before and as they are now. It is recognised
 // in the program's session (every process wine started for it) by that shape, which none of our
 // programs has otherwise: a zombie leader with a thread still alive.
-bool wineDeadlockedEnding(pid_t session)
+struct SessionProcess {
+    int pid = 0;
+    std::string name;
+    char state = 0;
+    long threads = 0;
+    std::string waits;  // where each thread waits in the kernel
+};
+
+// Every process of a session: the program, and all that wine started for it.
+std::vector<SessionProcess> processesOf(pid_t session)
 {
+    std::vector<SessionProcess> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const std::string stat = readWholeFile(entry.path().string() + "/stat");
+        const std::size_t nameStart = stat.find('(');
         const std::size_t nameEnd = stat.rfind(')');
-        char state = 0;
+        SessionProcess process;
         int parent = 0, group = 0, itsSession = 0;
-        if (nameEnd == std::string::npos ||
-            std::sscanf(stat.c_str() + nameEnd + 1, " %c %d %d %d", &state, &parent, &group, &itsSession) != 4 ||
-            itsSession != session || state != 'Z')
+        if (nameStart == std::string::npos || nameEnd == std::string::npos ||
+            std::sscanf(stat.c_str() + nameEnd + 1, " %c %d %d %d", &process.state, &parent, &group, &itsSession) != 4 ||
+            itsSession != session)
             continue;
+        process.pid = std::stoi(name);
+        process.name = stat.substr(nameStart + 1, nameEnd - nameStart - 1);
         std::error_code error;
-        const auto threads = std::distance(std::filesystem::directory_iterator(entry.path() / "task", error),
-                                           std::filesystem::directory_iterator());
-        if (threads > 1)
-            return true;
+        for (const auto& task : std::filesystem::directory_iterator(entry.path() / "task", error)) {
+            ++process.threads;
+            process.waits += " " + readWholeFile(task.path().string() + "/wchan");
+        }
+        found.push_back(process);
     }
+    return found;
+}
+
+std::string describe(const std::vector<SessionProcess>& processes)
+{
+    std::string text;
+    for (const SessionProcess& process : processes)
+        text += std::to_string(process.pid) + " " + process.name + " " + process.state + " " +
+                std::to_string(process.threads) + " threads, waiting in" + process.waits + "\n";
+    return text;
+}
+
+// wine now and then deadlocks ending a process from the thread that runs a console control
+// handler: the main thread is gone, so the process shows as a zombie, while the ending thread
+// waits for ever on a lock that the main thread held. Under load that took about one Ctrl-C in 450
+// during a run, with orvane's handlers as they were before and as they are now. It is recognised
+// by that shape, which none of our programs has otherwise: a zombie leader with a thread alive.
+bool wineDeadlockedEnding(const std::vector<SessionProcess>& processes)
+{
+    for (const SessionProcess& process : processes)
+        if (process.state == 'Z' && process.threads > 1)
+            return true;
     return false;
 }
 
@@ -247,13 +283,21 @@ protected:
     int endByCtrlC(PtyProgram& program, bool& wineDeadlocked)
     {
         typeKeys(program, "\x03");
-        const int status = finishPtyProgram(program, 10);
-        wineDeadlocked = status == -1 && wineDeadlockedEnding(program.pid);
-        if (wineDeadlocked) {
-            kill(-program.pid, SIGKILL);
-            std::printf("wine deadlocked ending the program after Ctrl-C; the case runs once more\n");
-        }
-        return status;
+        const int status = awaitPtyExit(program, 10000);
+        wineDeadlocked = false;
+        if (status != stillRunning)
+            return status;
+        const std::vector<SessionProcess> left = processesOf(program.pid);
+        wineDeadlocked = wineDeadlockedEnding(left);
+        kill(-program.pid, SIGKILL);
+        int ignored = 0;
+        waitpid(program.pid, &ignored, 0);
+        if (wineDeadlocked)
+            std::printf("wine deadlocked ending the program after Ctrl-C; the case runs once more\n%s",
+                        describe(left).c_str());
+        else
+            ADD_FAILURE() << "not ended 10 seconds after Ctrl-C; left in its session:\n" << describe(left);
+        return -1;
     }
 
     // Runs a case that ends by Ctrl-C (it returns true when wine deadlocked), once more after a
@@ -463,7 +507,8 @@ TEST_F(VeskarConsole, CtrlCEndsItAsItEndsAProgramWithoutAHandler)
     };
     const Ending unhandled = interrupted(setting("CONSOLE_TEST_UNHANDLED"), "waiting for Ctrl-C");
     const Ending veskar = interrupted(setting("CONSOLE_TEST_PROGRAM"), "Executing");
-    ASSERT_TRUE(unhandled.report.written && veskar.report.written);
+    ASSERT_TRUE(unhandled.report.written && veskar.report.written)
+        << "the least program:\n" << unhandled.shown << "\nveskar:\n" << veskar.shown;
     EXPECT_EQ(hex(veskar.report.status), hex(unhandled.report.status));
     EXPECT_EQ(veskar.wineStatus, unhandled.wineStatus);
     EXPECT_EQ(veskar.shown.find("Total"), std::string::npos) << "the run went on:\n" << veskar.shown;
