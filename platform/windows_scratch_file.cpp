@@ -47,11 +47,15 @@ bool openScratchFile(const char* logicalName, ScratchFile& file)
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, never its target; a link found there is
     // refused before anything is truncated. Nothing is shared, so while a run has the file open
     // another one cannot open it (and is told the drive is in use); DELETE lets the control
-    // handler mark it for deletion while a transfer may still be using the handle.
+    // handler mark it for deletion while a transfer may still be using the handle. The lock is
+    // held from before the file can come into being until the live record names it: a control
+    // handler that came in between would find nothing to delete and leave the new file behind.
+    AcquireSRWLockExclusive(&liveLock);
     const HANDLE opened = CreateFileA(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
         lastOpenError = GetLastError();
+        ReleaseSRWLockExclusive(&liveLock);
         return false;
     }
     lastOpenError = 0;
@@ -59,9 +63,9 @@ bool openScratchFile(const char* logicalName, ScratchFile& file)
     if (!GetFileInformationByHandle(opened, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !SetEndOfFile(opened)) {
         CloseHandle(opened);
+        ReleaseSRWLockExclusive(&liveLock);
         return false;
     }
-    AcquireSRWLockExclusive(&liveLock);
     std::memcpy(livePath, path, sizeof livePath);
     liveHandle = opened;
     liveFileExists = true;

@@ -4,6 +4,7 @@
 #include "testing/exec_words.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -65,13 +66,18 @@ bool readSome(PtyProgram& program, int timeoutMs)
 
 bool readUntil(PtyProgram& program, const std::string& expected, int timeoutMs)
 {
-    const int stepMs = 20;
-    for (int waited = 0; waited <= timeoutMs; waited += stepMs) {
-        if (program.screen.find(expected) != std::string::npos)
-            return true;
-        readSome(program, stepMs);
+    return readUntil(program, [&] { return program.screen.find(expected) != std::string::npos; }, timeoutMs);
+}
+
+bool readUntil(PtyProgram& program, const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return condition();
+        readSome(program, 2);
     }
-    return program.screen.find(expected) != std::string::npos;
+    return true;
 }
 
 void typeKeys(PtyProgram& program, const std::string& keys)
@@ -80,11 +86,11 @@ void typeKeys(PtyProgram& program, const std::string& keys)
         std::abort();
 }
 
-int finishPtyProgram(PtyProgram& program, int timeoutSeconds)
+int awaitPtyExit(PtyProgram& program, int timeoutMs)
 {
     int status = 0;
     const int stepMs = 20;
-    for (int waited = 0; waited <= timeoutSeconds * 1000; waited += stepMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += stepMs) {
         readSome(program, stepMs);
         const pid_t ended = waitpid(program.pid, &status, WNOHANG);
         if (ended == program.pid) {
@@ -93,7 +99,16 @@ int finishPtyProgram(PtyProgram& program, int timeoutSeconds)
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
     }
+    return stillRunning;
+}
+
+int finishPtyProgram(PtyProgram& program, int timeoutSeconds)
+{
+    const int status = awaitPtyExit(program, timeoutSeconds * 1000);
+    if (status != stillRunning)
+        return status;
+    int ignored = 0;
     kill(program.pid, SIGKILL);
-    waitpid(program.pid, &status, 0);
+    waitpid(program.pid, &ignored, 0);
     return -1;
 }

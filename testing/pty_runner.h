@@ -2,6 +2,7 @@
 // exactly what a person at a terminal would see, echo and bells included.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -20,8 +21,18 @@ PtyProgram startOnPty(const std::string& path, const std::vector<std::string>& a
 // Reads output until `screen` contains `expected` (true) or the timeout passes (false).
 bool readUntil(PtyProgram& program, const std::string& expected, int timeoutMs);
 
+// Reads output until `condition` holds (true) or the timeout passes (false). The condition is
+// asked again at least every few milliseconds, so it may wait for something other than output,
+// such as a file the program makes, while the output keeps being read.
+bool readUntil(PtyProgram& program, const std::function<bool()>& condition, int timeoutMs);
+
 void typeKeys(PtyProgram& program, const std::string& keys);
 
 // Reads the remaining output and waits for the exit; returns the exit status, or -1 when the
 // program did not exit by itself within the timeout (it is then killed).
 int finishPtyProgram(PtyProgram& program, int timeoutSeconds);
+
+// Reads output while waiting up to timeoutMs for the exit: the exit status, -1 when a signal
+// ended the program, or stillRunning, and then the program is left as it is, to be looked at.
+constexpr int stillRunning = -2;
+int awaitPtyExit(PtyProgram& program, int timeoutMs);
