@@ -564,7 +564,8 @@ TEST_F(BenchlogRunConsole, CtrlCStopsTheChildAndWritesTheResults)
         expectEnding(status, 130, "benchlog run and Ctrl-C");
 
         const std::string shown = shownOf(program.screen).text;
-        EXPECT_NE(shown.find("benchlog run: interrupted; 1 of 2 runs done"), std::string::npos) << shown;
+        // The run Ctrl-C cut short is recorded, but not counted as done.
+        EXPECT_NE(shown.find("benchlog run: interrupted; 0 of 2 runs done"), std::string::npos) << shown;
         const std::string document = readWholeFile(results);
         EXPECT_NE(document.find("\"interrupted\": true"), std::string::npos) << document;
         // The child ended by Ctrl-C, not at the end of its run: its status is the Windows one, read
