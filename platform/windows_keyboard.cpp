@@ -15,6 +15,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include "platform/windows_interrupted_end.h"
+
 namespace {
 
 HANDLE keyboard = INVALID_HANDLE_VALUE;  // the console's input, while its mode is ours
@@ -38,9 +40,7 @@ BOOL WINAPI restoreAndEnd(DWORD event)
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
         return FALSE;
     restoreMode();
-    // Not ExitProcess, whose exit code could wait for ever on a lock the stopped main thread held
-    // while it rang the bell (see windows_run_guard.cpp).
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    endAsInterrupted();
     return TRUE;
 }
 
@@ -87,6 +87,7 @@ void startKeyReading()
 {
     // Also where the keys come through a pipe or a file: Ctrl-C at the prompt ends the program
     // with the same status wherever its keys come from.
+    mainThreadHandle();
     handlerInstalled = SetConsoleCtrlHandler(restoreAndEnd, TRUE) != 0;
     const HANDLE input = standardInput();
     DWORD mode = 0;

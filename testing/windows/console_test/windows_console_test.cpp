@@ -131,12 +131,6 @@ bool terminalIsCooked(const PtyProgram& program)
            (settings.c_lflag & ECHO) != 0;
 }
 
-// wine now and then deadlocks ending a process from the thread that runs a console control
-// handler: the main thread is gone, so the process shows as a zombie, while the ending thread
-// waits for ever on a lock that the main thread held. Under load that took about one Ctrl-C in 450
-// during a run, with orvane's handlers as they were before and as they are now. It is recognised
-// in the program's session (every process wine started for it) by that shape, which none of our
-// programs has otherwise: a zombie leader with a thread still alive.
 struct SessionProcess {
     int pid = 0;
     std::string name;
@@ -184,10 +178,11 @@ std::string describe(const std::vector<SessionProcess>& processes)
 }
 
 // wine now and then deadlocks ending a process from the thread that runs a console control
-// handler: the main thread is gone, so the process shows as a zombie, while the ending thread
-// waits for ever on a lock that the main thread held. Under load that took about one Ctrl-C in 450
-// during a run, with orvane's handlers as they were before and as they are now. It is recognised
-// by that shape, which none of our programs has otherwise: a zombie leader with a thread alive.
+// handler while the main thread still runs: the main thread is gone, so the process shows as a
+// zombie, and the ending thread waits for ever on a lock the main thread held. orvane's handlers
+// end the main thread first and so avoid it; wine's own ending of a program that leaves Ctrl-C to
+// the system (veskar, the least program) still deadlocked in 2 of 480 Ctrl-Cs. It is recognised by
+// that shape, which none of our programs has otherwise: a zombie leader with a thread alive.
 bool wineDeadlockedEnding(const std::vector<SessionProcess>& processes)
 {
     for (const SessionProcess& process : processes)
