@@ -59,6 +59,9 @@ json runToJson(const Report& run)
     object["started"] = jsonTextOrNull(run.started);
     object["drive"] = jsonTextOrNull(run.drive);
     object["file_mb"] = jsonPrintedNumber(run.fileMb);
+    // Only a results file's runs name their build; compare keeps builds apart by it.
+    if (!run.build.empty())
+        object["build"] = run.build;
     json figures = json::array();
     for (const Figure& figure : run.figures)
         figures.push_back(figureToJson(figure));

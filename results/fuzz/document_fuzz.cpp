@@ -15,20 +15,6 @@
 
 namespace {
 
-bool sameReport(const Report& a, const Report& b)
-{
-    if (a.program != b.program || a.source != b.source || a.block != b.block || a.line != b.line ||
-        a.started != b.started || a.drive != b.drive || a.fileMb != b.fileMb || a.figures.size() != b.figures.size())
-        return false;
-    for (std::size_t at = 0; at < a.figures.size(); ++at) {
-        const Figure& x = a.figures[at];
-        const Figure& y = b.figures[at];
-        if (x.name != y.name || x.recordSize != y.recordSize || x.printed != y.printed || x.unit != y.unit)
-            return false;
-    }
-    return true;
-}
-
 void checkRoundTrip(const Report& run)
 {
     std::string csv;
@@ -41,7 +27,7 @@ void checkRoundTrip(const Report& run)
     readDocument(document, nullptr, [&](const Report& read) { again.push_back(read); },
                  [](long long, const std::string&) {});
     // The run's block stands as read: a results file's numbering is already in it.
-    if (again.size() != 1 || !sameReport(again[0], run))
+    if (again.size() != 1 || !(again[0] == run))
         std::abort();
 }
 

@@ -12,6 +12,7 @@ struct Figure {
     std::string recordSize;  // "512" to "16384" for orvane's per-size figures, else empty
     std::string printed;     // the number exactly as the program printed it; empty for "n/a"
     std::string unit;        // "s", "KB/s", "op/s", "B/s" or "count"
+    bool operator==(const Figure&) const = default;
 };
 
 struct Report {
@@ -24,6 +25,7 @@ struct Report {
     std::string fileMb;   // orvane: the file size in MB as printed; else empty
     std::vector<Figure> figures;
     std::string build{};  // benchlog run's results: the build that measured it ("orvane-v3"); else empty
+    bool operator==(const Report&) const = default;
 };
 
 // The figure's value as a number; none for "n/a" (an empty printed text).

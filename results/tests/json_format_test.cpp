@@ -34,20 +34,6 @@ std::string documentOf(const std::vector<Report>& runs)
     return text;
 }
 
-bool sameRuns(const Report& a, const Report& b)
-{
-    if (a.program != b.program || a.source != b.source || a.block != b.block || a.line != b.line ||
-        a.started != b.started || a.drive != b.drive || a.fileMb != b.fileMb || a.figures.size() != b.figures.size())
-        return false;
-    for (std::size_t at = 0; at < a.figures.size(); ++at) {
-        const Figure& x = a.figures[at];
-        const Figure& y = b.figures[at];
-        if (x.name != y.name || x.recordSize != y.recordSize || x.printed != y.printed || x.unit != y.unit)
-            return false;
-    }
-    return true;
-}
-
 TEST(JsonFormat, RunsComeBackTheSame)
 {
     const ParsedText parsed =
@@ -58,7 +44,22 @@ TEST(JsonFormat, RunsComeBackTheSame)
     EXPECT_TRUE(read.damage.empty());
     ASSERT_EQ(read.runs.size(), parsed.runs.size());
     for (std::size_t at = 0; at < read.runs.size(); ++at)
-        EXPECT_TRUE(sameRuns(read.runs[at], parsed.runs[at])) << "run " << at;
+        EXPECT_TRUE(read.runs[at] == parsed.runs[at]) << "run " << at;
+}
+
+// A results file's runs name their build; written out by benchlog json and read back, they still
+// do, so compare keeps the builds of one file apart in either form.
+TEST(JsonFormat, ARunsBuildComesBackToo)
+{
+    for (const char* build : {"orvane-v3", ""}) {
+        Report run{"orvane", "r.json", 3, 0, "", "D", "1", {Figure{"total", "", "0.05", "s"}}, build};
+        const JsonValue object = runToJson(run);
+        EXPECT_EQ(object.contains("build"), *build != '\0') << build;
+        std::string problem;
+        const std::optional<Report> read = runFromJson(JsonValue::parse(object.dump()), problem);
+        ASSERT_TRUE(read) << problem;
+        EXPECT_TRUE(*read == run) << build;
+    }
 }
 
 TEST(JsonFormat, UnknownKeysAreIgnoredAndFailedRunsSkipped)
