@@ -5,27 +5,12 @@
 
 #include <cstdint>
 
-#include "system/memory_tests.h"
+#include "system/credited_work.h"
 #include "system/report_format.h"
 
 namespace {
 
 constexpr double millisecondsPerSecond = 1000.0;
-
-struct MemoryWork {
-    std::int32_t operations;
-    std::int32_t bytes;
-};
-
-// Every fill, copy and move is credited a whole record of bytes, although a fill writes 511 and a
-// move of an empty string one: the byte rate is always 512 times the operation rate.
-// A create pass fills both arrays; a copy pass, and every 2048 moves, fill one.
-MemoryWork memoryWorkOf(SystemTest test, std::int32_t count)
-{
-    if (test == CreateArrays)
-        return {count * 2 * recordsPerArray, count * 2 * arraySize};
-    return {count * recordsPerArray, count * arraySize};
-}
 
 void writeRateRow(std::FILE* out, const RowFormats& formats, double seconds, double operations)
 {
@@ -53,7 +38,7 @@ void writeSystemReport(std::FILE* out, const SystemTimings& timings, double runS
     for (int test = CreateArrays; test <= RandomCopy; ++test) {
         const TestTiming& timing = timings.entries[test];
         const double seconds = timing.elapsedMs / millisecondsPerSecond;
-        const MemoryWork work = memoryWorkOf(static_cast<SystemTest>(test), timing.count);
+        const CreditedWork work = creditedWork(static_cast<SystemTest>(test), timing.count);
         const RowFormats& formats = memoryRowFormats[test - CreateArrays];
         if (seconds == 0.0)
             std::fprintf(out, formats.withoutRates, seconds, systemMissingRateText, systemMissingRateText);

@@ -190,10 +190,15 @@ std::optional<double> rateWorkOf(const Report& report, const FigureKind& kind)
         return creditedKilobytes(report, *seconds);
     // veskar's seconds are whole ticks and its rates are printed to the unit, so a rate times its
     // seconds is the work to within half a unit per second of span: the whole count for every
-    // row shorter than a second, and to a ten-millionth of it for longer ones.
+    // row shorter than a second, and to a ten-millionth of it for longer ones. A row of 0 ms
+    // prints no rate; its work is then the program's fixed count, where it has one.
     const Figure* rate = figureOf(report, kind);
-    const std::optional<SpanTicks> span = countedSpan(report, *seconds);
-    if (rate == nullptr || rate->printed.empty() || !span || !span->whole())
+    if (rate == nullptr)
         return std::nullopt;
-    return std::round(*figureValue(*rate) * span->low * secondsPerTick);
+    const std::optional<SpanTicks> span = countedSpan(report, *seconds);
+    if (!rate->printed.empty() && span && span->whole() && span->low > 0.0)
+        return std::round(*figureValue(*rate) * span->low * secondsPerTick);
+    if (span && span->whole() && span->low == 0.0 && kind.fixedWork > 0.0)
+        return kind.fixedWork;
+    return std::nullopt;
 }

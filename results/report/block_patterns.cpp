@@ -5,6 +5,7 @@
 #include "results/report/block_patterns.h"
 
 #include "disk/report_format.h"
+#include "system/credited_work.h"
 #include "system/report_format.h"
 
 #include <utility>
@@ -137,6 +138,18 @@ BlockTemplate makeSystemTemplate()
         memorySlots[test][0] = addFigure(block, memoryFigures[test], "", "s", group);
         memorySlots[test][1] = addFigure(block, memoryFigures[test], "", "op/s", group, memoryFigures[test]);
         memorySlots[test][2] = addFigure(block, memoryFigures[test], "", "B/s", group, memoryFigures[test]);
+    }
+    SystemTimings counts;
+    setTestCounts(counts);
+    for (int test = 0; test < 4; ++test)
+        if (countIsFixed(static_cast<SystemTest>(test)))
+            block.figures[static_cast<std::size_t>(processorSlots[test][1])].fixedWork =
+                creditedWork(static_cast<SystemTest>(test), counts.entries[test].count).operations;
+    for (int test = 0; test < 3; ++test) {
+        const SystemTest memoryTest = static_cast<SystemTest>(CreateArrays + test);
+        const CreditedWork work = creditedWork(memoryTest, counts.entries[memoryTest].count);
+        block.figures[static_cast<std::size_t>(memorySlots[test][1])].fixedWork = work.operations;
+        block.figures[static_cast<std::size_t>(memorySlots[test][2])].fixedWork = work.bytes;
     }
     // The calibration ends on the tick that completes its three seconds, and the floating-point
     // test begins straight after it.

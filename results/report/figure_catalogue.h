@@ -42,6 +42,10 @@ struct FigureKind {
     // reading is then the whole ticks it lasted, rounded down, which bounds the span to one tick
     // but, unlike a random phase, does not average out over runs.
     bool startsOnClockTick = false;
+    // A rate's work where the program fixes it whatever the run measured (veskar's tests but
+    // floating point): a run that shows the span at 0 ms, and so prints no rate, still tells
+    // that the rate is at least this work per tick. 0 where only the report can tell.
+    double fixedWork = 0.0;
 };
 
 // Every figure of one program's report, in the order CSV lists them.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "results/analysis/tick_recovery.h"
 #include "results/chart/series_from_reports.h"
 #include "results/tests/report_samples.h"
 
@@ -192,6 +193,44 @@ TEST(ChartData, VeskarRowsAreEstimatesWithIntervals)
     const ChartData single = chartDataFrom({one}, "t");
     EXPECT_FALSE(single.system[0].rates[5]->hasInterval());
     EXPECT_EQ(single.system[0].regimes[5], "below resolution");
+}
+
+// A test that read 0 ms in every run prints no rate, but its work is fixed: the row is known from
+// below, at least its work over the interval's upper end, and is drawn as a band. Only the
+// floating-point test, whose count a short calibration lowers, is then left without a figure.
+TEST(ChartData, AVeskarRowOfNoTicksInEveryRunIsKnownFromBelow)
+{
+    std::string text;
+    for (int run = 0; run < 6; ++run) {
+        SystemTimings timings;
+        setTestCounts(timings);
+        const double testMs[systemTestCount] = {45, 22, 67, 0, 0, 1.0 + run % 2, 0};
+        for (int test = 0; test < systemTestCount; ++test)
+            timings.entries[test].elapsedMs = testMs[test];
+        text += systemReportText(timings, 100, 3460);
+    }
+    ChartInput input;
+    readChartText("veskar.txt", text, input);
+    ASSERT_EQ(input.runs.size(), 6u);
+    const ChartData data = chartDataFrom({input}, "t");
+    ASSERT_EQ(data.system.size(), 1u);
+    const auto& rates = data.system[0].rates;
+    EXPECT_FALSE(rates[FloatingPoint]) << "no count is fixed for the floating-point test";
+    struct BandCase {
+        SystemTest test;
+        double work;  // operations: 50 passes filling both arrays of 2048 records, 100 moving one
+    };
+    for (const BandCase& row : {BandCase{CreateArrays, 50 * 2 * 2048.0}, BandCase{RandomCopy, 100 * 2048.0}}) {
+        const auto& rate = rates[row.test];
+        ASSERT_TRUE(rate) << chartSystemRows()[row.test].title;
+        EXPECT_TRUE(rate->atLeast) << chartSystemRows()[row.test].title;
+        EXPECT_GT(rate->low, 0.0);
+        EXPECT_TRUE(std::isfinite(rate->low));
+        // At least the work over the mean's upper end, which is under one tick.
+        EXPECT_GE(rate->low, row.work / secondsPerTick) << chartSystemRows()[row.test].title;
+    }
+    ASSERT_TRUE(rates[CopyArray]);
+    EXPECT_FALSE(rates[CopyArray]->atLeast);
 }
 
 TEST(ChartData, OneSeriesPerInputBuildDriveAndSize)

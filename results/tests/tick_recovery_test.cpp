@@ -132,6 +132,7 @@ TEST(TickRecovery, EveryVeskarRowComesBackInWholeTicks)
     const SystemCase cases[] = {
         {"short memory tests", {82, 31, 94, 46, 2, 4, 7}},
         {"0 ms tests print n/a", {70, 0, 100, 50, 0, 1, 0}},
+        {"a floating-point test of 0 ms", {70, 5, 100, 0, 3, 1, 2}},
         {"long tests", {1999, 1001, 4096, 2500, 13, 999, 1000}},
     };
     const char* const names[] = {"null_loop",     "integer",    "multiply",         "floating_point",
@@ -160,7 +161,9 @@ TEST(TickRecovery, EveryVeskarRowComesBackInWholeTicks)
                 EXPECT_EQ(span->low, row.testMs[test]) << row.row << ": " << kind.name;
                 EXPECT_EQ(span->high, row.testMs[test] + (onTick ? 1 : 0)) << row.row << ": " << kind.name;
                 const std::optional<double> work = rateWorkOf(run, kind);
-                if (kind.unit == "s" || row.testMs[test] == 0) {
+                // A test of 0 ms prints no rate: its work is the fixed count, which the
+                // floating-point test lacks (a short calibration lowers it).
+                if (kind.unit == "s" || (row.testMs[test] == 0 && test == FloatingPoint)) {
                     EXPECT_FALSE(work) << row.row << ": " << kind.name << " " << kind.unit;
                     continue;
                 }
