@@ -6,6 +6,11 @@
 // the factor against an untouched clock, and the calendar clocks stay real so dates print right.
 // Magnified time starts from the real reading taken when the library is loaded, so only the
 // time since then is multiplied and a reading stays far from overflowing.
+//
+// CLOCK_MAGNIFIER_AFTER_MS delays the magnification: for that many real milliseconds after load
+// the clock runs true, then it runs fast from where it stands, so it never steps back. A program
+// that waits on its own clock (veskar's three-second calibration) then waits as long as it does
+// unmagnified, and the spans after it run on a machine in the same state as they otherwise do.
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -20,22 +25,22 @@ constexpr std::int64_t nanosecondsPerSecond = 1000000000;
 struct Magnifier {
     ClockGettime realClockGettime = nullptr;
     std::int64_t factor = 1;
-    std::int64_t anchorNs = 0;  // the real reading at load: magnified time coincides with it
+    std::int64_t anchorNs = 0;  // the real reading from which on the clock runs fast
 };
 
 Magnifier magnifier;
 
-std::int64_t factorFromEnvironment()
+// A setting the caller did not mean (text, a negative or a huge number) would silently distort
+// every figure, so anything but a plain number from least to most counts as fallback.
+std::int64_t numberFromEnvironment(const char* name, long long least, long long most, std::int64_t fallback)
 {
-    const char* text = std::getenv("CLOCK_MAGNIFIER_FACTOR");
+    const char* text = std::getenv(name);
     if (text == nullptr)
-        return 1;
+        return fallback;
     char* end = nullptr;
     const long long value = std::strtoll(text, &end, 10);
-    // A factor the caller did not mean (text, zero, a negative or a huge number) would silently
-    // distort every figure, so anything but a plain number from 1 to 1000000 counts as 1.
-    if (end == text || *end != '\0' || value < 1 || value > 1000000)
-        return 1;
+    if (end == text || *end != '\0' || value < least || value > most)
+        return fallback;
     return value;
 }
 
@@ -54,8 +59,10 @@ void prepare()
     timespec now{};
     if (real == nullptr || real(CLOCK_MONOTONIC, &now) != 0)
         return;
-    magnifier.anchorNs = nanosecondsOf(now);
-    magnifier.factor = factorFromEnvironment();
+    // Up to an hour of true time first; the product below still fits in 64 bits.
+    const std::int64_t trueMs = numberFromEnvironment("CLOCK_MAGNIFIER_AFTER_MS", 0, 3600000, 0);
+    magnifier.anchorNs = nanosecondsOf(now) + trueMs * 1000000;
+    magnifier.factor = numberFromEnvironment("CLOCK_MAGNIFIER_FACTOR", 1, 1000000, 1);
     magnifier.realClockGettime = real;
 }
 
@@ -77,9 +84,11 @@ extern "C" int clock_gettime(clockid_t clock, timespec* reading)
     if (status != 0 || clock != CLOCK_MONOTONIC || magnifier.factor == 1)
         return status;
 
+    const std::int64_t realNs = nanosecondsOf(*reading);
+    if (realNs <= magnifier.anchorNs)
+        return status;
     // With a factor of at most 10^6 this stays inside 64 bits for the first 2.5 hours of a run.
-    const std::int64_t magnifiedNs =
-        magnifier.anchorNs + (nanosecondsOf(*reading) - magnifier.anchorNs) * magnifier.factor;
+    const std::int64_t magnifiedNs = magnifier.anchorNs + (realNs - magnifier.anchorNs) * magnifier.factor;
     reading->tv_sec = static_cast<time_t>(magnifiedNs / nanosecondsPerSecond);
     reading->tv_nsec = static_cast<long>(magnifiedNs % nanosecondsPerSecond);
     return status;

@@ -5,6 +5,12 @@
 // same estimator, so both estimate the same thing), both 95 % intervals and whether they agree
 // (overlap). It builds nothing: it runs the programs beside it in the build's bin folder.
 //
+// veskar waits three seconds of its own clock for its calibration; magnified throughout, that
+// wait shrinks to 30 ms and the tests after it run on a machine in another state. So veskar has
+// two magnified series: one magnified from the start, the truth of the tests before the
+// calibration and of the total, and one that keeps the clock true until late in the
+// calibration, the truth of the floating-point and memory tests after it.
+//
 // POSIX only: the magnifier is an LD_PRELOAD library, set in this process's environment for the
 // magnified runs and removed for the others.
 #include <cmath>
@@ -20,6 +26,7 @@
 
 #include "platform/child_process.h"
 #include "results/analysis/estimators.h"
+#include "results/analysis/statistics.h"
 #include "results/analysis/tick_recovery.h"
 #include "results/report/text_reader.h"
 
@@ -37,7 +44,34 @@ const char usage[] =
 struct Series {
     std::vector<Report> plain;
     std::vector<Report> magnified;
+    std::vector<Report> magnifiedLate;  // veskar's, magnified only from late in the calibration
 };
+
+// Where the late magnification starts: this long before the calibration would end unmagnified,
+// so it waits all but this of its three real seconds.
+constexpr double lateMarginMs = 100.0;
+
+// The real milliseconds from a veskar start to late in its calibration, from the plain runs so
+// far: the median of the three tests before it, then three seconds less the margin. Process
+// start-up and the messages before the first test only move the switch earlier into the wait.
+long lateStartMs(const std::vector<Report>& plain)
+{
+    std::vector<double> before;
+    for (const Report& run : plain) {
+        double sum = 0;
+        for (const char* name : {"null_loop", "integer", "multiply"})
+            if (const std::optional<SpanTicks> span = spanTicksOf(run, *findFigureKind(Program::Veskar, name, "", "s")))
+                sum += span->low;
+        before.push_back(sum);
+    }
+    return std::lround((before.empty() ? 0.0 : medianOf(before)) + 3000.0 - lateMarginMs);
+}
+
+// veskar's floating-point and memory tests run after the calibration.
+bool afterCalibration(const FigureKind& kind)
+{
+    return kind.program == Program::Veskar && (kind.group == FigureGroup::Memory || kind.name == "floating_point");
+}
 
 bool parsedRun(const std::string& text, Program program, std::vector<Report>& into)
 {
@@ -57,33 +91,38 @@ bool parsedRun(const std::string& text, Program program, std::vector<Report>& in
 }
 
 // Spreads the magnified runs evenly among the plain ones, so a drift of the machine falls on both.
+// With late, each magnified run is followed by one magnified late (veskar).
 bool runSeries(const std::string& program, const std::vector<std::string>& arguments, Program kind, int plain,
-               int magnified, const std::string& magnifier, Series& series)
+               int magnified, bool late, const std::string& magnifier, Series& series)
 {
     const int total = plain + magnified;
     for (int run = 0; run < total; ++run) {
         const bool magnify = (run + 1) * magnified / total > run * magnified / total;
-        if (magnify) {
-            setenv("LD_PRELOAD", magnifier.c_str(), 1);
-            setenv("CLOCK_MAGNIFIER_FACTOR", std::to_string(magnifierFactor).c_str(), 1);
-        } else {
+        for (int turn = 0; turn < (magnify && late ? 2 : 1); ++turn) {
+            if (magnify) {
+                setenv("LD_PRELOAD", magnifier.c_str(), 1);
+                setenv("CLOCK_MAGNIFIER_FACTOR", std::to_string(magnifierFactor).c_str(), 1);
+                if (turn == 1)
+                    setenv("CLOCK_MAGNIFIER_AFTER_MS", std::to_string(lateStartMs(series.plain)).c_str(), 1);
+            }
+            const ChildEnding ending = runChild(program, arguments);
             unsetenv("LD_PRELOAD");
             unsetenv("CLOCK_MAGNIFIER_FACTOR");
-        }
-        const ChildEnding ending = runChild(program, arguments);
-        unsetenv("LD_PRELOAD");
-        if (interruptionSignal() != 0) {
-            std::fprintf(stderr, "resolution_recovery: interrupted\n");
-            return false;
-        }
-        if (!ending.started || ending.exitStatus != 0) {
-            std::fprintf(stderr, "resolution_recovery: %s did not run: %s%s\n", program.c_str(),
-                         ending.startError.c_str(), ending.standardError.c_str());
-            return false;
-        }
-        if (!parsedRun(ending.standardOutput, kind, magnify ? series.magnified : series.plain)) {
-            std::fprintf(stderr, "resolution_recovery: %s printed no report benchlog reads\n", program.c_str());
-            return false;
+            unsetenv("CLOCK_MAGNIFIER_AFTER_MS");
+            if (interruptionSignal() != 0) {
+                std::fprintf(stderr, "resolution_recovery: interrupted\n");
+                return false;
+            }
+            if (!ending.started || ending.exitStatus != 0) {
+                std::fprintf(stderr, "resolution_recovery: %s did not run: %s%s\n", program.c_str(),
+                             ending.startError.c_str(), ending.standardError.c_str());
+                return false;
+            }
+            std::vector<Report>& into = !magnify ? series.plain : turn == 0 ? series.magnified : series.magnifiedLate;
+            if (!parsedRun(ending.standardOutput, kind, into)) {
+                std::fprintf(stderr, "resolution_recovery: %s printed no report benchlog reads\n", program.c_str());
+                return false;
+            }
         }
         if ((run + 1) % 20 == 0 || run + 1 == total)
             std::fprintf(stderr, "  %s: %d of %d runs\n", std::string(programName(kind)).c_str(), run + 1, total);
@@ -144,7 +183,8 @@ int printTable(Program program, const Series& series, int& agreeing)
         if (kind.group == FigureGroup::Calibration || kind.name == "elapsed")
             continue;
         const Side plain = sideOf(series.plain, kind);
-        const Side magnified = sideOf(series.magnified, kind);
+        const bool late = afterCalibration(kind) && !series.magnifiedLate.empty();
+        const Side magnified = sideOf(late ? series.magnifiedLate : series.magnified, kind);
         const bool rate = !kind.secondsName.empty();
         if (plain.spans.empty() || magnified.spans.empty() || (rate && (plain.works.empty() || magnified.works.empty())))
             continue;
@@ -159,8 +199,8 @@ int printTable(Program program, const Series& series, int& agreeing)
         const bool agree = sameWork && recovered.ciLow <= truth.ciHigh && truth.ciLow <= recovered.ciHigh;
         ++compared;
         agreeing += agree;
-        std::printf("%-7s %-19s %-5s %-10s %8.2f  %11.6g (%11.6g..%-11.6g)  %11.6g (%11.6g..%-11.6g)  %s\n",
-                    std::string(programName(program)).c_str(), labelOf(kind).c_str(), kind.unit.c_str(),
+        std::printf("%-7s %-20s %-5s %-10s %8.2f  %11.6g (%11.6g..%-11.6g)  %11.6g (%11.6g..%-11.6g)  %s\n",
+                    std::string(programName(program)).c_str(), (labelOf(kind) + (late ? "*" : "")).c_str(), kind.unit.c_str(),
                     std::string(estimatorName(recovered.estimator)).c_str(), recoveredTicks.ticksPerRun,
                     recovered.estimate, recovered.ciLow, recovered.ciHigh, truth.estimate, truth.ciLow, truth.ciHigh,
                     agree ? "yes" : sameWork ? "NO" : "NO (work differs)");
@@ -232,8 +272,8 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "orvane d 1 0: %d runs against %d magnified x%d; veskar: %d against %d\n", orvanePlain,
                  orvaneMagnified, magnifierFactor, veskarPlain, veskarMagnified);
     const bool ran = runSeries(bin + "/orvane", {"d", "1", "0"}, Program::Orvane, orvanePlain, orvaneMagnified,
-                               magnifier, orvane) &&
-                     runSeries(bin + "/veskar", {}, Program::Veskar, veskarPlain, veskarMagnified, magnifier, veskar);
+                               false, magnifier, orvane) &&
+                     runSeries(bin + "/veskar", {}, Program::Veskar, veskarPlain, veskarMagnified, true, magnifier, veskar);
     // A series of no runs on either side is left out of the table.
     rmdir((drives + "/d").c_str());
     rmdir(drives.c_str());
@@ -243,10 +283,23 @@ int main(int argc, char** argv)
     std::printf("orvane d 1 0: %d runs against %d under the clock magnifier (x%d); veskar: %d against %d\n",
                 orvanePlain, orvaneMagnified, magnifierFactor, veskarPlain, veskarMagnified);
     const std::string truthHeading = "magnified x" + std::to_string(magnifierFactor) + " (95 %)";
-    std::printf("%-7s %-19s %-5s %-10s %8s  %-37s  %-37s  %s\n", "program", "figure", "unit", "estimator", "ticks",
+    std::printf("%-7s %-20s %-5s %-10s %8s  %-37s  %-37s  %s\n", "program", "figure", "unit", "estimator", "ticks",
                 "recovered (95 %)", truthHeading.c_str(), "agree");
     int agreeing = 0;
     const int compared = printTable(Program::Orvane, orvane, agreeing) + printTable(Program::Veskar, veskar, agreeing);
     std::printf("%d of %d figures agree (their intervals overlap)\n", agreeing, compared);
+    if (!veskar.magnifiedLate.empty()) {
+        // The switch must fall inside the calibration: the null loop before it read true, the
+        // floating-point test after it magnified.
+        auto medianTicks = [&](const char* name) {
+            std::vector<double> ticks;
+            for (const SpanTicks& span : sideOf(veskar.magnifiedLate, *findFigureKind(Program::Veskar, name, "", "s")).spans)
+                ticks.push_back(span.low);
+            return medianOf(ticks);
+        };
+        std::printf("*: the truth of %zu veskar runs magnified from %.0f ms before their calibration would end "
+                    "(in them the null loop read %.0f ms, unmagnified, and floating point %.0f ms)\n",
+                    veskar.magnifiedLate.size(), lateMarginMs, medianTicks("null_loop"), medianTicks("floating_point"));
+    }
     return agreeing == compared ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/drive_names.h"
@@ -33,11 +34,21 @@ bool openScratchFile(const char* logicalName, ScratchFile& file)
     if (!mapDriveName(logicalName, path, sizeof path))
         return false;
     // The drive lock is held by now, so the truncation can only meet a file of an earlier run
-    // that ended without deleting it.
+    // that ended without deleting it. Only a plain file of one name is ours to cut and delete:
+    // a FIFO at the name would take the first records and then hold the writes for ever, and a
+    // file with another name elsewhere would lose its content there. So the open neither
+    // truncates nor waits, and the cut comes once the file is known to be such a one.
     const InterruptsHeld held;
-    const int descriptor = open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int descriptor = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return false;
+    struct stat status {};
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1 || flags < 0 ||
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0 || ftruncate(descriptor, 0) != 0) {
+        close(descriptor);
+        return false;
+    }
     std::memcpy(livePath, path, sizeof livePath);
     liveDescriptor = descriptor;
     liveFileExists = 1;

@@ -45,7 +45,8 @@ bool openScratchFile(const char* logicalName, ScratchFile& file)
     if (!mapDriveName(logicalName, path, sizeof path))
         return false;
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, never its target; a link found there is
-    // refused before anything is truncated. Nothing is shared, so while a run has the file open
+    // refused before anything is truncated, and so is a file with another name (a hard link),
+    // whose content the cut would take from that name too. Nothing is shared, so while a run has the file open
     // another one cannot open it (and is told the drive is in use); DELETE lets the control
     // handler mark it for deletion while a transfer may still be using the handle. The lock is
     // held from before the file can come into being until the live record names it: a control
@@ -61,7 +62,8 @@ bool openScratchFile(const char* logicalName, ScratchFile& file)
     lastOpenError = 0;
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(opened, &information) ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !SetEndOfFile(opened)) {
+        (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || information.nNumberOfLinks != 1 ||
+        !SetEndOfFile(opened)) {
         CloseHandle(opened);
         ReleaseSRWLockExclusive(&liveLock);
         return false;

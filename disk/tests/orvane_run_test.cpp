@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "disk/tests/orvane_expectations.h"
 
@@ -135,29 +136,42 @@ TEST_P(OrvaneRun, CharacterThatNamesNoDriveFailsTheOpen)
     }
 }
 
+// Only a plain file of one name at the scratch name is ours to cut and delete: anything else is
+// refused and left as it stands.
 TEST_P(OrvaneRun, PlantedLinkOrFolderAtTheScratchNameIsRefused)
 {
     struct PlantedCase {
         const char* row;
-        const char* plant;  // "link", "dangling link", "folder"
+        const char* plant;  // "link", "dangling link", "hard link", "fifo", "folder"
     };
-    const PlantedCase cases[] = {{"link to a file", "link"}, {"dangling link", "dangling link"}, {"folder", "folder"}};
+    const PlantedCase cases[] = {{"link to a file", "link"},
+                                 {"dangling link", "dangling link"},
+                                 {"a second name of a file (hard link)", "hard link"},
+                                 {"FIFO, which would hold the writes for ever", "fifo"},
+                                 {"folder", "folder"}};
     for (const PlantedCase& row : cases) {
         DriveRoot local;
         const std::string precious = local.root.path + "/precious";
         const std::string plant = row.plant;
-        if (plant == "link") {
+        const bool keepsPrecious = plant == "link" || plant == "hard link";
+        if (keepsPrecious)
             writeWholeFile(precious, "results of last year");
+        if (plant == "link" || plant == "dangling link")
             fs::create_symlink(precious, local.scratchPath());
-        } else if (plant == "dangling link") {
-            fs::create_symlink(precious, local.scratchPath());
-        } else {
+        else if (plant == "hard link")
+            fs::create_hard_link(precious, local.scratchPath());
+        else if (plant == "fifo")
+            ASSERT_EQ(mkfifo(local.scratchPath().c_str(), 0666), 0) << row.row;
+        else
             fs::create_directory(local.scratchPath());
-        }
-        const ProgramRun result = runProgram(programPath(GetParam()), orvaneOptions(local, {"d", "1", "1"}));
+        const std::vector<std::string> before = treeOf(local.root.path);
+        RunOptions options = orvaneOptions(local, {"d", "1", "1"});
+        options.timeoutSeconds = 30;  // a run takes well under a second; a FIFO must not hold it
+        const ProgramRun result = runProgram(programPath(GetParam()), options);
         EXPECT_EQ(result.exitStatus, 1) << row.row << ": " << describeEnding(result);
         EXPECT_EQ(result.standardOutput, orvaneBanner + startingText + "\nERROR OPENING TEST FILE...\n") << row.row;
-        if (plant == "link")
+        EXPECT_EQ(treeOf(local.root.path), before) << row.row << ": the name is left as it stood";
+        if (keepsPrecious)
             EXPECT_EQ(readWholeFile(precious), "results of last year") << row.row;
         else
             EXPECT_FALSE(fs::exists(fs::symlink_status(precious))) << row.row << ": the link's target was created";

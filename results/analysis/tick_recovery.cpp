@@ -161,7 +161,7 @@ bool ticksRecoverable(const FigureKind& kind)
     if (kind.group == FigureGroup::Calibration || kind.group == FigureGroup::DiskPass)
         return false;
     const FigureKind* seconds = secondsKindOf(kind);
-    if (seconds == nullptr || seconds->startsOnClockTick)
+    if (seconds == nullptr || seconds->startPhase != ClockPhase::Random)
         return false;
     // Seconds printed to the tick, or a rate whose work we know tells every tick apart.
     return halfPrintedUnit(*seconds) <= 0.5 * secondsPerTick * (1.0 + slack) || kind.program == Program::Orvane;
@@ -175,9 +175,16 @@ std::optional<SpanTicks> spanTicksOf(const Report& report, const FigureKind& kin
     if (seconds->group == FigureGroup::DiskPass)
         return boundedPass(report, *seconds);
     std::optional<SpanTicks> span = countedSpan(report, *seconds);
-    // Read from the start of a tick, n ticks mean a span of n up to n + 1.
-    if (span && seconds->startsOnClockTick)
+    if (!span)
+        return span;
+    // Read from the start of a tick, n ticks mean a span of n up to n + 1; from a phase that
+    // is fixed but unknown, anything between n - 1 and n + 1.
+    if (seconds->startPhase == ClockPhase::RoundedDown)
         span->high = span->low + 1.0;
+    if (seconds->startPhase == ClockPhase::Unknown) {
+        span->high = span->low + 1.0;
+        span->low = std::max(0.0, span->low - 1.0);
+    }
     return span;
 }
 

@@ -3,7 +3,9 @@
 //   orvane  a record size's four passes and all 24 passes: exactly, from their rates (credited KB
 //           over seconds, printed to the KB/s, fine enough to tell every millisecond apart);
 //           a single pass: only as printed, in hundredths of a second, so only limits;
-//   veskar  every row: its seconds print whole milliseconds.
+//   veskar  every row prints whole milliseconds, but only the rows before the calibration start
+//           at a random phase of the clock: the floating-point and memory tests, and so the
+//           total, only bound their spans (ClockPhase in figure_catalogue.h).
 // A rate measures the span of the seconds figure it is computed from.
 #pragma once
 

@@ -152,9 +152,14 @@ BlockTemplate makeSystemTemplate()
         block.figures[static_cast<std::size_t>(memorySlots[test][2])].fixedWork = work.bytes;
     }
     // The calibration ends on the tick that completes its three seconds, and the floating-point
-    // test begins straight after it.
-    block.figures[static_cast<std::size_t>(processorSlots[3][0])].startsOnClockTick = true;
+    // test begins straight after it; the memory tests follow it, each where the one before ended.
+    block.figures[static_cast<std::size_t>(processorSlots[3][0])].startPhase = ClockPhase::RoundedDown;
+    for (int test = 0; test < 3; ++test)
+        block.figures[static_cast<std::size_t>(memorySlots[test][0])].startPhase = ClockPhase::Unknown;
     const int totalSeconds = addFigure(block, "total", "", "s", FigureGroup::SystemWhole);
+    // The total adds the readings: those of the tests from the floating-point one on are, taken
+    // together, the whole ticks from a tick, rounded down.
+    block.figures[static_cast<std::size_t>(totalSeconds)].startPhase = ClockPhase::RoundedDown;
     const int totalRate = addFigure(block, "total", "", "op/s", FigureGroup::SystemWhole, "total");
     const int elapsed = addFigure(block, "elapsed", "", "s", FigureGroup::SystemWhole);
 

@@ -27,6 +27,23 @@ enum class FigureGroup {
     Calibration,     // veskar: the floating-point calibration's count
 };
 
+// Where a figure's span starts on the millisecond clock, which decides what its readings say.
+enum class ClockPhase {
+    // At a random phase (the program waited on nothing timed by its clock before): a span of d
+    // ticks reads floor(d) + 1 with probability frac(d), floor(d) otherwise, so the mean of the
+    // readings over runs is the mean span.
+    Random,
+    // Just as the clock ticks over: veskar's floating-point test starts the moment its
+    // calibration has seen three seconds pass. A reading is the whole ticks the span lasted,
+    // rounded down, which bounds it to [n, n + 1) but, unlike a random phase, does not average
+    // out over runs. veskar's total holds such a span, so it too is short by up to a tick.
+    RoundedDown,
+    // A fixed time after a tick, since the span follows one that started on a tick: veskar's
+    // memory tests. The phase is the same in nearly every run and unknown, so a reading n only
+    // bounds the span to (n - 1, n + 1), and the mean of the readings can miss by up to a tick.
+    Unknown,
+};
+
 struct FigureKind {
     Program program = Program::Orvane;
     std::string name;        // "seq_write", "size_rate", "copy_array", "elapsed", ...
@@ -37,11 +54,7 @@ struct FigureKind {
     // A rate: the name of the seconds figure (same record size) it was computed from; else empty.
     std::string secondsName;
     FigureGroup group = FigureGroup::DiskPass;
-    // The span begins just as the clock ticks over, not at a random phase of it: veskar's
-    // floating-point test starts the moment its calibration has seen three seconds pass. Its
-    // reading is then the whole ticks it lasted, rounded down, which bounds the span to one tick
-    // but, unlike a random phase, does not average out over runs.
-    bool startsOnClockTick = false;
+    ClockPhase startPhase = ClockPhase::Random;
     // A rate's work where the program fixes it whatever the run measured (veskar's tests but
     // floating point): a run that shows the span at 0 ms, and so prints no rate, still tells
     // that the rate is at least this work per tick. 0 where only the report can tell.

@@ -182,8 +182,9 @@ TEST(ChartData, VeskarRowsAreEstimatesWithIntervals)
         EXPECT_DOUBLE_EQ(rate->estimate, expected->estimate) << chartSystemRows()[row].title;
         EXPECT_DOUBLE_EQ(rate->low, expected->ciLow) << chartSystemRows()[row].title;
         EXPECT_DOUBLE_EQ(rate->high, expected->ciHigh) << chartSystemRows()[row].title;
-        // The floating-point test starts on a clock tick: its readings only bound it.
-        EXPECT_EQ(rate->estimator, row == 3 ? Estimator::Bound : Estimator::MeanTicks) << chartSystemRows()[row].title;
+        // The floating-point test starts on a clock tick and the memory tests a fixed time
+        // after it: their readings only bound them.
+        EXPECT_EQ(rate->estimator, row >= 3 ? Estimator::Bound : Estimator::MeanTicks) << chartSystemRows()[row].title;
         EXPECT_EQ(data.system[0].regimes[row], row < 4 ? "core" : "L3") << chartSystemRows()[row].title;
     }
     ChartInput one;
@@ -195,10 +196,10 @@ TEST(ChartData, VeskarRowsAreEstimatesWithIntervals)
     EXPECT_EQ(single.system[0].regimes[5], "below resolution");
 }
 
-// A test that read 0 ms in every run prints no rate, but its work is fixed: the row is known from
-// below, at least its work over the interval's upper end, and is drawn as a band. Only the
+// A test that read 0 ms in every run prints no rate, but its work is fixed: the row is still
+// bounded, from below by its work over the bound's upper end, about a tick. Only the
 // floating-point test, whose count a short calibration lowers, is then left without a figure.
-TEST(ChartData, AVeskarRowOfNoTicksInEveryRunIsKnownFromBelow)
+TEST(ChartData, AVeskarRowOfNoTicksInEveryRunIsStillBounded)
 {
     std::string text;
     for (int run = 0; run < 6; ++run) {
@@ -216,21 +217,18 @@ TEST(ChartData, AVeskarRowOfNoTicksInEveryRunIsKnownFromBelow)
     ASSERT_EQ(data.system.size(), 1u);
     const auto& rates = data.system[0].rates;
     EXPECT_FALSE(rates[FloatingPoint]) << "no count is fixed for the floating-point test";
-    struct BandCase {
+    struct BoundCase {
         SystemTest test;
         double work;  // operations: 50 passes filling both arrays of 2048 records, 100 moving one
     };
-    for (const BandCase& row : {BandCase{CreateArrays, 50 * 2 * 2048.0}, BandCase{RandomCopy, 100 * 2048.0}}) {
+    for (const BoundCase& row : {BoundCase{CreateArrays, 50 * 2 * 2048.0}, BoundCase{RandomCopy, 100 * 2048.0}}) {
         const auto& rate = rates[row.test];
         ASSERT_TRUE(rate) << chartSystemRows()[row.test].title;
-        EXPECT_TRUE(rate->atLeast) << chartSystemRows()[row.test].title;
-        EXPECT_GT(rate->low, 0.0);
-        EXPECT_TRUE(std::isfinite(rate->low));
-        // At least the work over the mean's upper end, which is under one tick.
-        EXPECT_GE(rate->low, row.work / secondsPerTick) << chartSystemRows()[row.test].title;
+        EXPECT_EQ(rate->estimator, Estimator::Bound) << chartSystemRows()[row.test].title;
+        EXPECT_TRUE(std::isfinite(rate->low)) << chartSystemRows()[row.test].title;
+        EXPECT_LE(rate->low, row.work / secondsPerTick) << chartSystemRows()[row.test].title;
+        EXPECT_GE(rate->low, row.work / (1.5 * secondsPerTick)) << chartSystemRows()[row.test].title;
     }
-    ASSERT_TRUE(rates[CopyArray]);
-    EXPECT_FALSE(rates[CopyArray]->atLeast);
 }
 
 TEST(ChartData, OneSeriesPerInputBuildDriveAndSize)
@@ -253,8 +251,9 @@ TEST(ChartData, OneSeriesPerInputBuildDriveAndSize)
     const auto& copy = data.system[0].rates[5];
     ASSERT_TRUE(copy);
     // The work is the rate times the span (204800, 204800 and 245760 bytes: their median 204800)
-    // over the mean span, 13/3 ms.
-    EXPECT_NEAR(copy->estimate, 204800 / (13.0 / 3 * 0.001), 1e-3);
+    // over the middle of the bound: 4, 5 and 4 ms read at an unknown phase, their median 4 ms.
+    EXPECT_EQ(copy->estimator, Estimator::Bound);
+    EXPECT_NEAR(copy->estimate, 204800 / 0.004, 1e-3);
     EXPECT_EQ(copy->runs, 3);
     EXPECT_EQ(data.system[0].regimes[5], "L3");
     EXPECT_FALSE(data.system[0].rates[0]) << "n/a in every run";

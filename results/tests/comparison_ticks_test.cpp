@@ -30,9 +30,10 @@ std::vector<Report> diskRuns(int count, double longShare)
     return runs;
 }
 
-// veskar reports whose copy takes copyMs[run % size] ms and the floating-point test does
-// `floatingOperations`; the other rows as in a run of today.
-std::vector<Report> systemRuns(int count, const std::vector<double>& copyMs, double floatingOperations = 0)
+// veskar reports whose integer test takes integerMs[run % size] ms and the floating-point test
+// does `floatingOperations`; the other rows as in a run of today. The integer test is one of
+// those that start at a random phase of the clock, which only makes their ticks a count.
+std::vector<Report> systemRuns(int count, const std::vector<double>& integerMs, double floatingOperations = 0)
 {
     std::vector<Report> runs;
     for (int run = 0; run < count; ++run) {
@@ -40,7 +41,7 @@ std::vector<Report> systemRuns(int count, const std::vector<double>& copyMs, dou
         setTestCounts(timings);
         if (floatingOperations > 0)
             timings.entries[FloatingPoint].count = static_cast<std::int32_t>(floatingOperations);
-        const double testMs[systemTestCount] = {80, 31, 94, 46, 2, copyMs[static_cast<std::size_t>(run) % copyMs.size()], 7};
+        const double testMs[systemTestCount] = {80, integerMs[static_cast<std::size_t>(run) % integerMs.size()], 94, 46, 2, 4, 7};
         for (int test = 0; test < systemTestCount; ++test)
             timings.entries[test].elapsedMs = testMs[test];
         const ParsedText parsed = parsedText("In 3 seconds 72233520 tests were completed...\n" +
@@ -85,17 +86,19 @@ TEST(ComparisonTicks, EachFigureGetsTheTestItsReportAllows)
          CompareTest::None, Verdict::BelowResolution, true},
         {"a single pass stays as printed, a bound", diskRuns(40, 0.3), diskRuns(40, 0.9), "rand_read", "512", "s",
          CompareTest::None, Verdict::BelowResolution, true},
-        {"veskar's copy, 4 against 5 ms", systemRuns(10, {4}), systemRuns(10, {5}), "copy_array", "", "B/s",
+        {"veskar's integer test, 4 against 5 ms", systemRuns(10, {4}), systemRuns(10, {5}), "integer", "", "op/s",
          CompareTest::DifferenceOfMeans, Verdict::Slower, true},
         {"a change the interval holds but under the threshold", systemRuns(40, {4, 4, 4, 5}),
-         systemRuns(40, {4, 4, 4, 4, 4, 4, 4, 5, 4, 5}), "copy_array", "", "s", CompareTest::DifferenceOfMeans,
+         systemRuns(40, {4, 4, 4, 4, 4, 4, 4, 5, 4, 5}), "integer", "", "s", CompareTest::DifferenceOfMeans,
          Verdict::Same, true},
         // 50 times less work after a failed calibration: its ticks say nothing of the rate.
         {"a rate over unlike work is no tick count", systemRuns(10, {4}), systemRuns(10, {4}, 1e6), "floating_point",
          "", "op/s", CompareTest::ExactU, Verdict::Slower, false},
         {"the calibration count is no span", systemRuns(10, {4}), systemRuns(10, {4}), "calibration", "", "count",
          CompareTest::ExactU, Verdict::Same, false},
-        {"four runs a side: too few", systemRuns(4, {4}), systemRuns(4, {5}), "copy_array", "", "s", CompareTest::None,
+        {"veskar's copy starts a fixed time after a tick: its ticks only bound it", systemRuns(10, {4}),
+         systemRuns(10, {4}), "copy_array", "", "s", CompareTest::ExactU, Verdict::Same, false},
+        {"four runs a side: too few", systemRuns(4, {4}), systemRuns(4, {5}), "integer", "", "s", CompareTest::None,
          Verdict::TooFewRuns, true},
     };
     for (const TestCase& row : cases) {
@@ -159,7 +162,7 @@ TEST(ComparisonTicks, SpansNoRunCouldTakeAreNoTickCounts)
 {
     const auto side = [](const std::string& seconds, const std::string& rate) {
         Report run{"veskar", "doc", 0, 0, "", "", "", {}};
-        run.figures = {Figure{"copy_array", "", seconds, "s"}, Figure{"copy_array", "", rate, "op/s"}};
+        run.figures = {Figure{"integer", "", seconds, "s"}, Figure{"integer", "", rate, "op/s"}};
         return std::vector<Report>(6, run);
     };
     struct HostileCase {
@@ -190,16 +193,16 @@ TEST(ComparisonTicks, SpansNoRunCouldTakeAreNoTickCounts)
 }
 
 // A veskar report of one row: its seconds and its operations per second, as the report prints them.
-Report copyRun(double ticks)
+Report integerRun(double ticks)
 {
-    constexpr double operations = 204800;
+    constexpr double operations = 100000000;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", ticks / 1000);
     char rate[32] = "";
     if (ticks > 0)
         std::snprintf(rate, sizeof rate, "%.0f", operations / (ticks / 1000));
     Report run{"veskar", "sim", 0, 0, "", "", "", {}};
-    run.figures = {Figure{"copy_array", "", seconds, "s"}, Figure{"copy_array", "", rate, "op/s"}};
+    run.figures = {Figure{"integer", "", seconds, "s"}, Figure{"integer", "", rate, "op/s"}};
     return run;
 }
 
@@ -271,11 +274,11 @@ TEST(ComparisonTicks, OneSpanTwiceIsCalledChangedAtMostAlpha)
         bool trialsAbove;  // the same trials as the row above: a seconds figure and its rate are one span
     };
     const AaCase cases[] = {
-        {"2 ticks, jitter 0.2, 200 runs", {2.0, 0.2}, 200, copyRun, "s", CompareTest::DifferenceOfMeans, 500, false},
-        {"its rate", {2.0, 0.2}, 200, copyRun, "op/s", CompareTest::DifferenceOfMeans, 500, true},
-        {"0.4 ticks, jitter 0.05, 20 runs", {0.4, 0.05}, 20, copyRun, "s", CompareTest::DifferenceOfMeans, 2000, false},
-        {"3.3 ticks, jitter 0.3, 40 runs", {3.3, 0.3}, 40, copyRun, "s", CompareTest::DifferenceOfMeans, 1000, false},
-        {"10.7 ticks, jitter 1, 120 runs", {10.7, 1.0}, 120, copyRun, "s", CompareTest::DifferenceOfMeans, 500, false},
+        {"2 ticks, jitter 0.2, 200 runs", {2.0, 0.2}, 200, integerRun, "s", CompareTest::DifferenceOfMeans, 500, false},
+        {"its rate", {2.0, 0.2}, 200, integerRun, "op/s", CompareTest::DifferenceOfMeans, 500, true},
+        {"0.4 ticks, jitter 0.05, 20 runs", {0.4, 0.05}, 20, integerRun, "s", CompareTest::DifferenceOfMeans, 2000, false},
+        {"3.3 ticks, jitter 0.3, 40 runs", {3.3, 0.3}, 40, integerRun, "s", CompareTest::DifferenceOfMeans, 1000, false},
+        {"10.7 ticks, jitter 1, 120 runs", {10.7, 1.0}, 120, integerRun, "s", CompareTest::DifferenceOfMeans, 500, false},
         {"a pass of 14.6 ticks, jitter 2, as printed, 8 runs", {14.6, 2.0}, 8, passRun, "s", CompareTest::ExactU, 2000, false},
         {"a pass of 26 ticks, jitter 4, as printed, 30 runs", {26.0, 4.0}, 30, passRun, "s", CompareTest::ExactU, 500, false},
         {"a pass of 26 ticks, jitter 4, as printed, 60 runs", {26.0, 4.0}, 60, passRun, "s", CompareTest::NormalU, 500, false},
@@ -317,7 +320,7 @@ TEST(ComparisonTicks, PowerOnKnownShiftsOfTwoTicks)
         // One seed per jitter: both thresholds judge the very same trials.
         const std::uint64_t seed = 1600 + static_cast<std::uint64_t>(std::lround(row.jitter * 10));
         const Span shifted{2.0 * (1 + row.shiftPercent / 100), row.jitter};
-        const Calls calls = callsOf({2.0, row.jitter}, shifted, 200, copyRun, "s", CompareTest::DifferenceOfMeans,
+        const Calls calls = callsOf({2.0, row.jitter}, shifted, 200, integerRun, "s", CompareTest::DifferenceOfMeans,
                                     CompareRule{0.05, row.thresholdPercent, 5}, trials, seed);
         std::printf("power: shift %.0f %%, jitter %.1f tick, threshold %.0f %%: %5.1f %% called slower\n",
                     row.shiftPercent, row.jitter, row.thresholdPercent, 100 * calls.verdicts);

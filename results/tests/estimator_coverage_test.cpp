@@ -260,4 +260,84 @@ TEST(EstimatorCoverage, BoundsOfSpansStartingOnATickHoldTheMeanSpan)
     }
 }
 
+// veskar's tests after its calibration run one after the other from the tick that ends it: the
+// floating-point test, then the three memory tests, each starting where the one before ended. So
+// a memory test starts at a phase the spans before it fix, nearly the same in every run: the mean
+// of its readings misses by up to a tick however many runs there are. Read as n - 1 to n + 1
+// ticks, the bound holds each test's mean span; and the total, which adds the tests before the
+// calibration (from a random phase) to this chain, holds its mean when read as n to n + 1. The
+// lengths are those the clock magnifier measured (33.33, 0.82, 1.75 and 2.52 ms); the jitter of the
+// floating-point test, which sets the phase the memory tests start at, goes from none to one
+// that spreads that phase nearly evenly, where the mean would do again.
+TEST(EstimatorCoverage, TestsAfterATickAreBoundedWhereTheirMeanMisses)
+{
+    struct ChainRow {
+        const char* row;
+        double jitter;   // ticks, normal, of the floating-point test; each memory test's is 0.05
+        int runs;
+        bool meanMisses;  // the mean of the readings covers a memory test in under 90 % of trials
+    };
+    const ChainRow rows[] = {
+        {"no jitter, 60 runs", 0.0, 60, true},
+        {"jitter 0.05 tick, 60 runs", 0.05, 60, true},
+        {"jitter 0.2 tick, 200 runs", 0.2, 200, true},
+        {"jitter 1.5 ticks, 60 runs", 1.5, 60, false},
+    };
+    const double chain[] = {33.33, 0.82, 1.75, 2.52};  // floating point, create, copy, random copy
+    const double before = 135.2;                      // null loop, integer, multiply, from a random phase
+    constexpr int chainTrials = 1000;
+    std::uint64_t seed = 31;
+    for (const ChainRow& row : rows) {
+        std::mt19937_64 random(seed++);
+        std::normal_distribution<double> z;
+        std::uniform_real_distribution<double> phase;
+        int boundCovered[4] = {};
+        int meanCovered[4] = {};
+        int totalCovered = 0;
+        const auto runs = static_cast<std::size_t>(row.runs);
+        std::vector<std::vector<SpanTicks>> spans(4, std::vector<SpanTicks>(runs));
+        std::vector<std::vector<double>> readings(4, std::vector<double>(runs));
+        std::vector<SpanTicks> totals(runs);
+        for (int trial = 0; trial < chainTrials; ++trial) {
+            for (std::size_t run = 0; run < runs; ++run) {
+                // The tests before the calibration: a span from a random phase, read whole.
+                const double start = phase(random);
+                double total = std::floor(start + before + 0.3 * z(random)) - std::floor(start);
+                double at = 1e-3;  // just past the tick the calibration ended on
+                for (int test = 0; test < 4; ++test) {
+                    const double end = at + chain[test] + (test == 0 ? row.jitter : 0.05) * z(random);
+                    const double ticks = std::floor(end) - std::floor(at);
+                    readings[static_cast<std::size_t>(test)][run] = ticks;
+                    spans[static_cast<std::size_t>(test)][run] = SpanTicks{std::max(0.0, ticks - 1), ticks + 1};
+                    total += ticks;
+                    at = end;
+                }
+                totals[run] = SpanTicks{total, total + 1};
+            }
+            for (int test = 1; test < 4; ++test) {
+                const Estimate bound = boundOfTicks(spans[static_cast<std::size_t>(test)]);
+                boundCovered[test] += bound.ciLow <= chain[test] && chain[test] <= bound.ciHigh;
+                const Estimate mean = meanOfTicks(readings[static_cast<std::size_t>(test)]);
+                meanCovered[test] += mean.ciLow <= chain[test] && chain[test] <= mean.ciHigh;
+            }
+            double trueTotal = before;
+            for (double length : chain)
+                trueTotal += length;
+            const Estimate total = boundOfTicks(totals);
+            totalCovered += total.ciLow <= trueTotal && trueTotal <= total.ciHigh;
+        }
+        int worstMean = chainTrials;
+        for (int test = 1; test < 4; ++test) {
+            std::printf("  %-28s %-12s bound covers %5.1f %%  (the mean of the readings: %5.1f %%)\n", row.row,
+                        test == 1 ? "create" : test == 2 ? "copy" : "random copy", 100.0 * boundCovered[test] / chainTrials,
+                        100.0 * meanCovered[test] / chainTrials);
+            EXPECT_GE(boundCovered[test], 0.95 * chainTrials) << row.row << " test " << test;
+            worstMean = std::min(worstMean, meanCovered[test]);
+        }
+        std::printf("  %-28s %-12s bound covers %5.1f %%\n", row.row, "total", 100.0 * totalCovered / chainTrials);
+        EXPECT_GE(totalCovered, 0.95 * chainTrials) << row.row << " total";
+        EXPECT_EQ(worstMean < 0.9 * chainTrials, row.meanMisses) << row.row;
+    }
+}
+
 }  // namespace

@@ -77,7 +77,7 @@ TEST(FigureEstimate, VeskarRowsByTheirTicks)
     for (int run = 0; run < 31; ++run) {
         SystemTimings timings;
         setTestCounts(timings);
-        const double testMs[systemTestCount] = {80.0 + run % 7, 31, 94, 46, 2.0 + run % 2, 4, 7};
+        const double testMs[systemTestCount] = {80.0 + run % 7, 31.0 + run % 2, 94, 46, 2.0 + run % 2, 4, 7};
         for (int test = 0; test < systemTestCount; ++test)
             timings.entries[test].elapsedMs = testMs[test];
         const ParsedText parsed = parsedText(systemReportText(timings, 100, 3460));
@@ -90,17 +90,29 @@ TEST(FigureEstimate, VeskarRowsByTheirTicks)
     EXPECT_NEAR(nullLoop->estimate, 2e8 / 0.083, 2e8 / 0.083 * 0.01);
     EXPECT_LT(nullLoop->ciLow, 2e8 / 0.083);
     EXPECT_GT(nullLoop->ciHigh, 2e8 / 0.083);
-    // 2 and 3 ms in turn: the mean of the ticks, 2.48 ms.
-    const std::optional<Estimate> create = estimateFigure(runs, kindOf(Program::Veskar, "create_arrays", "", "B/s"));
+    // 31 and 32 ms in turn: the mean of the ticks, 31.48 ms.
+    const std::optional<Estimate> integer = estimateFigure(runs, kindOf(Program::Veskar, "integer", "", "op/s"));
+    ASSERT_TRUE(integer);
+    EXPECT_EQ(integer->estimator, Estimator::MeanTicks);
+    EXPECT_NEAR(integer->ticksPerRun, (16 * 31 + 15 * 32) / 31.0, 1e-12);
+    EXPECT_NEAR(integer->estimate, 1e8 / (integer->ticksPerRun / 1000), 1);
+    // The memory tests start a fixed time after the calibration's tick: 2 and 3 ms in turn
+    // bound the mean span only to a tick either side, however many runs.
+    const std::optional<Estimate> create = estimateFigure(runs, kindOf(Program::Veskar, "create_arrays", "", "s"));
     ASSERT_TRUE(create);
-    EXPECT_EQ(create->estimator, Estimator::MeanTicks);
-    EXPECT_NEAR(create->ticksPerRun, (16 * 2 + 15 * 3) / 31.0, 1e-12);
-    EXPECT_NEAR(create->estimate, 2 * 50 * 1048576 / (create->ticksPerRun / 1000), 1);
-    // A constant 7 ms is no median's case, however it reads: all 31 runs the same tick.
+    EXPECT_EQ(create->estimator, Estimator::Bound);
+    EXPECT_LE(create->ciLow, 0.00148);
+    EXPECT_GE(create->ciHigh, 0.00348);
+    // A constant 7 ms: all 31 runs the same tick, a span between 6 and 8 ms.
     const std::optional<Estimate> random = estimateFigure(runs, kindOf(Program::Veskar, "random_copy_array", "", "s"));
     ASSERT_TRUE(random);
-    EXPECT_EQ(random->estimator, Estimator::MeanTicks);
+    EXPECT_EQ(random->estimator, Estimator::Bound);
     EXPECT_DOUBLE_EQ(random->estimate, 0.007);
+    // Each end a little beyond the tick: 31 equal limits still leave the floor of a quantised mean.
+    EXPECT_LE(random->ciLow, 0.006);
+    EXPECT_GT(random->ciLow, 0.0058);
+    EXPECT_GE(random->ciHigh, 0.008);
+    EXPECT_LT(random->ciHigh, 0.0082);
     // The calibration count has no span to estimate.
     EXPECT_FALSE(estimateFigure(runs, kindOf(Program::Veskar, "calibration", "", "count")));
 }

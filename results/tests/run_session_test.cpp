@@ -219,8 +219,9 @@ TEST(RunPrecision, StopsOnceEveryRecoverableFigureIsWithinTheTarget)
         const double halfWidth = (entry["ci_high"].get<double>() - entry["ci_low"].get<double>()) / 2;
         EXPECT_LE(halfWidth / entry["estimate"].get<double>() * 100, 0.5) << entry;
     }
-    EXPECT_EQ(judged, 18) << "every veskar figure but the calibration count and the floating-point test's two, "
-                             "which start on a clock tick";
+    EXPECT_EQ(judged, 7) << "the three tests before the calibration, each in seconds and as a rate, and the "
+                            "elapsed time: the tests after it start at a phase its tick fixes, and the total "
+                            "holds them";
     EXPECT_NE(fake.output.find("precision: every recoverable figure within 0.5 % (95 % interval) after " +
                                std::to_string(rounds) + " rounds, "),
               std::string::npos)
@@ -292,7 +293,7 @@ TEST(RunPrecision, ListsTheFiguresThatDidNotGetThereAndTheBounds)
     ASSERT_NE(note, std::string::npos) << out;
     const std::string text = out.substr(note + 1);
     // 25 rounds of 2 s: the spread of both programs' spans is too wide for 0.5 % in so few.
-    EXPECT_TRUE(std::regex_search(text, std::regex("^precision: [0-9]+ of 32 recoverable figures not within 0\\.5 % "
+    EXPECT_TRUE(std::regex_search(text, std::regex("^precision: [0-9]+ of 21 recoverable figures not within 0\\.5 % "
                                                    "after 25 rounds, 0:50\n")))
         << text;
     EXPECT_NE(text.find("orvane\n  figure              size unit       estimate                 95 % interval  precision\n"),
@@ -311,9 +312,9 @@ TEST(RunPrecision, ListsTheFiguresThatDidNotGetThereAndTheBounds)
     const std::size_t results = text.find("\nresults: ");
     ASSERT_NE(results, std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin() + static_cast<long>(bounds), text.begin() + static_cast<long>(results), '\n'),
-              1 + 2 + 2 + 24 + 2 + 2)
-        << "a blank line, the heading, each build and its columns, the 24 passes and veskar's floating-point "
-           "test in seconds and as a rate";
+              1 + 2 + 2 + 24 + 2 + 2 + 9 + 2)
+        << "a blank line, the heading, each build and its columns, the 24 passes, and veskar's floating-point "
+           "test in seconds and as a rate, its three memory tests in seconds and both rates, and its total";
     expectLinesWithin100Columns(out);
 }
 
@@ -381,7 +382,8 @@ TEST(RunPrecision, EveryStatisticsEntryCarriesItsEstimateAndInterval)
 {
     const EstimateEntryCase cases[] = {
         {"veskar", "null_loop", 0, "s", "mean_ticks", 0.040},
-        {"veskar", "total", 0, "s", "mean_ticks", 0.280},
+        // The total holds the tests that start on the calibration's tick: 280 ms are 280 to 281.
+        {"veskar", "total", 0, "s", "bound", 0.2805},
         {"orvane", "size_total", 512, "s", "mean_ticks", 0.040},
         {"orvane", "total_rate", 0, "KB/s", "mean_ticks", 122880.0 / 0.240},  // 2 MB, credited ten times per size
         {"orvane", "seq_write", 4096, "s", "bound", 0.010},

@@ -154,12 +154,16 @@ TEST(TickRecovery, EveryVeskarRowComesBackInWholeTicks)
                     continue;
                 // The floating-point test starts as its calibration sees the clock tick over:
                 // its reading is the whole ticks it lasted, so it bounds the span to one tick.
+                // The memory tests follow it, each at a phase fixed by the spans before it but
+                // unknown: a reading n leaves the span between n - 1 and n + 1.
                 const bool onTick = test == FloatingPoint;
-                EXPECT_EQ(ticksRecoverable(kind), !onTick) << kind.name << " " << kind.unit;
+                const bool afterTick = test >= CreateArrays;
+                EXPECT_EQ(ticksRecoverable(kind), !onTick && !afterTick) << kind.name << " " << kind.unit;
                 const std::optional<SpanTicks> span = spanTicksOf(run, kind);
                 ASSERT_TRUE(span) << row.row << ": " << kind.name << " " << kind.unit;
-                EXPECT_EQ(span->low, row.testMs[test]) << row.row << ": " << kind.name;
-                EXPECT_EQ(span->high, row.testMs[test] + (onTick ? 1 : 0)) << row.row << ": " << kind.name;
+                const double ms = row.testMs[test];
+                EXPECT_EQ(span->low, afterTick ? std::max(0.0, ms - 1) : ms) << row.row << ": " << kind.name;
+                EXPECT_EQ(span->high, ms + (onTick || afterTick ? 1 : 0)) << row.row << ": " << kind.name;
                 const std::optional<double> work = rateWorkOf(run, kind);
                 // A test of 0 ms prints no rate: its work is the fixed count, which the
                 // floating-point test lacks (a short calibration lowers it).
@@ -176,9 +180,12 @@ TEST(TickRecovery, EveryVeskarRowComesBackInWholeTicks)
                 EXPECT_NEAR(*work, expected, row.testMs[test] < 1000 ? 0.0 : 1e-7 * expected)
                     << row.row << ": " << kind.name << " " << kind.unit;
             }
+        // The total adds the readings, those from the floating-point test on being the whole
+        // ticks from a tick: up to one short.
         const std::optional<SpanTicks> total = spanTicksOf(run, kindOf(Program::Veskar, "total", "", "op/s"));
         ASSERT_TRUE(total) << row.row;
         EXPECT_EQ(total->low, totalMs) << row.row;
+        EXPECT_EQ(total->high, totalMs + 1) << row.row;
         const std::optional<SpanTicks> elapsed = spanTicksOf(run, kindOf(Program::Veskar, "elapsed", "", "s"));
         ASSERT_TRUE(elapsed) << row.row;
         EXPECT_EQ(elapsed->low, 3360.0) << row.row;
