@@ -108,12 +108,12 @@ std::string tooltipOf(const std::string& what, int recordSize, const RateEstimat
     const std::string where = what + " at " + std::to_string(recordSize) + " bytes: ";
     if (rate.atLeast)
         return where + "at least " + readableRate(rate.low) + " MB/s, below what the report prints (" +
-               estimatorWords(rate) + ")";
+               estimatorWords(rate, "the report prints this span in hundredths of a second") + ")";
     std::string text = where + readableRate(rate.estimate) + " MB/s";
     if (rate.hasInterval())
         text += std::string(rate.estimator == Estimator::Bound ? ", within " : ", 95 % interval ") +
                 readableRate(rate.low) + " to " + readableRate(rate.high);
-    return text + " (" + estimatorWords(rate) + ")";
+    return text + " (" + estimatorWords(rate, "the report prints this span in hundredths of a second") + ")";
 }
 
 // One series in one plot: its line through the estimates (broken where only a least rate is

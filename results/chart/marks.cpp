@@ -76,7 +76,7 @@ std::string readableRate(double value)
     return text;
 }
 
-std::string estimatorWords(const RateEstimate& rate)
+std::string estimatorWords(const RateEstimate& rate, const std::string& why)
 {
     const std::string runs = std::to_string(rate.runs) + (rate.runs == 1 ? " run" : " runs");
     std::string words = std::string(estimatorName(rate.estimator)) + ": ";
@@ -88,8 +88,7 @@ std::string estimatorWords(const RateEstimate& rate)
         words += "the mean of " + runs + "' whole clock ticks, its interval one that holds for whole ticks";
         break;
     case Estimator::Bound:
-        words += "the report prints this span in hundredths of a second, so over " + runs +
-                 " only limits are known, no figure";
+        words += why + ", so over " + runs + " only limits are known, no figure";
         break;
     }
     if (!rate.hasInterval())

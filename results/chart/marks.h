@@ -24,7 +24,8 @@ void marker(Svg& svg, int series, double x, double y, const std::string& attribu
 std::string readableRate(double value);
 // What made an estimate, for its tooltip: the estimator's name as the results document has it
 // and what it means, with the number of runs; a single run says it has no interval.
-std::string estimatorWords(const RateEstimate& rate);
+// why: for a bound, why the runs give only limits (as a clause: "the report prints ...").
+std::string estimatorWords(const RateEstimate& rate, const std::string& why);
 
 // The attributes every drawn estimate carries, so that a test or a script reads back exactly what
 // was drawn: data-value, data-low, data-high, data-estimator and data-runs.

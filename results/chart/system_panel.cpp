@@ -23,15 +23,20 @@ void drawRateAxis(Svg& svg, const LogScale& rates, const Box& plot, double title
     svg.line(plot.left, plot.bottom, plot.right, plot.bottom, axisLine);
 }
 
+// Why a veskar row has only limits: its calibration ends just after a clock tick.
+const std::string boundReason =
+    "the test starts on, or a fixed time after, the clock tick that ends the calibration, so its readings only "
+    "bound it";
+
 std::string tooltipOf(const std::string& row, const RateEstimate& rate)
 {
     if (rate.atLeast)
         return row + ": at least " + readableRate(rate.low) + " op/s, every run under one clock tick (" +
-               estimatorWords(rate) + ")";
+               estimatorWords(rate, boundReason) + ")";
     std::string text = row + ": " + readableRate(rate.estimate) + " op/s";
     if (rate.hasInterval())
         text += ", 95 % interval " + readableRate(rate.low) + " to " + readableRate(rate.high);
-    return text + " (" + estimatorWords(rate) + ")";
+    return text + " (" + estimatorWords(rate, boundReason) + ")";
 }
 
 // The bar to the estimate and its interval across it; a rate known only from below is a pale
@@ -47,10 +52,13 @@ void drawBar(Svg& svg, const LogScale& rates, const Box& plot, double y, double 
         return;
     }
     const double end = rates.at(rate.estimate);
-    svg.add("<g class=\"estimate\"><title>" + xmlText(tooltip) + "</title>");
+    // A bound's bar is pale, outlined, and ends at the middle of its limits: no figure is claimed.
+    const bool bound = rate.estimator == Estimator::Bound;
+    svg.add(std::string("<g class=\"") + (bound ? "bound" : "estimate") + "\"><title>" + xmlText(tooltip) + "</title>");
     svg.add("<rect class=\"bar\" x=\"" + coordinate(plot.left) + "\" y=\"" + coordinate(y + 0.5) + "\" width=\"" +
             coordinate(end - plot.left) + "\" height=\"" + coordinate(std::max(1.0, height - 1)) + "\" fill=\"" +
-            colourOf(input) + "\" data-panel=\"" + std::string(programName(Program::Veskar)) + "\" data-row=\"" +
+            colourOf(input) + (bound ? std::string("\" fill-opacity=\"0.3\" stroke=\"") + colourOf(input) : std::string()) +
+            "\" data-panel=\"" + std::string(programName(Program::Veskar)) + "\" data-row=\"" +
             std::to_string(row) + "\" data-series=\"" + std::to_string(input) + "\" " + estimateAttributes(rate) + "/>");
     // An interval needs a bar tall enough to be seen across.
     if (rate.hasInterval() && rate.high > rate.low && height >= 4)
@@ -65,6 +73,7 @@ void drawSystemPanel(Svg& svg, const std::vector<SystemSeries>& inputs, const Bo
 {
     AxisRange range;
     bool singleRun = false;
+    bool anyBound = false;
     for (const SystemSeries& series : inputs)
         for (const auto& rate : series.rates)
             if (rate) {
@@ -75,11 +84,13 @@ void drawSystemPanel(Svg& svg, const std::vector<SystemSeries>& inputs, const Bo
                 if (rate->hasInterval())
                     range.include(rate->high);
                 singleRun = singleRun || !rate->hasInterval();
+                anyBound = anyBound || rate->estimator == Estimator::Bound;
             }
     svg.label(panel.left, panel.top + 2, std::string(programName(Program::Veskar)) + ": rate of each test",
               "font-size=\"13\" font-weight=\"bold\"");
     svg.label(panel.left, panel.top + 16,
-              singleRun ? "estimates; one run: no interval" : "estimates with 95 % intervals over the runs",
+              std::string(singleRun ? "estimates; one run: no interval" : "estimates with 95 % intervals over the runs") +
+                  (anyBound ? "; pale: limits only" : ""),
               "font-size=\"10\" font-style=\"italic\" fill=\"#444\"");
 
     constexpr double rowLabelWidth = 104;

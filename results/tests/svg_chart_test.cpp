@@ -385,6 +385,30 @@ TEST(SvgChart, EveryBarCarriesItsRateAndLongerBarsAreFaster)
     EXPECT_TRUE(marksOf(*document.root, "orvane").empty()) << "no disk panel without orvane inputs";
 }
 
+// A veskar row the runs only bound (a test after the calibration's tick) is drawn pale and
+// outlined, unlike an estimate, and the panel says what pale means; rows with an estimate stay solid.
+TEST(SvgChart, BoundsAreDrawnPaleAndSaidToBeLimits)
+{
+    ChartData data = chartOf(1, false, true);
+    const XmlDocument solid = parsed(data);
+    data.system[0].rates[5] = estimateOf(systemRate(0, 5), Estimator::Bound);
+    const XmlDocument withBound = parsed(data);
+    for (const XmlDocument* document : {&solid, &withBound}) {
+        const bool bounded = document == &withBound;
+        int pale = 0;
+        for (const XmlElement* bar : marksOf(*document->root, "veskar")) {
+            const bool isPale = bar->attribute("fill-opacity") == "0.3";
+            pale += isPale;
+            EXPECT_EQ(isPale, bar->attribute("data-estimator") == "bound") << bar->attribute("data-row");
+        }
+        EXPECT_EQ(pale, bounded ? 1 : 0);
+        bool said = false;
+        for (const XmlElement* element : allElements(*document->root))
+            said = said || element->text.find("pale: limits only") != std::string::npos;
+        EXPECT_EQ(said, bounded);
+    }
+}
+
 TEST(SvgChart, RegimesAreShownBesideWhatTheyDescribe)
 {
     ChartData data = chartOf(2, true, true);
