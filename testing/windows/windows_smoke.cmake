@@ -157,6 +157,18 @@ if(NOT (status EQUAL 1))
   fail("a digit as the drive: exit status ${status} instead of 1")
 endif()
 
+# A second name of another file at the scratch name: cutting it would empty that file too.
+file(WRITE ${WORK}/precious "results of last year")
+file(REMOVE "${WORK}/drive/ORVANE.$$$")
+file(CREATE_LINK ${WORK}/precious "${WORK}/drive/ORVANE.$$$")
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${letter} 1 0 RESULT_VARIABLE status OUTPUT_VARIABLE output)
+file(READ ${WORK}/precious kept)
+string(FIND "${output}" "\nERROR OPENING TEST FILE...\n" refused)
+if(NOT (status EQUAL 1 AND refused GREATER 0 AND kept STREQUAL "results of last year" AND EXISTS "${WORK}/drive/ORVANE.$$$"))
+  fail("a hard link at the scratch name: exit status ${status}, the file now \"${kept}\"\n${output}")
+endif()
+file(REMOVE "${WORK}/drive/ORVANE.$$$" ${WORK}/precious)
+
 # A second run on the same drive, started once the first has its scratch file: it is refused
 # and touches nothing, and the first completes. The two commands run side by side as a pipeline,
 # the first one's output going to a file of its own.
