@@ -1,8 +1,9 @@
 // The transfer audit: each built orvane runs a 1 MB test under strace, and the trace must show,
 // for all 24 passes, exactly recordCount transfers of recordSize bytes at the right offsets, one
 // system call each and nothing else between a pass's first and last transfer; the scratch file
-// closed and deleted after each step; no sync of any kind; each console message one write; and
-// in log mode the log file opened only after the last pass.
+// cut to nothing once opened and checked, closed and deleted after each step; no sync of any
+// kind; each console message one write; and in log mode the log file opened only after the last
+// pass.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -154,17 +155,33 @@ const std::set<std::string> syncCalls = {"fsync", "fdatasync", "sync", "syncfs",
         if (open == calls.size())
             return ::testing::AssertionFailure() << where << ": the scratch file is never opened";
         const TracedCall& opened = calls[open];
-        for (const char* flag : {"O_RDWR", "O_CREAT", "O_TRUNC", "O_NOFOLLOW"})
+        // Opened without waiting (a FIFO at the name must not hold the run) and without cutting;
+        // the cut comes once the file is known to be a plain one of one name, before any pass.
+        for (const char* flag : {"O_RDWR", "O_CREAT", "O_NOFOLLOW", "O_NONBLOCK"})
             if (opened.arguments[2].find(flag) == std::string::npos)
                 return ::testing::AssertionFailure() << where << ": opened without " << flag << ": " << opened.line;
+        if (opened.arguments[2].find("O_TRUNC") != std::string::npos)
+            return ::testing::AssertionFailure() << where << ": the open cuts the file before it is checked: " << opened.line;
         const std::string fd = opened.result;
         if (fd.empty() || fd[0] == '-')
             return ::testing::AssertionFailure() << where << ": the open failed: " << opened.line;
+        std::size_t cut = open + 1;
+        while (cut < calls.size() && !(calls[cut].name == "ftruncate" && !calls[cut].arguments.empty() &&
+                                       calls[cut].arguments[0] == fd)) {
+            const std::string& name = calls[cut].name;
+            if (!calls[cut].arguments.empty() && calls[cut].arguments[0] == fd && name != "fstat" && name != "newfstatat" &&
+                name != "fcntl")
+                return ::testing::AssertionFailure() << where << ": a call on the file before it is cut: " << calls[cut].line;
+            ++cut;
+        }
+        if (cut == calls.size() || calls[cut].arguments.size() != 2 || calls[cut].arguments[1] != "0" ||
+            calls[cut].result != "0")
+            return ::testing::AssertionFailure() << where << ": the scratch file is not cut to nothing after its open";
 
         const std::vector<long long> offsets = recordOffsets(generator, recordSize, recordCount);
         generator.state = 1994;  // the random write reseeds after this step's order was drawn
         const auto passes = expectedPasses(fd, recordSize, recordCount, offsets);
-        cursor = open + 1;
+        cursor = cut + 1;
         for (int pass = 0; pass < 4; ++pass) {
             std::size_t first = cursor;
             while (first < calls.size() && (calls[first].arguments.empty() || calls[first].arguments[0] != fd))
