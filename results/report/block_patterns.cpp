@@ -162,6 +162,8 @@ BlockTemplate makeSystemTemplate()
     block.figures[static_cast<std::size_t>(totalSeconds)].startPhase = ClockPhase::RoundedDown;
     const int totalRate = addFigure(block, "total", "", "op/s", FigureGroup::SystemWhole, "total");
     const int elapsed = addFigure(block, "elapsed", "", "s", FigureGroup::SystemWhole);
+    // The run starts at a random phase but ends a fixed time after the calibration's tick.
+    block.figures[static_cast<std::size_t>(elapsed)].startPhase = ClockPhase::Unknown;
 
     addFormat(block, elapsedFormat, "the 'Total elapsed time including overhead' heading", {figureField(elapsed)});
     addFormat(block, tableHeadingLine, "the 'seconds   operations/second' heading");

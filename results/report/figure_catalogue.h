@@ -38,9 +38,10 @@ enum class ClockPhase {
     // rounded down, which bounds it to [n, n + 1) but, unlike a random phase, does not average
     // out over runs. veskar's total holds such a span, so it too is short by up to a tick.
     RoundedDown,
-    // A fixed time after a tick, since the span follows one that started on a tick: veskar's
-    // memory tests. The phase is the same in nearly every run and unknown, so a reading n only
-    // bounds the span to (n - 1, n + 1), and the mean of the readings can miss by up to a tick.
+    // A fixed time after a tick, since the span follows one that started on a tick (veskar's
+    // memory tests), or with an end so (veskar's elapsed time, which ends a fixed time after its
+    // calibration's tick). The phase is the same in nearly every run and unknown, so a reading n
+    // only bounds the span to (n - 1, n + 1), and the mean of the readings can miss the mean span.
     Unknown,
 };
 

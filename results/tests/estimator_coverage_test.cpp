@@ -264,8 +264,9 @@ TEST(EstimatorCoverage, BoundsOfSpansStartingOnATickHoldTheMeanSpan)
 // floating-point test, then the three memory tests, each starting where the one before ended. So
 // a memory test starts at a phase the spans before it fix, nearly the same in every run: the mean
 // of its readings misses by up to a tick however many runs there are. Read as n - 1 to n + 1
-// ticks, the bound holds each test's mean span; and the total, which adds the tests before the
-// calibration (from a random phase) to this chain, holds its mean when read as n to n + 1. The
+// ticks, the bound holds each test's mean span; the total, which adds the tests before the
+// calibration (from a random phase) to this chain, holds its mean when read as n to n + 1; and so
+// does the elapsed time, which ends a fixed time after the chain, read as n - 1 to n + 1. The
 // lengths are those the clock magnifier measured (33.33, 0.82, 1.75 and 2.52 ms); the jitter of the
 // floating-point test, which sets the phase the memory tests start at, goes from none to one
 // that spreads that phase nearly evenly, where the mean would do again.
@@ -285,6 +286,8 @@ TEST(EstimatorCoverage, TestsAfterATickAreBoundedWhereTheirMeanMisses)
     };
     const double chain[] = {33.33, 0.82, 1.75, 2.52};  // floating point, create, copy, random copy
     const double before = 135.2;                      // null loop, integer, multiply, from a random phase
+    const double afterLast = 0.4;                     // the report's lines, before the run's last reading
+    const double runBefore = 3135;                    // the run's start to the calibration's tick, whole ticks
     constexpr int chainTrials = 1000;
     std::uint64_t seed = 31;
     for (const ChainRow& row : rows) {
@@ -294,10 +297,12 @@ TEST(EstimatorCoverage, TestsAfterATickAreBoundedWhereTheirMeanMisses)
         int boundCovered[4] = {};
         int meanCovered[4] = {};
         int totalCovered = 0;
+        int elapsedCovered = 0;
         const auto runs = static_cast<std::size_t>(row.runs);
         std::vector<std::vector<SpanTicks>> spans(4, std::vector<SpanTicks>(runs));
         std::vector<std::vector<double>> readings(4, std::vector<double>(runs));
         std::vector<SpanTicks> totals(runs);
+        std::vector<SpanTicks> elapsed(runs);
         for (int trial = 0; trial < chainTrials; ++trial) {
             for (std::size_t run = 0; run < runs; ++run) {
                 // The tests before the calibration: a span from a random phase, read whole.
@@ -313,6 +318,11 @@ TEST(EstimatorCoverage, TestsAfterATickAreBoundedWhereTheirMeanMisses)
                     at = end;
                 }
                 totals[run] = SpanTicks{total, total + 1};
+                // The whole run, from a random phase some 3135 ticks before the calibration's
+                // tick to a fixed time after the last test.
+                const double runStart = -(runBefore + phase(random));
+                const double ticks = std::floor(at + afterLast) - std::floor(runStart);
+                elapsed[run] = SpanTicks{std::max(0.0, ticks - 1), ticks + 1};
             }
             for (int test = 1; test < 4; ++test) {
                 const Estimate bound = boundOfTicks(spans[static_cast<std::size_t>(test)]);
@@ -325,6 +335,9 @@ TEST(EstimatorCoverage, TestsAfterATickAreBoundedWhereTheirMeanMisses)
                 trueTotal += length;
             const Estimate total = boundOfTicks(totals);
             totalCovered += total.ciLow <= trueTotal && trueTotal <= total.ciHigh;
+            const double trueElapsed = runBefore + 0.5 + 1e-3 + (trueTotal - before) + afterLast;
+            const Estimate whole = boundOfTicks(elapsed);
+            elapsedCovered += whole.ciLow <= trueElapsed && trueElapsed <= whole.ciHigh;
         }
         int worstMean = chainTrials;
         for (int test = 1; test < 4; ++test) {
@@ -336,6 +349,8 @@ TEST(EstimatorCoverage, TestsAfterATickAreBoundedWhereTheirMeanMisses)
         }
         std::printf("  %-28s %-12s bound covers %5.1f %%\n", row.row, "total", 100.0 * totalCovered / chainTrials);
         EXPECT_GE(totalCovered, 0.95 * chainTrials) << row.row << " total";
+        std::printf("  %-28s %-12s bound covers %5.1f %%\n", row.row, "elapsed", 100.0 * elapsedCovered / chainTrials);
+        EXPECT_GE(elapsedCovered, 0.95 * chainTrials) << row.row << " elapsed";
         EXPECT_EQ(worstMean < 0.9 * chainTrials, row.meanMisses) << row.row;
     }
 }

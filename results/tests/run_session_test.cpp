@@ -219,9 +219,9 @@ TEST(RunPrecision, StopsOnceEveryRecoverableFigureIsWithinTheTarget)
         const double halfWidth = (entry["ci_high"].get<double>() - entry["ci_low"].get<double>()) / 2;
         EXPECT_LE(halfWidth / entry["estimate"].get<double>() * 100, 0.5) << entry;
     }
-    EXPECT_EQ(judged, 7) << "the three tests before the calibration, each in seconds and as a rate, and the "
-                            "elapsed time: the tests after it start at a phase its tick fixes, and the total "
-                            "holds them";
+    EXPECT_EQ(judged, 6) << "the three tests before the calibration, each in seconds and as a rate: the tests "
+                            "after it start at a phase its tick fixes, the total holds them and the elapsed "
+                            "time ends so";
     EXPECT_NE(fake.output.find("precision: every recoverable figure within 0.5 % (95 % interval) after " +
                                std::to_string(rounds) + " rounds, "),
               std::string::npos)
@@ -293,7 +293,7 @@ TEST(RunPrecision, ListsTheFiguresThatDidNotGetThereAndTheBounds)
     ASSERT_NE(note, std::string::npos) << out;
     const std::string text = out.substr(note + 1);
     // 25 rounds of 2 s: the spread of both programs' spans is too wide for 0.5 % in so few.
-    EXPECT_TRUE(std::regex_search(text, std::regex("^precision: [0-9]+ of 21 recoverable figures not within 0\\.5 % "
+    EXPECT_TRUE(std::regex_search(text, std::regex("^precision: [0-9]+ of 20 recoverable figures not within 0\\.5 % "
                                                    "after 25 rounds, 0:50\n")))
         << text;
     EXPECT_NE(text.find("orvane\n  figure              size unit       estimate                 95 % interval  precision\n"),
@@ -312,9 +312,10 @@ TEST(RunPrecision, ListsTheFiguresThatDidNotGetThereAndTheBounds)
     const std::size_t results = text.find("\nresults: ");
     ASSERT_NE(results, std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin() + static_cast<long>(bounds), text.begin() + static_cast<long>(results), '\n'),
-              1 + 2 + 2 + 24 + 2 + 2 + 9 + 2)
+              1 + 2 + 2 + 24 + 2 + 2 + 9 + 2 + 1)
         << "a blank line, the heading, each build and its columns, the 24 passes, and veskar's floating-point "
-           "test in seconds and as a rate, its three memory tests in seconds and both rates, and its total";
+           "test in seconds and as a rate, its three memory tests in seconds and both rates, its total and "
+           "its elapsed time";
     expectLinesWithin100Columns(out);
 }
 

@@ -188,7 +188,9 @@ TEST(TickRecovery, EveryVeskarRowComesBackInWholeTicks)
         EXPECT_EQ(total->high, totalMs + 1) << row.row;
         const std::optional<SpanTicks> elapsed = spanTicksOf(run, kindOf(Program::Veskar, "elapsed", "", "s"));
         ASSERT_TRUE(elapsed) << row.row;
-        EXPECT_EQ(elapsed->low, 3360.0) << row.row;
+        // It ends a fixed time after the calibration's tick: a tick either side.
+        EXPECT_EQ(elapsed->low, 3359.0) << row.row;
+        EXPECT_EQ(elapsed->high, 3361.0) << row.row;
     }
 }
 
