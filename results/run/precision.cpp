@@ -65,7 +65,9 @@ std::string figureRow(const FigureEstimate& entry)
     if (!entry.value)
         return row(kind.name, kind.recordSize, kind.unit, "n/a", "", "none");
     const Estimate& value = *entry.value;
-    const std::string interval = valueText(value.ciLow) + ".." + valueText(value.ciHigh);
+    // A span whose limits reach 0 s has a rate without an upper end.
+    const std::string interval = std::isinf(value.ciHigh) ? "at least " + valueText(value.ciLow)
+                                                          : valueText(value.ciLow) + ".." + valueText(value.ciHigh);
     if (value.estimator == Estimator::Bound)
         return row(kind.name, kind.recordSize, kind.unit, "", interval, "");
     return row(kind.name, kind.recordSize, kind.unit, valueText(value.estimate), interval,
@@ -194,9 +196,19 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
     const std::string bounds =
         tables(estimates, builds, row("figure", "size", "unit", "", "mean within", ""),
                [](const FigureEstimate& entry) { return entry.value && entry.value->estimator == Estimator::Bound; });
-    if (!bounds.empty())
-        text += "\nbounds, not estimates: a single pass prints only hundredths of a second, so its mean is\n"
-                "known only to lie within limits\n" +
-                bounds;
+    if (!bounds.empty()) {
+        bool disk = false;
+        bool system = false;
+        for (const FigureEstimate& entry : estimates)
+            if (entry.value && entry.value->estimator == Estimator::Bound)
+                (entry.kind->program == Program::Orvane ? disk : system) = true;
+        text += "\nbounds, not estimates: their means are known only to lie within limits, as\n";
+        if (disk)
+            text += "  orvane's single passes print only hundredths of a second\n";
+        if (system)
+            text += "  veskar's tests from the floating-point one on start at a phase its calibration's tick\n"
+                    "  fixes, and its total and elapsed time hold them\n";
+        text += bounds;
+    }
     return text;
 }

@@ -312,10 +312,14 @@ TEST(RunPrecision, ListsTheFiguresThatDidNotGetThereAndTheBounds)
     const std::size_t results = text.find("\nresults: ");
     ASSERT_NE(results, std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin() + static_cast<long>(bounds), text.begin() + static_cast<long>(results), '\n'),
-              1 + 2 + 2 + 24 + 2 + 2 + 9 + 2 + 1)
-        << "a blank line, the heading, each build and its columns, the 24 passes, and veskar's floating-point "
-           "test in seconds and as a rate, its three memory tests in seconds and both rates, its total and "
-           "its elapsed time";
+              1 + 4 + 2 + 24 + 2 + 2 + 9 + 2 + 1)
+        << "a blank line, the heading and its reasons, each build and its columns, the 24 passes, and "
+           "veskar's floating-point test in seconds and as a rate, its three memory tests in seconds and "
+           "both rates, its total and its elapsed time";
+    EXPECT_NE(text.find("\n  orvane's single passes print only hundredths of a second\n  veskar's tests from the "
+                        "floating-point one on start at a phase"),
+              std::string::npos)
+        << text;
     expectLinesWithin100Columns(out);
 }
 
@@ -417,6 +421,26 @@ TEST(RunPrecision, EveryStatisticsEntryCarriesItsEstimateAndInterval)
         EXPECT_GE(entry["ci_high"].get<double>(), entry["estimate"].get<double>());
         EXPECT_GT(entry["ticks_per_run"].get<double>(), 0.0);
     }
+}
+
+// A bound whose span may be 0 s is a rate without an upper end: the note says "at least", never
+// an infinite number, and says why veskar's rows are bounds.
+TEST(RunPrecision, ARateWithoutAnUpperEndIsAtLeastItsLowEnd)
+{
+    const FigureKind* copy = findFigureKind(Program::Veskar, "copy_array", "", "op/s");
+    ASSERT_NE(copy, nullptr);
+    Estimate bound;
+    bound.estimator = Estimator::Bound;
+    bound.estimate = 2e8;
+    bound.ciLow = 1.1e8;
+    bound.ciHigh = INFINITY;
+    const std::vector<FigureEstimate> estimates{{"veskar", copy, false, bound, INFINITY}};
+    const std::string note =
+        precisionNote(estimates, {{"veskar", "veskar", "/bin/veskar"}}, PrecisionTarget{2.0, 600.0, 10000}, 25, 80);
+    EXPECT_TRUE(std::regex_search(note, std::regex("\n  copy_array +op/s +at least 110000000\n"))) << note;
+    EXPECT_EQ(note.find("inf"), std::string::npos) << note;
+    EXPECT_NE(note.find("veskar's tests from the floating-point one on start at a phase"), std::string::npos) << note;
+    EXPECT_EQ(note.find("orvane's single passes"), std::string::npos) << note;
 }
 
 TEST(RunPrecision, AnIntervalWithoutAnUpperEndIsNull)
