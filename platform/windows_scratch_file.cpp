@@ -45,12 +45,12 @@ bool openScratchFile(const char* logicalName, ScratchFile& file)
     if (!mapDriveName(logicalName, path, sizeof path))
         return false;
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, never its target; a link found there is
-    // refused before anything is truncated, and so is a file with another name (a hard link),
-    // whose content the cut would take from that name too. Nothing is shared, so while a run has the file open
-    // another one cannot open it (and is told the drive is in use); DELETE lets the control
-    // handler mark it for deletion while a transfer may still be using the handle. The lock is
-    // held from before the file can come into being until the live record names it: a control
-    // handler that came in between would find nothing to delete and leave the new file behind.
+    // refused before anything is truncated, and so is a file with another name (a hard link), whose
+    // content the cut would take from that name too. Nothing is shared, so while a run has the file
+    // open another one cannot open it (and is told the drive is in use); DELETE lets the control
+    // handler mark it for deletion while a transfer may still be using the handle. The lock is held
+    // from before the file can come into being until the live record names it: a control handler
+    // that came in between would find nothing to delete and leave the new file behind.
     AcquireSRWLockExclusive(&liveLock);
     const HANDLE opened = CreateFileA(path, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);

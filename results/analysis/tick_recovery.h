@@ -5,7 +5,8 @@
 //           a single pass: only as printed, in hundredths of a second, so only limits;
 //   veskar  every row prints whole milliseconds, but only the rows before the calibration start
 //           at a random phase of the clock: the floating-point and memory tests, and so the
-//           total, only bound their spans (ClockPhase in figure_catalogue.h).
+//           total, only bound their spans, as does the elapsed time, which ends after them
+//           (ClockPhase in figure_catalogue.h).
 // A rate measures the span of the seconds figure it is computed from.
 #pragma once
 

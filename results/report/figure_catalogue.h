@@ -57,8 +57,8 @@ struct FigureKind {
     FigureGroup group = FigureGroup::DiskPass;
     ClockPhase startPhase = ClockPhase::Random;
     // A rate's work where the program fixes it whatever the run measured (veskar's tests but
-    // floating point): a run that shows the span at 0 ms, and so prints no rate, still tells
-    // that the rate is at least this work per tick. 0 where only the report can tell.
+    // floating point): a run that shows the span at 0 ms, and so prints no rate, still gives a
+    // rate from the span's limits. 0 where only the report can tell.
     double fixedWork = 0.0;
 };
 
