@@ -8,10 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/binary_streams.h"
 #include "results/chart/series.h"
-#include "results/formats/json.h"
-#include "results/report/text_reader.h"
 
 namespace {
 
@@ -47,59 +44,6 @@ void takeExtra(ChartInput& input, const std::string& key, const nlohmann::ordere
     }
 }
 
-bool startsAsJson(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    return first != std::string::npos && text[first] == '{';
-}
-
-InputOutcome readDocument(const std::string& path, const std::string& text, ChartInput& input, std::FILE* diagnostics)
-{
-    InputOutcome outcome;
-    const DocumentOutcome json = ::readDocument(
-        text, nullptr, [&](const Report& run) { keepRun(input, run); },
-        [&](long long index, const std::string& what) {
-            std::fprintf(diagnostics, "%s: run %lld: %s\n", path.c_str(), index, what.c_str());
-        });
-    if (!json.isDocument) {
-        std::fprintf(diagnostics, "%s:1: %s\n", path.c_str(), json.problem.c_str());
-        return outcome;
-    }
-    readRunExtras(text, input);
-    outcome.readable = true;
-    outcome.blocks = json.runs - json.failed;
-    outcome.damaged = json.damaged;
-    return outcome;
-}
-
-// Line by line as the reader of files does it: a line longer than the reader keeps is no line
-// of any block.
-InputOutcome readReports(const std::string& path, const std::string& text, ChartInput& input, std::FILE* diagnostics)
-{
-    ReportParser parser;
-    startParsing(parser, path, ReportSinks{[&](const Report& run) { keepRun(input, run); },
-                                           [&](long long line, const std::string& what) {
-                                               std::fprintf(diagnostics, "%s:%lld: %s\n", path.c_str(), line,
-                                                            what.c_str());
-                                           }});
-    long long number = 0;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::size_t length = end - start;
-        parseLine(parser, std::string_view(text).substr(start, std::min(length, maxLineLength)), ++number,
-                  length > maxLineLength);
-        start = end + 1;
-    }
-    finishParsing(parser, number);
-    InputOutcome outcome;
-    outcome.readable = true;
-    outcome.blocks = parser.blockCount;
-    outcome.damaged = parser.damagedCount;
-    return outcome;
-}
-
 }  // namespace
 
 InputOutcome readChartInput(const std::string& path, ChartInput& input, std::FILE* diagnostics)
@@ -110,23 +54,26 @@ InputOutcome readChartInput(const std::string& path, ChartInput& input, std::FIL
         [&input](const std::string& key, const JsonValue& value) { takeExtra(input, key, value); });
 }
 
-InputOutcome readChartText(const std::string& path, const std::string& text, ChartInput& input, std::FILE* diagnostics)
+InputOutcome readChartStream(const std::string& name, std::FILE* file, ChartInput& input, std::FILE* diagnostics)
 {
-    input.path = path;
-    return startsAsJson(text) ? readDocument(path, text, input, diagnostics)
-                              : readReports(path, text, input, diagnostics);
+    input.path = name;
+    return readInputStream(
+        name, file, [&input](const Report& run) { keepRun(input, run); }, diagnostics,
+        [&input](const std::string& key, const JsonValue& value) { takeExtra(input, key, value); });
 }
 
-void readRunExtras(const std::string& text, ChartInput& input)
+InputOutcome readChartText(const std::string& path, const std::string& text, ChartInput& input, std::FILE* diagnostics)
 {
-    // The runs are skipped while parsing: the extras are a handful of values beside them.
-    const nlohmann::ordered_json::parser_callback_t skipRuns = [](int depth, nlohmann::ordered_json::parse_event_t event,
-                                                                  nlohmann::ordered_json& parsed) {
-        return !(depth == 1 && event == nlohmann::ordered_json::parse_event_t::key && parsed == "runs");
-    };
-    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(text, skipRuns, false);
-    if (!document.is_object())
-        return;
-    for (const auto& [key, value] : document.items())
-        takeExtra(input, key, value);
+    // Through a temporary file, so the text is read by the very reader every input goes through.
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) {
+        std::fprintf(diagnostics, "benchlog: %s: cannot hold the text: %s\n", path.c_str(), std::strerror(errno));
+        if (file != nullptr)
+            std::fclose(file);
+        return {};
+    }
+    std::rewind(file);
+    const InputOutcome outcome = readChartStream(path, file, input, diagnostics);
+    std::fclose(file);
+    return outcome;
 }

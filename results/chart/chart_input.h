@@ -25,9 +25,11 @@ struct ChartInput {
 // diagnostics, into input.
 InputOutcome readChartInput(const std::string& path, ChartInput& input, std::FILE* diagnostics = stderr);
 
-// The same for an input already held as text, e.g. by the fuzz target.
+// The same for an input already open, read to its end and left open; name is what the
+// diagnostics call it.
+InputOutcome readChartStream(const std::string& name, std::FILE* file, ChartInput& input,
+                             std::FILE* diagnostics = stderr);
+
+// The same for an input already held as text, e.g. by a test: read by the same reader.
 InputOutcome readChartText(const std::string& path, const std::string& text, ChartInput& input,
                            std::FILE* diagnostics = stderr);
-
-// Reads the extras of a run's results file from its text; leaves them empty for anything else.
-void readRunExtras(const std::string& text, ChartInput& input);

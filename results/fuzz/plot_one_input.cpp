@@ -11,7 +11,11 @@ std::string chartOfBytes(std::string_view bytes)
 {
     static std::FILE* const discard = std::fopen("/dev/null", "w");
     ChartInput input;
-    const InputOutcome outcome = readChartText("fuzz", std::string(bytes), input, discard);
+    // A stream over the bytes themselves: read as plot reads a file, with no file to make.
+    std::FILE* file = bytes.empty() ? nullptr : fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    const InputOutcome outcome = file != nullptr ? readChartStream("fuzz", file, input, discard) : InputOutcome{};
+    if (file != nullptr)
+        std::fclose(file);
     if (!outcome.readable || outcome.blocks == 0)
         return "";
     const std::vector<ChartInput> inputs{input};

@@ -168,8 +168,23 @@ InputOutcome readTextInput(const std::string& path, TextBuffer& buffer, std::FIL
     return outcome;
 }
 
-// The whole input, or (untilFirstBlock) only as far as its first block: a chunk of text past the
-// first heading, a document up to its first run that did not fail.
+// The whole of an open input, or (untilFirstBlock) only as far as its first block: a chunk of text
+// past the first heading, a document up to its first run that did not fail.
+InputOutcome readOpenInput(const std::string& path, std::FILE* file, const std::function<void(const Report&)>& takeRun,
+                           std::FILE* diagnostics, bool untilFirstBlock, const MemberSink& takeMember)
+{
+    TextBuffer buffer;
+    InputOutcome outcome =
+        startsAsDocument(buffer, file)
+            ? readDocumentInput(path, buffer, file, takeRun, diagnostics, untilFirstBlock, takeMember)
+            : readTextInput(path, buffer, file, takeRun, diagnostics, untilFirstBlock);
+    if (std::ferror(file) != 0) {
+        say(diagnostics, "benchlog: " + path + ": cannot read: " + std::strerror(errno));
+        outcome.readable = false;
+    }
+    return outcome;
+}
+
 InputOutcome readInputPart(const std::string& path, const std::function<void(const Report&)>& takeRun,
                            std::FILE* diagnostics, bool untilFirstBlock, const MemberSink& takeMember = {})
 {
@@ -178,15 +193,7 @@ InputOutcome readInputPart(const std::string& path, const std::function<void(con
         say(diagnostics, "benchlog: " + path + ": cannot open: " + std::strerror(errno));
         return {};
     }
-    TextBuffer buffer;
-    InputOutcome outcome = startsAsDocument(buffer, input.file)
-                               ? readDocumentInput(path, buffer, input.file, takeRun, diagnostics, untilFirstBlock,
-                                                   takeMember)
-                               : readTextInput(path, buffer, input.file, takeRun, diagnostics, untilFirstBlock);
-    if (std::ferror(input.file) != 0) {
-        say(diagnostics, "benchlog: " + path + ": cannot read: " + std::strerror(errno));
-        outcome.readable = false;
-    }
+    const InputOutcome outcome = readOpenInput(path, input.file, takeRun, diagnostics, untilFirstBlock, takeMember);
     closeInput(input);
     return outcome;
 }
@@ -220,6 +227,13 @@ InputOutcome readInput(const std::string& path, const std::function<void(const R
                        std::FILE* diagnostics, const MemberSink& takeMember)
 {
     return readInputPart(path, takeRun, diagnostics, false, takeMember);
+}
+
+InputOutcome readInputStream(const std::string& name, std::FILE* file,
+                             const std::function<void(const Report&)>& takeRun, std::FILE* diagnostics,
+                             const MemberSink& takeMember)
+{
+    return readOpenInput(name, file, takeRun, diagnostics, false, takeMember);
 }
 
 ReadSummary readInputs(const std::vector<std::string>& paths, const std::function<void(const Report&)>& takeRun,

@@ -23,6 +23,12 @@ struct InputOutcome {
 InputOutcome readInput(const std::string& path, const std::function<void(const Report&)>& takeRun,
                        std::FILE* diagnostics = stderr, const MemberSink& takeMember = {});
 
+// The same for an input already open (a temporary file, a stream of the caller's): name is what
+// the diagnostics call it, and the stream is read to its end and left open.
+InputOutcome readInputStream(const std::string& name, std::FILE* file,
+                             const std::function<void(const Report&)>& takeRun, std::FILE* diagnostics = stderr,
+                             const MemberSink& takeMember = {});
+
 // Lines are read through a fixed buffer: a longer line is cut there and read as no line of any
 // block, so no input can make the reader's memory grow.
 inline constexpr std::size_t maxLineLength = 64 * 1024;

@@ -306,7 +306,7 @@ TEST(ChartData, RowsAreTheCataloguesFigures)
 TEST(ChartData, RunExtrasComeFromTheResultsFileOnly)
 {
     ChartInput input;
-    readRunExtras(R"({"format": "benchlog", "started": "2026-12-22T17:52:39", "repeat": 3,
+    readChartText("results.json", R"({"format": "benchlog", "started": "2026-12-22T17:52:39", "repeat": 3,
                       "machine": {"host": "vm"}, "regimes": {"orvane": "page cache", "veskar_memory": "L2"}})",
                   input);
     EXPECT_EQ(input.host, "vm");
@@ -314,12 +314,12 @@ TEST(ChartData, RunExtrasComeFromTheResultsFileOnly)
     EXPECT_EQ(input.arrayRegime, "L2");
     EXPECT_EQ(input.repeat, 3);
     ChartInput log;
-    readRunExtras("\nDISK I/O results for 2 MB file on drive D   -   Tue Dec 22 12:36:55 2026\n", log);
+    readChartText("ORVANE.LOG", "\nDISK I/O results for 2 MB file on drive D   -   Tue Dec 22 12:36:55 2026\n", log);
     EXPECT_EQ(log.host, "");
-    readRunExtras(R"({"machine": "not an object", "regimes": [1]})", log);
+    readChartText("odd.json", R"({"machine": "not an object", "regimes": [1]})", log);
     EXPECT_EQ(log.host, "");
     ChartInput huge;
-    readRunExtras(R"({"repeat": 99999999999999999999, "runs": [{"machine": {"host": "inner"}}]})", huge);
+    readChartText("huge.json", R"({"repeat": 99999999999999999999, "runs": [{"machine": {"host": "inner"}}]})", huge);
     EXPECT_EQ(huge.host, "") << "a run's own keys are not the results file's";
 }
 
