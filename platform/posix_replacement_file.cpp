@@ -54,10 +54,8 @@ bool openReplacement(ReplacementFile& file, const std::string& finalPath)
         (file.stream = fdopen(descriptor, "wb")) == nullptr) {
         const int error = errno;
         close(descriptor);
-        removeFileQuietly(file.temporaryPath);
-        file.temporaryPath.clear();
         errno = error;
-        return false;
+        return abandonOpening(file);
     }
     return true;
 }

@@ -16,6 +16,14 @@ void removeTemporary(ReplacementFile& file)
 
 }  // namespace
 
+bool abandonOpening(ReplacementFile& file)
+{
+    const int error = errno;
+    removeTemporary(file);
+    errno = error;
+    return false;
+}
+
 bool commitReplacement(ReplacementFile& file)
 {
     bool written = file.stream != nullptr;

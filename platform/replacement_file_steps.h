@@ -11,3 +11,8 @@ bool syncStreamToDisk(std::FILE* stream);
 // Puts from in the place of to in one step; false with errno.
 bool moveFileOver(const std::string& from, const std::string& to);
 void removeFileQuietly(const std::string& path);
+
+struct ReplacementFile;
+// An open that made its temporary file but cannot finish: the file is removed and forgotten,
+// errno kept as the failure left it. Always false, for the open to return.
+bool abandonOpening(ReplacementFile& file);

@@ -42,13 +42,8 @@ bool openReplacement(ReplacementFile& file, const std::string& finalPath)
     }
     file.temporaryPath = name;
     file.stream = std::fopen(name, "wb");
-    if (file.stream == nullptr) {
-        const int error = errno;
-        removeFileQuietly(file.temporaryPath);
-        file.temporaryPath.clear();
-        errno = error;
-        return false;
-    }
+    if (file.stream == nullptr)
+        return abandonOpening(file);
     return true;
 }
 
