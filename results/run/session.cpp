@@ -18,6 +18,7 @@
 #include "results/analysis/regime.h"
 #include "results/analysis/statistics.h"
 #include "results/report/figure_catalogue.h"
+#include "results/report/printable_text.h"
 #include "results/run/figure_estimates.h"
 #include "results/run/plan.h"
 #include "results/run/precision.h"
@@ -57,24 +58,6 @@ std::string defaultFileName(const std::string& host, const LocalTime& time)
            "-" + twoDigits(time.hour) + twoDigits(time.minute) + twoDigits(time.second) + ".json";
 }
 
-// A child's message, a path or a build name on a terminal: control bytes (an escape sequence,
-// a carriage return, a bell) are shown as \xNN instead of acting on the terminal.
-std::string printable(const std::string& text)
-{
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            shown += escape;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
 bool isOrvane(const PlannedBuild& build)
 {
     return programNamed(build.program) == Program::Orvane;
@@ -86,7 +69,7 @@ bool planBuilds(const RunRequest& request, const RunSystem& system, std::vector<
     for (const std::string& name : names) {
         const std::string program = programOfBuild(name);
         if (program.empty()) {
-            system.writeDiagnostics("benchlog run: " + printable(name) + " is no build of orvane or veskar\n");
+            system.writeDiagnostics("benchlog run: " + printableText(name) + " is no build of orvane or veskar\n");
             return false;
         }
         const std::string path = system.findProgram(name);
@@ -111,12 +94,12 @@ bool openResults(const std::string& path, const std::vector<PlannedBuild>& build
 {
     for (const PlannedBuild& build : builds)
         if (sameExistingFile(path, build.path)) {
-            system.writeDiagnostics("benchlog run: the results file " + printable(path) + " is the program " +
+            system.writeDiagnostics("benchlog run: the results file " + printableText(path) + " is the program " +
                                     build.buildName + "; name another file\n");
             return false;
         }
     if (!openReplacement(results, path)) {
-        system.writeDiagnostics("benchlog run: cannot write " + printable(path) + ": " + std::strerror(errno) + "\n");
+        system.writeDiagnostics("benchlog run: cannot write " + printableText(path) + ": " + std::strerror(errno) + "\n");
         return false;
     }
     return true;
@@ -132,7 +115,7 @@ void noteMissingDrive(const RunRequest& request, const std::vector<PlannedBuild>
     std::error_code error;
     if (folder.empty() || !std::filesystem::is_directory(folder, error))
         system.writeDiagnostics("benchlog run: drive " + request.drive.substr(0, 1) + " is the folder " +
-                                printable(folder.empty() ? "(none)" : folder) +
+                                printableText(folder.empty() ? "(none)" : folder) +
                                 ", which does not exist: orvane cannot run there\n");
 }
 
@@ -270,7 +253,7 @@ void showStarting(ProgressDisplay& display, const Progress& progress)
 void showFinished(ProgressDisplay& display, const Progress& progress, const std::string& buildName,
                   const RunAttempt& attempt)
 {
-    const std::string outcome = attempt.failure.empty() ? "" : ": failed, " + printable(attempt.failure);
+    const std::string outcome = attempt.failure.empty() ? "" : ": failed, " + printableText(attempt.failure);
     const std::string line = finishedRunLine(progress, buildName, attempt.wallSeconds, outcome);
     if (!display.bar)
         display.show(line);
@@ -448,12 +431,12 @@ std::string saveResults(ReplacementFile& results, const std::string& text, const
         if (sameExistingFile(fallbackPath, path) || !openReplacement(fallback, fallbackPath))
             continue;
         if (writeAndCommit(fallback, text)) {
-            system.writeDiagnostics("benchlog run: cannot write " + printable(path) + ": " + reason +
-                                    "; the results are in " + printable(fallbackPath) + "\n");
+            system.writeDiagnostics("benchlog run: cannot write " + printableText(path) + ": " + reason +
+                                    "; the results are in " + printableText(fallbackPath) + "\n");
             return fallbackPath;
         }
     }
-    system.writeDiagnostics("benchlog run: cannot write " + printable(path) + ": " + reason +
+    system.writeDiagnostics("benchlog run: cannot write " + printableText(path) + ": " + reason +
                             ", nor a file in the temporary or current folder; the results follow on standard output\n");
     system.writeOutput(text);
     return "";
@@ -531,7 +514,7 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system)
         const int planned = runsPlanned(request, static_cast<int>(builds.size()));
         system.writeDiagnostics("benchlog run: interrupted; " + std::to_string(runsDone(attempts)) +
                                 (planned > 0 ? " of " + std::to_string(planned) : std::string()) + " runs done" +
-                                (savedAt.empty() ? "" : ", results in " + printable(savedAt)) + "\n");
+                                (savedAt.empty() ? "" : ", results in " + printableText(savedAt)) + "\n");
     }
     return outcomeOf(attempts, signalNumber, savedWhereAsked);
 }
