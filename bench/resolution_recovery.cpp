@@ -67,10 +67,14 @@ long lateStartMs(const std::vector<Report>& plain)
     return std::lround((before.empty() ? 0.0 : medianOf(before)) + 3000.0 - lateMarginMs);
 }
 
-// veskar's floating-point and memory tests run after the calibration.
+// veskar's tests after the calibration: those the catalogue says start on its tick or after it
+// (the total, which holds the tests before it too, is not one of them).
 bool afterCalibration(const FigureKind& kind)
 {
-    return kind.program == Program::Veskar && (kind.group == FigureGroup::Memory || kind.name == "floating_point");
+    const FigureKind* seconds = findFigureKind(kind.program, kind.secondsName.empty() ? kind.name : kind.secondsName,
+                                               kind.recordSize, "s");
+    return kind.program == Program::Veskar && kind.group != FigureGroup::SystemWhole && seconds != nullptr &&
+           seconds->startPhase != ClockPhase::Random;
 }
 
 bool parsedRun(const std::string& text, Program program, std::vector<Report>& into)
