@@ -193,14 +193,15 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
         text += tables(estimates, builds, row("figure", "size", "unit", "estimate", "95 % interval", "precision"),
                        [&](const FigureEstimate& entry) { return entry.recoverable && !within(entry, target); });
     }
-    const std::string bounds =
-        tables(estimates, builds, row("figure", "size", "unit", "", "mean within", ""),
-               [](const FigureEstimate& entry) { return entry.value && entry.value->estimator == Estimator::Bound; });
+    const auto isBound = [](const FigureEstimate& entry) {
+        return entry.value && entry.value->estimator == Estimator::Bound;
+    };
+    const std::string bounds = tables(estimates, builds, row("figure", "size", "unit", "", "mean within", ""), isBound);
     if (!bounds.empty()) {
         bool disk = false;
         bool system = false;
         for (const FigureEstimate& entry : estimates)
-            if (entry.value && entry.value->estimator == Estimator::Bound)
+            if (isBound(entry))
                 (entry.kind->program == Program::Orvane ? disk : system) = true;
         text += "\nbounds, not estimates: their means are known only to lie within limits, as\n";
         if (disk)
