@@ -93,12 +93,15 @@ ChildEnding runChild(const std::string& programPath, const std::vector<std::stri
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setpgroup(&attributes, 0);
-    // The child starts with the default actions, whatever handlers benchlog has, and with the
-    // signal mask benchlog had before it held the interrupts back.
+    // The child starts with the default actions, whatever handlers benchlog has (SIGXFSZ, which
+    // benchlog ignores, included), and with the signal mask benchlog had before it held the
+    // interrupts back.
     const sigset_t forwarded = forwardedSet();
+    sigset_t defaulted = forwarded;
+    sigaddset(&defaulted, SIGXFSZ);
     sigset_t callerMask;
     pthread_sigmask(SIG_BLOCK, &forwarded, &callerMask);
-    posix_spawnattr_setsigdefault(&attributes, &forwarded);
+    posix_spawnattr_setsigdefault(&attributes, &defaulted);
     posix_spawnattr_setsigmask(&attributes, &callerMask);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
