@@ -482,12 +482,25 @@ TEST(RunSession, FailuresAndInterruptionsAreRecordedAndEndTheRunAsTheyShould)
     ChildEnding killed;
     killed.started = true;
     killed.signalNumber = SIGINT;
+    // As runChild keeps a stream of 1 MB: its first and last 64 KiB, the cut between them.
+    ChildEnding cutError = failed(1, "");
+    cutError.standardError = "head" + std::string(keptOutputBytes - 4, 'h') + std::string(keptOutputBytes - 4, 't') + "tail";
+    cutError.standardErrorCut = 1000000 - 2 * static_cast<long long>(keptOutputBytes);
+    const std::string cutMessage = "exit status 1: " + cutError.standardError.substr(0, keptOutputBytes) +
+                                   "\n[... 868928 bytes of its standard error left out ...]\n" +
+                                   cutError.standardError.substr(keptOutputBytes);
     const EndingCase cases[] = {
         {"every run reports", FakeChild{reported(sampleLogBlock())}, RunEnding::AllReported, 0, 3, "", "3/3 orvane"},
         {"a run fails", FakeChild{failed(1, "banner\nERROR OPENING TEST FILE...\n")}, RunEnding::SomeFailed, 0, 3,
          "exit status 1: ERROR OPENING TEST FILE...", "2/3 orvane finished in 1.0 s: failed, exit status 1"},
         {"a run prints no report", FakeChild{reported("nothing here\n")}, RunEnding::SomeFailed, 0, 3,
          "no report of orvane in its output: nothing here", "failed, no report of orvane"},
+        {"a run prints two reports", FakeChild{reported(sampleLogBlock() + sampleLogBlock())}, RunEnding::SomeFailed, 0, 3,
+         "2 reports in its output, where one of orvane was expected", "failed, 2 reports in its output"},
+        {"a run prints veskar's report", FakeChild{reported(sampleSystemOutput())}, RunEnding::SomeFailed, 0, 3,
+         "a report of veskar in its output, where one of orvane was expected", "failed, a report of veskar"},
+        {"a run's standard error was cut", FakeChild{cutError}, RunEnding::SomeFailed, 0, 3,
+         cutMessage.c_str(), "failed, exit status 1: head"},
         {"Ctrl-C ends the second run", FakeChild{killed, 1.0, SIGINT}, RunEnding::Interrupted, SIGINT, 2,
          "interrupted (ended by signal 2)", "benchlog run: interrupted; 1 of 3 runs done, results in "},
         {"SIGHUP during a run that still reports", FakeChild{reported(sampleLogBlock()), 1.0, SIGHUP},
