@@ -782,6 +782,14 @@ json savedDocument(const std::string& message, const std::string& folder)
     return resultsOf(found.str(1));
 }
 
+// The runs a document holds, -1 for no document: a row's check reads on past a missing one.
+long runCount(const json& document)
+{
+    return document.is_object() && document.contains("runs") && document["runs"].is_array()
+               ? static_cast<long>(document["runs"].size())
+               : -1;
+}
+
 // The document at the start of a standard output that carries it before the summary.
 json documentAtStart(const std::string& output)
 {
@@ -811,7 +819,7 @@ TEST(RunCommand, TheFaultsUsersMet)
          "benchlog run: cannot write {}/results.json: File too large, nor a file in the temporary or current "
          "folder; the results follow on standard output\n",
          [](const RunFault&, const ProgramRun& run) {
-             EXPECT_EQ(documentAtStart(run.standardOutput)["runs"].size(), 100u) << run.standardOutput.substr(0, 200);
+             EXPECT_EQ(runCount(documentAtStart(run.standardOutput)), 100) << run.standardOutput.substr(0, 200);
          }},
         {"-o at a symbolic link: the file it names gets the results",
          [](RunFault& fault) {
@@ -821,7 +829,7 @@ TEST(RunCommand, TheFaultsUsersMet)
          0, "",
          [](const RunFault& fault, const ProgramRun& run) {
              EXPECT_TRUE(std::filesystem::is_symlink(fault.folder.results));
-             EXPECT_EQ(resultsOf(fault.path("real.json"))["runs"].size(), 1u);
+             EXPECT_EQ(runCount(resultsOf(fault.path("real.json"))), 1);
              EXPECT_NE(run.standardOutput.find("results: " + fault.path("real.json") + "\n"), std::string::npos)
                  << run.standardOutput;
          }},
@@ -829,14 +837,14 @@ TEST(RunCommand, TheFaultsUsersMet)
          [](RunFault& fault) { std::filesystem::create_symlink(fault.path("made.json"), fault.folder.results); }, 0, "",
          [](const RunFault& fault, const ProgramRun&) {
              EXPECT_TRUE(std::filesystem::is_symlink(fault.folder.results));
-             EXPECT_EQ(resultsOf(fault.path("made.json"))["runs"].size(), 1u);
+             EXPECT_EQ(runCount(resultsOf(fault.path("made.json"))), 1);
          }},
         {"standard output is /dev/full: the summary is lost", [](RunFault& fault) { fault.standardOutputTo(">/dev/full"); },
          2, "benchlog run: cannot write the summary to standard output: No space left on device\n",
-         [](const RunFault& fault, const ProgramRun&) { EXPECT_EQ(resultsOf(fault.folder.results)["runs"].size(), 1u); }},
+         [](const RunFault& fault, const ProgramRun&) { EXPECT_EQ(runCount(resultsOf(fault.folder.results)), 1); }},
         {"standard output is closed", [](RunFault& fault) { fault.standardOutputTo(">&-"); }, 2,
          "benchlog run: cannot write the summary to standard output: Bad file descriptor\n",
-         [](const RunFault& fault, const ProgramRun&) { EXPECT_EQ(resultsOf(fault.folder.results)["runs"].size(), 1u); }},
+         [](const RunFault& fault, const ProgramRun&) { EXPECT_EQ(runCount(resultsOf(fault.folder.results)), 1); }},
         {"-o - into /dev/full: the results are saved in the temporary folder",
          [](RunFault& fault) {
              fault.outputTo("-");
@@ -844,7 +852,7 @@ TEST(RunCommand, TheFaultsUsersMet)
          },
          2, "benchlog run: cannot write the results to standard output: No space left on device; the results are in {}/tmp/",
          [](const RunFault& fault, const ProgramRun& run) {
-             EXPECT_EQ(savedDocument(run.standardError, fault.temporary)["runs"].size(), 1u) << run.standardError;
+             EXPECT_EQ(runCount(savedDocument(run.standardError, fault.temporary)), 1) << run.standardError;
          }},
         {"-o, the temporary and the current folder and standard output all fail",
          [](RunFault& fault) {
@@ -866,7 +874,7 @@ TEST(RunCommand, TheFaultsUsersMet)
          2, "benchlog run: cannot write /dev/full: No space left on device; the results are in {}/tmp/",
          [](const RunFault& fault, const ProgramRun& run) {
              EXPECT_NE(run.standardError.find("-2.json\n"), std::string::npos) << run.standardError;
-             EXPECT_EQ(savedDocument(run.standardError, fault.temporary)["runs"].size(), 1u) << run.standardError;
+             EXPECT_EQ(runCount(savedDocument(run.standardError, fault.temporary)), 1) << run.standardError;
          }},
         {"a FIFO planted at the fallback name",
          [](RunFault& fault) {
@@ -876,14 +884,16 @@ TEST(RunCommand, TheFaultsUsersMet)
          },
          2, "benchlog run: cannot write /dev/full: No space left on device; the results are in {}/tmp/",
          [](const RunFault& fault, const ProgramRun& run) {
-             EXPECT_EQ(savedDocument(run.standardError, fault.temporary)["runs"].size(), 1u) << run.standardError;
+             EXPECT_EQ(runCount(savedDocument(run.standardError, fault.temporary)), 1) << run.standardError;
          }},
         {"a child that floods its standard error: 200 MB",
          [](RunFault& fault) { fault.fakeOrvane("head -c 200000000 /dev/zero | tr '\\0' x >&2; exit 1"); }, 1,
          "failed, exit status 1: xxx",
          [](const RunFault& fault, const ProgramRun&) {
              EXPECT_LT(std::filesystem::file_size(fault.folder.results), 300000u);
-             const std::string message = resultsOf(fault.folder.results)["runs"][0]["message"];
+             const json document = resultsOf(fault.folder.results);
+             ASSERT_EQ(runCount(document), 1);
+             const std::string message = document["runs"][0]["message"];
              EXPECT_NE(message.find("\n[... 199868928 bytes of its standard error left out ...]\n"), std::string::npos)
                  << message.substr(65530, 100);
          }},
@@ -894,8 +904,9 @@ TEST(RunCommand, TheFaultsUsersMet)
          },
          1, "failed, 2 reports in its output, where one of orvane was expected",
          [](const RunFault& fault, const ProgramRun&) {
-             EXPECT_EQ(resultsOf(fault.folder.results)["runs"][0]["message"],
-                       "2 reports in its output, where one of orvane was expected");
+             const json document = resultsOf(fault.folder.results);
+             ASSERT_EQ(runCount(document), 1);
+             EXPECT_EQ(document["runs"][0]["message"], "2 reports in its output, where one of orvane was expected");
          }},
     };
     for (const RunFaultCase& row : cases) {
