@@ -406,6 +406,8 @@ TEST_P(OrvaneFaults, FileSizeLimitIsAnErrorTheRunReports)
         const std::string consoleBefore =
             row.consoleBytes < 0 ? "" : std::string(static_cast<std::size_t>(row.consoleBytes), 'c');
         RunOptions options = orvaneOptions(local, row.arguments);
+        // A short sequential write ends the run without releasing its buffers, as every error exit.
+        options.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
         options.wrapper = {"prlimit", "--fsize=" + std::to_string(row.limit)};
         if (row.consoleBytes >= 0) {
             writeWholeFile(consolePath, consoleBefore);
