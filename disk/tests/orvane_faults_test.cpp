@@ -419,7 +419,8 @@ TEST_P(OrvaneFaults, FileSizeLimitIsAnErrorTheRunReports)
         EXPECT_EQ(result.exitStatus, 1) << row.row << ": " << describeEnding(result);
         std::string expectedOutput;
         if (row.consoleBytes < 0)
-            expectedOutput = orvaneBanner + (row.scratchBytes < 0 ? progressText() : startingText + passMessages().front()) +
+            expectedOutput = orvaneBanner +
+                             (row.scratchBytes < 0 ? progressText() : startingText + passMessages().front()) +
                              row.lastMessage;
         EXPECT_EQ(result.standardOutput, expectedOutput) << row.row;
         EXPECT_EQ(result.standardError, row.standardError) << row.row;
