@@ -1,6 +1,7 @@
 // orvane under faults, every build: a console that cannot be written, interrupts during a run,
 // a second run on the same drive while the first one is under way, something planted at the log's
-// name, and a log that cannot take the whole block.
+// name, a log that cannot take the whole block, and a file size limit whose signal would end the
+// program where nobody ignored it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
