@@ -185,7 +185,15 @@ void PrintsTheSummaryOnStandardOutput([[maybe_unused]] const DriveFolder* folder
     const std::string& out = run->standardOutput;
     EXPECT_NE(out.find("orvane (2 runs; page cache)\n  blocks per run (median): "), std::string::npos) << out;
     EXPECT_NE(out.find("veskar (2 runs; arrays in "), std::string::npos) << out;
-    EXPECT_TRUE(std::regex_search(out, std::regex("\n  null_loop +s +2 +[0-9]+\\.[0-9]{4} ")));
+    // The estimates lead: a span counted in ticks with its interval, a single pass only bounded.
+    EXPECT_TRUE(std::regex_search(out, std::regex("\n  figure +size unit +n +estimate +95 % interval  regime\n")))
+        << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\n  null_loop +s +2 +[0-9.]+ +[0-9.]+\\.\\.[0-9.]+  core\n")))
+        << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\n  seq_write +512 s +2 +bound +[0-9.]+\\.\\.[0-9.]+  below resolution\n")))
+        << out;
+    EXPECT_NE(out.find("\nbound: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("quartiles"), std::string::npos) << "the printed values' spread only with --wide\n" << out;
     EXPECT_NE(out.find("(benchlog run --size : for the largest)"), std::string::npos) << out;
     EXPECT_NE(out.find("results: " + folder->results), std::string::npos);
     std::size_t lineStart = 0;
@@ -660,6 +668,23 @@ TEST(RunCommand, TheSizeIsInMegabytesUpTo10)
         ASSERT_EQ(run.exitStatus, 0) << size << "\n" << describeEnding(run);
         EXPECT_EQ(resultsOf(folder.results)["runs"][0]["file_mb"], megabytes) << size;
     }
+}
+
+TEST(RunCommand, TheWideSummaryAddsWhatTheReportsPrintedAfterTheEstimates)
+{
+    DriveFolder folder;
+    const ProgramRun run = runBenchlog(
+        folder, {"run", "--programs", "orvane", "--repeat", "1", "--size", "1", "--wide", "-o", folder.results});
+    ASSERT_EQ(run.exitStatus, 0) << describeEnding(run);
+    const std::string& out = run.standardOutput;
+    const std::size_t estimates = out.find(" estimate             95 % interval  regime\n");
+    const std::size_t printed = out.find("\n  what the reports printed:\n");
+    ASSERT_NE(estimates, std::string::npos) << out;
+    ASSERT_NE(printed, std::string::npos) << out;
+    EXPECT_LT(estimates, printed) << out;
+    EXPECT_NE(out.find(" median                 quartiles                  min..max  IQR%  regime\n", printed),
+              std::string::npos)
+        << out;
 }
 
 TEST(RunCommand, NamesThatAreNotUtf8AreRecorded)
