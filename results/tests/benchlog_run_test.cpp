@@ -429,18 +429,24 @@ TEST(RunCommand, PrecisionRunsRoundsUntilEveryRecoverableFigureIsThereOrTheTimeI
     }
     EXPECT_EQ(bounds, 24) << "every single pass";
     EXPECT_EQ(recoverable, 14) << "six record sizes' totals and rates, and the whole run's";
-    // Nothing is judged before the 20th round; a machine slow enough to spend the time before it
-    // says so.
-    const bool judged = rounds >= 20;
-    EXPECT_EQ(precision["reached"], judged && within == recoverable);
+    // Eight seconds hold many more than 20 rounds of 1 MB runs, so the rule always judges. Whether
+    // the target was met is read here from the file's intervals by the target's own definition
+    // (half the interval over the estimate), not asked of the rule. A run that did not get there
+    // must have spent its time: no round starts that would end after 8 s at the pace so far, so
+    // the last one started within a round's pace of it.
+    EXPECT_GE(rounds, 20) << "stopped before the first judgement with time left";
+    const bool everyFigureWithin = within == recoverable;
+    EXPECT_EQ(precision["reached"], everyFigureWithin);
+    if (!everyFigureWithin) {
+        EXPECT_GE(seconds, 8.0 * rounds / (rounds + 1)) << "not there, yet stopped with time left";
+    }
 
     const std::string& out = run.standardOutput;
     const std::string after = " after " + std::to_string(rounds) + " rounds, ";
-    const std::string note =
-        !judged                ? "\nprecision: too few rounds to judge: " + std::to_string(rounds) + " rounds, "
-        : within == recoverable ? "\nprecision: every recoverable figure within 20 % (95 % interval)" + after
-                                : "\nprecision: " + std::to_string(recoverable - within) +
-                                      " of 14 recoverable figures not within 20 %" + after;
+    const std::string note = everyFigureWithin
+                                 ? "\nprecision: every recoverable figure within 20 % (95 % interval)" + after
+                                 : "\nprecision: " + std::to_string(recoverable - within) +
+                                       " of 14 recoverable figures not within 20 %" + after;
     EXPECT_NE(out.find(note), std::string::npos) << out;
     EXPECT_NE(out.find("\nbounds, not estimates: "), std::string::npos) << out;
     std::size_t lineStart = 0;
