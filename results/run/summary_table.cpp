@@ -14,9 +14,9 @@
 namespace {
 
 constexpr char boundNote[] =
-    "bound: the reports do not let its clock ticks be counted (orvane's single passes print only\n"
-    "hundredths of a second; veskar's tests from the floating-point one on start at a phase its\n"
-    "calibration's tick fixes): its mean lies within the limits shown, and no estimate is made.";
+    "bound: the reports do not let us count this figure's clock ticks (orvane's single passes print\n"
+    "only hundredths of a second; veskar's tests from the floating-point one on start at a phase\n"
+    "its calibration's tick fixes): its mean lies within the limits shown, and no estimate is made.";
 
 // Seconds with a decimal more than the program prints (a median of two readings can fall
 // between them), everything else as printed, never in exponent notation.

@@ -91,7 +91,7 @@ TEST(SummaryTable, LeadsWithEachFiguresEstimateAndIntervalInOneHundredColumns)
             "  rand_write         16384 s       5        bound              0..0.0008352  below resolution\n",
             "  create_arrays            B/s     5        bound 43401011350..13221332791389  below resolution\n",
             "  random_copy_array        s       5     0.007712        0.007100..0.008300  memory\n",
-            "\nbound: the reports do not let its clock ticks be counted",
+            "\nbound: the reports do not let us count this figure's clock ticks",
         };
         for (const char* row : rows)
             EXPECT_NE(text.find(row), std::string::npos) << row << "\nin\n" << text;
