@@ -73,7 +73,7 @@ for program in "$root"/usr/bin/*; do
     if readelf -S "$program" | grep -qE '\.symtab|\.comment'; then
         failures+=("$name is not stripped")
     fi
-    # As the README says; benchlog links the C++ runtime too.
+    # As docs/design.md says; benchlog links the C++ runtime too.
     if [ "$program_libraries" = c-library ] && [[ $name == orvane* || $name == veskar* ]]; then
         libraries=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')
         [ "$libraries" = "libc.so.6 " ] || failures+=("$name links ${libraries}and not the C library alone")

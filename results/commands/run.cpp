@@ -93,7 +93,7 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
     command->add_option("--builds", request->builds, "Builds to run instead, e.g. orvane,orvane-v3")->delimiter(',');
     command->add_option("-o,--output", request->outputPath,
                         "Results file, - for standard output (default benchlog-HOST-YYYYmmdd-HHMMSS.json here)");
-    command->add_flag("--wide", request->wide, "Show the minimum and maximum in the summary too (126 columns)");
+    command->add_flag("--wide", request->wide, "After the estimates, the medians, quartiles and range of what the reports printed (126 columns)");
     command->footer(
         "Programs are taken from benchlog's own directory, then from PATH. orvane runs in console mode\n"
         "(orvane DRIVE SIZE 0), so no ORVANE.LOG is written; ORVANE_DRIVES passes through.\n"

@@ -2,6 +2,8 @@
 // Plain string appends: bench/benchlog_speed shows this well ahead of its target.
 #include "results/formats/csv.h"
 
+#include <string_view>
+
 namespace {
 
 bool needsQuotes(std::string_view text)
@@ -28,13 +30,6 @@ void appendField(std::string& out, std::string_view text)
 }
 
 }  // namespace
-
-std::string csvField(std::string_view text)
-{
-    std::string field;
-    appendField(field, text);
-    return field;
-}
 
 void appendCsvRows(std::string& out, const Report& run)
 {

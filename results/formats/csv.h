@@ -3,14 +3,10 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "results/report/report.h"
 
 inline constexpr char csvHeader[] = "source,block,line,program,started,drive,file_mb,figure,record_size,value,unit\n";
-
-// The field as it goes into a row: unchanged, or in double quotes with its quotes doubled.
-std::string csvField(std::string_view text);
 
 // Appends the rows of every figure of run to out.
 void appendCsvRows(std::string& out, const Report& run);

@@ -34,7 +34,7 @@ struct RunContext {
     std::optional<PrecisionRecord> precision;  // none without --precision
 };
 
-// Keys in the order written, as the README lists them.
+// Keys in the order written, as benchlog(1) lists them.
 // Each statistics entry carries its figure's estimate and interval from estimates, where it has one.
 JsonValue runDocument(const RunContext& context, const std::vector<PlannedBuild>& builds,
                       const std::vector<RunAttempt>& attempts, const std::vector<FigureSummary>& figures,

@@ -597,7 +597,7 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system)
     std::vector<BuildSection> sections;
     for (std::size_t b = 0; b < builds.size(); ++b)
         sections.push_back({builds[b].buildName, buildNote(builds[b], static_cast<int>(b), attempts, context)});
-    std::string summary = summaryTable(figures, sections, {request.wide, resolutionAdvice(context.size)});
+    std::string summary = summaryTable(figures, estimates, sections, {request.wide, resolutionAdvice(context.size)});
     if (precisionAsked(request))
         summary += "\n" + precisionNote(estimates, builds, precisionTargetOf(request), rounds, seconds);
     summary += "\nresults: " + printableText(savedLine(saved)) + "\n";

@@ -1,8 +1,11 @@
 // Fixed-width text: one table per build, the figures in the order the program prints them. The
 // columns are sized for the widest figures the programs print (11-digit byte rates); a wider
-// value widens its own line only.
+// value widens its own line only. What the run was for (the estimates) comes first; the medians
+// of the printed values, quantised to the clock's step, only where asked for.
 #include "results/run/summary_table.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "results/analysis/regime.h"
@@ -10,9 +13,14 @@
 
 namespace {
 
+constexpr char boundNote[] =
+    "bound: the reports do not let us count this figure's clock ticks (orvane's single passes print\n"
+    "only hundredths of a second; veskar's tests from the floating-point one on start at a phase\n"
+    "its calibration's tick fixes): its mean lies within the limits shown, and no estimate is made.";
+
 // Seconds with a decimal more than the program prints (a median of two readings can fall
 // between them), everything else as printed, never in exponent notation.
-std::string valueText(const FigureSummary& figure, double value)
+std::string printedValueText(const FigureSummary& figure, double value)
 {
     int decimals = 0;
     const std::optional<Program> program = programNamed(figure.program);
@@ -24,81 +32,144 @@ std::string valueText(const FigureSummary& figure, double value)
     return text;
 }
 
-std::string rangeText(const FigureSummary& figure, double low, double high)
+std::string printedRangeText(const FigureSummary& figure, double low, double high)
 {
-    return valueText(figure, low) + ".." + valueText(figure, high);
+    return printedValueText(figure, low) + ".." + printedValueText(figure, high);
 }
 
+std::string trimmedLine(std::string line)
+{
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line + '\n';
+}
 
-struct Columns {
+std::string labelColumns(const std::string& figure, const std::string& size, const std::string& unit,
+                         const std::string& n)
+{
+    std::string line = "  ";
+    appendColumn(line, figure, 18, false);
+    line += ' ';
+    appendColumn(line, size, 5, true);
+    line += ' ';
+    appendColumn(line, unit, 5, false);
+    line += ' ';
+    appendColumn(line, n, 3, true);
+    return line;
+}
+
+// The lead table: what the runs let us say of each figure.
+struct EstimateColumns {
+    std::string figure, size, unit, n, estimate, interval, regime;
+};
+
+std::string estimateRow(const EstimateColumns& c)
+{
+    std::string line = labelColumns(c.figure, c.size, c.unit, c.n);
+    line += ' ';
+    appendColumn(line, c.estimate, 12, true);
+    line += ' ';
+    appendColumn(line, c.interval, 25, true);
+    line += "  ";
+    line += c.regime;
+    return trimmedLine(line);
+}
+
+std::string intervalText(const Estimate& value)
+{
+    // A span whose limits reach 0 s has a rate without an upper end.
+    if (std::isinf(value.ciHigh))
+        return "at least " + estimateText(value.ciLow);
+    return estimateText(value.ciLow) + ".." + estimateText(value.ciHigh);
+}
+
+std::string estimateFigureRow(const FigureSummary& figure, const FigureEstimate* entry)
+{
+    EstimateColumns columns{figure.figure, figure.recordSize, figure.unit, std::to_string(figure.n), "n/a", "",
+                            figure.regime};
+    if (entry && entry->value) {
+        const Estimate& value = *entry->value;
+        columns.estimate = value.estimator == Estimator::Bound ? "bound" : estimateText(value.estimate);
+        columns.interval = intervalText(value);
+    } else if (figure.n > 0) {
+        // Not a span (the calibration count): what the runs printed is all there is.
+        columns.estimate = printedValueText(figure, figure.median);
+        columns.interval = "median, no interval";
+    }
+    return estimateRow(columns);
+}
+
+// The wide form's second table: the printed values' median and spread.
+struct PrintedColumns {
     std::string figure, size, unit, n, median, quartiles, range, spread, regime;
 };
 
-std::string row(const Columns& c, bool wide)
+std::string printedRow(const PrintedColumns& c)
 {
-    std::string line = "  ";
-    appendColumn(line, c.figure, 18, false);
-    line += ' ';
-    appendColumn(line, c.size, 5, true);
-    line += ' ';
-    appendColumn(line, c.unit, 5, false);
-    line += ' ';
-    appendColumn(line, c.n, 3, true);
+    std::string line = labelColumns(c.figure, c.size, c.unit, c.n);
     line += ' ';
     appendColumn(line, c.median, 12, true);
     line += ' ';
     appendColumn(line, c.quartiles, 25, true);
-    if (wide) {
-        line += ' ';
-        appendColumn(line, c.range, 25, true);
-    }
+    line += ' ';
+    appendColumn(line, c.range, 25, true);
     line += ' ';
     appendColumn(line, c.spread, 5, true);
     line += "  ";
     line += c.regime;
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    line += '\n';
-    return line;
+    return trimmedLine(line);
 }
 
-std::string figureRow(const FigureSummary& figure, bool wide)
+std::string printedFigureRow(const FigureSummary& figure)
 {
     if (figure.n == 0)
-        return row({figure.figure, figure.recordSize, figure.unit, "0", "n/a", "", "", "", figure.regime}, wide);
+        return printedRow({figure.figure, figure.recordSize, figure.unit, "0", "n/a", "", "", "", figure.regime});
     char spread[32];
     std::snprintf(spread, sizeof spread, "%.0f%%", relativeSpread(figure));
-    return row({figure.figure, figure.recordSize, figure.unit, std::to_string(figure.n), valueText(figure, figure.median),
-                rangeText(figure, figure.lowerQuartile, figure.upperQuartile),
-                rangeText(figure, figure.minimum, figure.maximum), spread, figure.regime},
-               wide);
+    return printedRow({figure.figure, figure.recordSize, figure.unit, std::to_string(figure.n),
+                       printedValueText(figure, figure.median),
+                       printedRangeText(figure, figure.lowerQuartile, figure.upperQuartile),
+                       printedRangeText(figure, figure.minimum, figure.maximum), spread, figure.regime});
 }
 
 }  // namespace
 
-std::string summaryTable(const std::vector<FigureSummary>& figures, const std::vector<BuildSection>& builds,
-                         const SummaryStyle& style)
+std::string summaryTable(const std::vector<FigureSummary>& figures, const std::vector<FigureEstimate>& estimates,
+                         const std::vector<BuildSection>& builds, const SummaryStyle& style)
 {
     std::string text;
     bool anyBelowResolution = false;
+    bool anyBound = false;
     for (const BuildSection& section : builds) {
-        text += (text.empty() ? "" : "\n") + section.build +
-                (section.note.runs.empty() ? "" : " (" + section.note.runs + ")") + "\n";
+        if (!text.empty())
+            text += "\n";
+        text += section.build + (section.note.runs.empty() ? "" : " (" + section.note.runs + ")") + "\n";
         if (!section.note.evidence.empty())
             text += "  " + section.note.evidence + "\n";
-        std::string rows;
+        std::string estimateRows;
+        std::string printedRows;
         for (const FigureSummary& figure : figures) {
             if (figure.build != section.build)
                 continue;
             anyBelowResolution = anyBelowResolution || figure.regime == belowResolutionRegime;
-            rows += figureRow(figure, style.wide);
+            const FigureEstimate* entry =
+                findEstimate(estimates, figure.build, figure.figure, figure.recordSize, figure.unit);
+            anyBound = anyBound || (entry && entry->value->estimator == Estimator::Bound);
+            estimateRows += estimateFigureRow(figure, entry);
+            printedRows += printedFigureRow(figure);
         }
-        if (rows.empty())
+        if (estimateRows.empty()) {
             text += "  no report\n";
-        else
-            text += row({"figure", "size", "unit", "n", "median", "quartiles", "min..max", "IQR%", "regime"}, style.wide) +
-                    rows;
+            continue;
+        }
+        text += estimateRow({"figure", "size", "unit", "n", "estimate", "95 % interval", "regime"}) + estimateRows;
+        if (style.wide)
+            text += "  what the reports printed:\n" +
+                    printedRow({"figure", "size", "unit", "n", "median", "quartiles", "min..max", "IQR%", "regime"}) +
+                    printedRows;
     }
+    if (anyBound)
+        text += "\n" + std::string(boundNote) + "\n";
     if (anyBelowResolution && !style.advice.empty())
         text += "\n" + style.advice + "\n";
     return text;
@@ -112,6 +183,18 @@ std::string resolutionAdvice(const std::string& size)
     return "below resolution: the span was shorter than 3 clock ticks. orvane's spans grow with its file\n"
            "(benchlog run --size : for the largest); veskar's are fixed, and such a figure gives its order\n"
            "of magnitude only.";
+}
+
+std::string estimateText(double value)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "n/a" : "inf";
+    const double magnitude = std::fabs(value);
+    const int decimals =
+        magnitude > 0.0 ? std::clamp(3 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12) : 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
 }
 
 void appendColumn(std::string& line, const std::string& text, std::size_t width, bool right)

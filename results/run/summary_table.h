@@ -1,12 +1,14 @@
 // The summary benchlog run prints on standard output: per build a heading with its runs and
-// regime, the device's evidence for orvane, then one line per figure with the median and its
-// spread. It fits 100 columns; the wide form adds the minimum and maximum.
+// regime, the device's evidence for orvane, then one line per figure with its estimate and 95 %
+// interval (a bound with its limits). The wide form adds, per build, the medians of what the
+// reports printed with their quartiles and range. The narrow form fits 100 columns.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "results/analysis/figure_summary.h"
+#include "results/run/figure_estimates.h"
 
 struct BuildNote {
     std::string runs;      // "5 runs, 1 failed; page cache"
@@ -23,13 +25,19 @@ struct SummaryStyle {
     std::string advice;  // shown once when a figure is below resolution
 };
 
-// One section per build, in the order given; a build without figures says so.
-std::string summaryTable(const std::vector<FigureSummary>& figures, const std::vector<BuildSection>& builds,
-                         const SummaryStyle& style);
+// One section per build, in the order given; a build without figures says so. Each figure of
+// figures is shown with its entry of estimates, where it has one.
+std::string summaryTable(const std::vector<FigureSummary>& figures, const std::vector<FigureEstimate>& estimates,
+                         const std::vector<BuildSection>& builds, const SummaryStyle& style);
 
 // The advice for a figure below the clock's resolution, as true for the size the run used
 // ("1" to "10" or ":"): a larger file where there is one, and what such a figure is worth.
 std::string resolutionAdvice(const std::string& size);
+
+// An estimate to four significant digits and never in exponent notation: estimates lie far
+// below what the report prints (0.0003958 s) or far above it (110400000000 B/s), and a column
+// of them is read by eye. "n/a" for NaN, "inf" for an infinity.
+std::string estimateText(double value);
 
 // Appends text to line in a column of width characters, right- or left-aligned; a longer text
 // widens the column, as the reports' own fields do.

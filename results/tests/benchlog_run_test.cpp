@@ -191,7 +191,15 @@ void PrintsTheSummaryOnStandardOutput([[maybe_unused]] const DriveFolder* folder
     const std::string& out = run->standardOutput;
     EXPECT_NE(out.find("orvane (2 runs; page cache)\n  blocks per run (median): "), std::string::npos) << out;
     EXPECT_NE(out.find("veskar (2 runs; arrays in "), std::string::npos) << out;
-    EXPECT_TRUE(std::regex_search(out, std::regex("\n  null_loop +s +2 +[0-9]+\\.[0-9]{4} ")));
+    // The estimates lead: a span counted in ticks with its interval, a single pass only bounded.
+    EXPECT_TRUE(std::regex_search(out, std::regex("\n  figure +size unit +n +estimate +95 % interval  regime\n")))
+        << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\n  null_loop +s +2 +[0-9.]+ +[0-9.]+\\.\\.[0-9.]+  core\n")))
+        << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\n  seq_write +512 s +2 +bound +[0-9.]+\\.\\.[0-9.]+  below resolution\n")))
+        << out;
+    EXPECT_NE(out.find("\nbound: "), std::string::npos) << out;
+    EXPECT_EQ(out.find("quartiles"), std::string::npos) << "the printed values' spread only with --wide\n" << out;
     EXPECT_NE(out.find("(benchlog run --size : for the largest)"), std::string::npos) << out;
     EXPECT_NE(out.find("results: " + folder->results), std::string::npos);
     std::size_t lineStart = 0;
@@ -427,18 +435,24 @@ TEST(RunCommand, PrecisionRunsRoundsUntilEveryRecoverableFigureIsThereOrTheTimeI
     }
     EXPECT_EQ(bounds, 24) << "every single pass";
     EXPECT_EQ(recoverable, 14) << "six record sizes' totals and rates, and the whole run's";
-    // Nothing is judged before the 20th round; a machine slow enough to spend the time before it
-    // says so.
-    const bool judged = rounds >= 20;
-    EXPECT_EQ(precision["reached"], judged && within == recoverable);
+    // Eight seconds hold many more than 20 rounds of 1 MB runs, so the rule always judges. Whether
+    // the target was met is read here from the file's intervals by the target's own definition
+    // (half the interval over the estimate), not asked of the rule. A run that did not get there
+    // must have spent its time: no round starts that would end after 8 s at the pace so far, so
+    // the last one started within a round's pace of it.
+    EXPECT_GE(rounds, 20) << "stopped before the first judgement with time left";
+    const bool everyFigureWithin = within == recoverable;
+    EXPECT_EQ(precision["reached"], everyFigureWithin);
+    if (!everyFigureWithin) {
+        EXPECT_GE(seconds, 8.0 * rounds / (rounds + 1)) << "not there, yet stopped with time left";
+    }
 
     const std::string& out = run.standardOutput;
     const std::string after = " after " + std::to_string(rounds) + " rounds, ";
-    const std::string note =
-        !judged                ? "\nprecision: too few rounds to judge: " + std::to_string(rounds) + " rounds, "
-        : within == recoverable ? "\nprecision: every recoverable figure within 20 % (95 % interval)" + after
-                                : "\nprecision: " + std::to_string(recoverable - within) +
-                                      " of 14 recoverable figures not within 20 %" + after;
+    const std::string note = everyFigureWithin
+                                 ? "\nprecision: every recoverable figure within 20 % (95 % interval)" + after
+                                 : "\nprecision: " + std::to_string(recoverable - within) +
+                                       " of 14 recoverable figures not within 20 %" + after;
     EXPECT_NE(out.find(note), std::string::npos) << out;
     EXPECT_NE(out.find("\nbounds, not estimates: "), std::string::npos) << out;
     std::size_t lineStart = 0;
@@ -954,6 +968,23 @@ TEST(RunCommand, TheSizeIsInMegabytesUpTo10)
         ASSERT_EQ(run.exitStatus, 0) << size << "\n" << describeEnding(run);
         EXPECT_EQ(resultsOf(folder.results)["runs"][0]["file_mb"], megabytes) << size;
     }
+}
+
+TEST(RunCommand, TheWideSummaryAddsWhatTheReportsPrintedAfterTheEstimates)
+{
+    DriveFolder folder;
+    const ProgramRun run = runBenchlog(
+        folder, {"run", "--programs", "orvane", "--repeat", "1", "--size", "1", "--wide", "-o", folder.results});
+    ASSERT_EQ(run.exitStatus, 0) << describeEnding(run);
+    const std::string& out = run.standardOutput;
+    const std::size_t estimates = out.find(" estimate             95 % interval  regime\n");
+    const std::size_t printed = out.find("\n  what the reports printed:\n");
+    ASSERT_NE(estimates, std::string::npos) << out;
+    ASSERT_NE(printed, std::string::npos) << out;
+    EXPECT_LT(estimates, printed) << out;
+    EXPECT_NE(out.find(" median                 quartiles                  min..max  IQR%  regime\n", printed),
+              std::string::npos)
+        << out;
 }
 
 TEST(RunCommand, NamesThatAreNotUtf8AreRecorded)

@@ -1,9 +1,10 @@
 // The compare fuzz target's seeds and every input it ever found, replayed in every build: a
-// seed is a real pair of inputs and must match figures; a regression must simply be survived
-// with a table that holds no NaN.
+// seed is a real pair of inputs and must match figures; a regression must be survived with a
+// table that holds no NaN, and with the runs and figures its file holds, counted by hand.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "results/fuzz/compare_input.h"
 #include "testing/test_directory.h"
@@ -12,9 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(CompareFuzzInputs, SeedsMatchFiguresAndRegressionsAreSurvived)
+const fs::path fuzzDirectory = BENCHLOG_FUZZ_DIRECTORY;
+
+TEST(CompareFuzzInputs, SeedsMatchFigures)
 {
-    const fs::path fuzzDirectory = BENCHLOG_FUZZ_DIRECTORY;
     int seeds = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(fuzzDirectory / "compare_corpus")) {
         const CompareFuzzOutcome outcome = compareFuzzInput(readWholeFile(entry.path().string()));
@@ -24,10 +26,38 @@ TEST(CompareFuzzInputs, SeedsMatchFiguresAndRegressionsAreSurvived)
         ++seeds;
     }
     EXPECT_GE(seeds, 4);
-    for (const fs::directory_entry& entry : fs::directory_iterator(fuzzDirectory / "compare_regressions")) {
-        const CompareFuzzOutcome outcome = compareFuzzInput(readWholeFile(entry.path().string()));
-        EXPECT_EQ(outcome.table.find("nan"), std::string::npos) << entry.path() << "\n" << outcome.table;
+}
+
+// Each input the fuzzer found, with what it holds. A new regression gets its row here, so that
+// a folder emptied, renamed or read as nothing cannot pass.
+TEST(CompareFuzzInputs, RegressionsAreSurvivedWithWhatTheyHold)
+{
+    struct RegressionCase {
+        const char* file;
+        std::size_t baseRuns;
+        std::size_t newRuns;
+        std::size_t figures;
+        const char* verdict;  // of its one figure, "" where it has several
+    };
+    const RegressionCase cases[] = {
+        // Rates of -1.1e308 and 1.1e308 on both sides: the quartiles between them once overflowed
+        // to NaN. Five runs a side, one figure, the same on each side.
+        {"median_of_opposite_ends.json", 5, 5, 1, "same"},
+    };
+    std::set<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fuzzDirectory / "compare_regressions"))
+        found.insert(entry.path().filename().string());
+    for (const RegressionCase& row : cases) {
+        ASSERT_EQ(found.erase(row.file), 1u) << row.file << " is not in compare_regressions";
+        const CompareFuzzOutcome outcome = compareFuzzInput(readWholeFile((fuzzDirectory / "compare_regressions" / row.file).string()));
+        EXPECT_EQ(outcome.baseRuns, row.baseRuns) << row.file;
+        EXPECT_EQ(outcome.newRuns, row.newRuns) << row.file;
+        EXPECT_EQ(outcome.figures, row.figures) << row.file;
+        EXPECT_EQ(outcome.table.find("nan"), std::string::npos) << row.file << "\n" << outcome.table;
+        EXPECT_NE(outcome.table.find(std::string(" ") + row.verdict + "\n"), std::string::npos) << row.file << "\n" << outcome.table;
     }
+    for (const std::string& file : found)
+        ADD_FAILURE() << file << ": a regression without its row here";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 namespace {
 
+// Every text column goes through the same quoting; the source, named by the user, is where it
+// meets commas, quotes and line ends.
 TEST(CsvFormat, FieldsAreQuotedOnlyWhereTheyNeedIt)
 {
     struct FieldCase {
@@ -20,8 +22,12 @@ TEST(CsvFormat, FieldsAreQuotedOnlyWhereTheyNeedIt)
         {"two\nlines", "\"two\nlines\""},
         {"cr\r", "\"cr\r\""},
     };
-    for (const FieldCase& row : cases)
-        EXPECT_EQ(csvField(row.text), row.field) << row.text;
+    for (const FieldCase& row : cases) {
+        const Report run{"veskar", row.text, 1, 2, "", "", "", {Figure{"total", "", "1.0", "s"}}};
+        std::string out;
+        appendCsvRows(out, run);
+        EXPECT_EQ(out, std::string(row.field) + ",1,2,veskar,,,,total,,1.0,s\n") << row.text;
+    }
 }
 
 TEST(CsvFormat, ARowPerFigureInTheHeadersOrder)
@@ -42,9 +48,13 @@ TEST(CsvFormat, TheReadersOwnLabelsNeedNoQuoting)
     std::vector<FigureKind> labels = figureCatalogue(Program::Orvane);
     labels.insert(labels.end(), figureCatalogue(Program::Veskar).begin(), figureCatalogue(Program::Veskar).end());
     labels.push_back(calibrationFigureKind());
-    for (const FigureKind& figure : labels)
-        for (const std::string& text : {figure.name, figure.recordSize, figure.unit})
-            EXPECT_EQ(csvField(text), text) << figure.name;
+    for (const FigureKind& figure : labels) {
+        const Report run{"orvane", "d.log", 1, 2, "", "", "", {Figure{figure.name, figure.recordSize, "1", figure.unit}}};
+        std::string out;
+        appendCsvRows(out, run);
+        EXPECT_EQ(out, "d.log,1,2,orvane,,,," + figure.name + "," + figure.recordSize + ",1," + figure.unit + "\n")
+            << figure.name;
+    }
 }
 
 TEST(CsvFormat, LabelsNotMarkedPlainAreQuotedWhereTheyNeedIt)

@@ -503,26 +503,61 @@ TEST(SvgChart, TextsFromOutsideBecomeVisibleCharacters)
     }
 }
 
-// Shortened and wrapped texts fit their width and are cut between characters, never inside one.
+// How wide a browser draws the texts below, from the fonts' own advance widths rather than the
+// writer's estimate: DejaVu Sans (the first font the chart names) in 2048ths of an em, regular
+// and bold; the CJK ideographs it lacks are square, one em, in every font that has them.
+double drawnWidth(const std::string& text, double fontSize, bool bold)
+{
+    struct Advance {
+        char32_t character;
+        int regular;
+        int bold;
+    };
+    const Advance advances[] = {{U'x', 1212, 1321}, {U'W', 2025, 2259},       {U' ', 651, 713},
+                                {U'\u00e9', 1260, 1389}, {U'\u2026', 2048, 2048}, {U'\u65e5', 2048, 2048},
+                                {U'\U00020000', 2048, 2048}};
+    double units = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        char32_t character = length == 1 ? lead : lead & (0x7f >> length);
+        for (std::size_t i = 1; i < length; ++i)
+            character = (character << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3f);
+        at += length;
+        const Advance* advance = nullptr;
+        for (const Advance& known : advances)
+            if (known.character == character)
+                advance = &known;
+        if (!advance) {
+            ADD_FAILURE() << "no advance width for U+" << std::hex << static_cast<unsigned>(character);
+            return 0;
+        }
+        units += bold ? advance->bold : advance->regular;
+    }
+    return units / 2048 * fontSize;
+}
+
+// Shortened and wrapped texts fit their width as the font draws them, and are cut between
+// characters, never inside one (of two, three and four bytes).
 TEST(SvgChart, ShortenedAndWrappedTextsFitAndStayWhole)
 {
     std::string threeByte;
     std::string mixed;
     for (int i = 0; i < 80; ++i) {
         threeByte += "\xe6\x97\xa5";
-        mixed += i % 3 == 0 ? "\xf0\x9f\x98\x80" : i % 3 == 1 ? "W " : "\xc3\xa9";
+        mixed += i % 3 == 0 ? "\xf0\xa0\x80\x80" : i % 3 == 1 ? "W " : "\xc3\xa9";
     }
     const std::string texts[] = {std::string(300, 'x'), std::string(120, 'W'), threeByte, mixed};
     const std::string ellipsis = "\xe2\x80\xa6";
     for (const std::string& text : texts) {
         const std::string shortened = shortenedToFit(text, 150, 10);
-        EXPECT_LE(textWidth(shortened, 10), 150.0) << shortened;
+        EXPECT_LE(drawnWidth(shortened, 10, false), 150.0) << shortened;
         EXPECT_EQ(visibleText(shortened), shortened) << "whole characters only";
         EXPECT_NE(shortened.find(ellipsis), std::string::npos) << shortened;
         const std::vector<std::string> lines = wrappedToFit(text, 300, 14, true, 2);
         ASSERT_EQ(lines.size(), 2u) << text;
         for (const std::string& line : lines) {
-            EXPECT_LE(textWidth(line, 14, true), 300.0) << line;
+            EXPECT_LE(drawnWidth(line, 14, true), 300.0) << line;
             EXPECT_EQ(visibleText(line), line);
         }
         EXPECT_EQ(lines.back().substr(lines.back().size() - ellipsis.size()), ellipsis);

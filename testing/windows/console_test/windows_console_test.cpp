@@ -513,7 +513,7 @@ TEST_F(VeskarConsole, CtrlCEndsItAsItEndsAProgramWithoutAHandler)
 
 // Windows ends a program that leaves Ctrl-C to the system with STATUS_CONTROL_C_EXIT. wine 8 ends
 // it with 0, a cancel that a shell takes for success; that is why orvane ends itself with the
-// Windows status at its prompt as during a run. Should wine change, the README's Windows section
+// Windows status at its prompt as during a run. Should wine change, docs/design.md's Windows section
 // says what it measured and must be told.
 using UnhandledCtrlC = ConsoleRun;
 
