@@ -1,0 +1,98 @@
+// The slow drive through the system's own tools (mkfs.ext4, mount, umount, losetup), as an
+// administrator would set one up by hand.
+#include "testing/slow_drive.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "testing/program_runner.h"
+
+namespace {
+
+ProgramRun runTool(const std::string& tool, std::vector<std::string> arguments)
+{
+    RunOptions options;
+    options.arguments = std::move(arguments);
+    options.timeoutSeconds = 30;
+    // mkfs.ext4 and losetup live in sbin, which a CI job's PATH may lack.
+    const char* path = std::getenv("PATH");
+    options.environment = {{"PATH", std::string(path != nullptr ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin"}};
+    return runProgram(tool, options);
+}
+
+std::string firstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+}  // namespace
+
+SlowDrive::SlowDrive(const std::string& mountPointPath) : mountPoint(mountPointPath)
+{
+    if (geteuid() != 0) {
+        failure = "mounting a loop device needs root";
+        return;
+    }
+    // 16 MB holds orvane's largest file of the tests (1 MB) and ext4's journal.
+    std::string pattern = "/dev/shm/bench-slow-drive-XXXXXX";
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0) {
+        failure = "no image file on /dev/shm";
+        return;
+    }
+    image = pattern;
+    const bool sized = ftruncate(descriptor, 16 << 20) == 0;
+    close(descriptor);
+    if (!sized) {
+        failure = "cannot size the image on /dev/shm";
+        return;
+    }
+    const ProgramRun format = runTool("mkfs.ext4", {"-q", "-F", image});
+    if (format.exitStatus != 0) {
+        failure = "mkfs.ext4: " + firstLine(format.standardError.empty() ? describeEnding(format) : format.standardError);
+        return;
+    }
+    const ProgramRun mount = runTool("mount", {"-o", "loop,sync", image, mountPoint});
+    if (mount.exitStatus != 0) {
+        failure = "mount -o loop,sync: " + firstLine(mount.standardError.empty() ? describeEnding(mount) : mount.standardError);
+        return;
+    }
+    mounted = true;
+}
+
+SlowDrive::~SlowDrive()
+{
+    const std::string left = releaseSlowDrive(*this);
+    if (!left.empty())
+        ADD_FAILURE() << left;
+}
+
+std::string releaseSlowDrive(SlowDrive& drive)
+{
+    std::string left;
+    if (drive.mounted) {
+        const ProgramRun unmount = runTool("umount", {drive.mountPoint});
+        if (unmount.exitStatus != 0)
+            left += "umount " + drive.mountPoint + ": " + firstLine(unmount.standardError) + "\n";
+        drive.mounted = unmount.exitStatus != 0;
+    }
+    if (!drive.image.empty()) {
+        // mount -o loop detaches its device at the unmount; a device still bound to the image
+        // (an older mount, or a mount that failed half way) is detached here.
+        const ProgramRun bound = runTool("losetup", {"--associated", drive.image, "--noheadings", "--output", "NAME"});
+        std::istringstream devices(bound.standardOutput);
+        for (std::string device; devices >> device;) {
+            const ProgramRun detach = runTool("losetup", {"--detach", device});
+            if (detach.exitStatus != 0)
+                left += "losetup --detach " + device + ": " + firstLine(detach.standardError) + "\n";
+        }
+        if (!drive.mounted) {
+            unlink(drive.image.c_str());
+            drive.image.clear();
+        }
+    }
+    return left;
+}
