@@ -302,8 +302,8 @@ std::vector<pid_t> processesOfCluster(const SlurmCluster& cluster)
     return found;
 }
 
-// The daemons' own children that outlived them were handed to this test; those that have ended
-// since wait here to be reaped.
+// The daemons' own children that outlived them were handed to this test, and so was srun's
+// shepherd, which ends just after srun; those that have ended wait here to be reaped.
 void reapEndedOrphans()
 {
     DIR* tasks = opendir("/proc/self/task");
@@ -327,7 +327,7 @@ void reapEndedOrphans()
         if (open == std::string::npos || close == std::string::npos || close + 2 >= stat.size())
             continue;
         const std::string command = stat.substr(open + 2, close - open - 2);
-        if (stat[close + 2] == 'Z' && (command.rfind("slurm", 0) == 0 || command == "munged"))
+        if (stat[close + 2] == 'Z' && (command.rfind("slurm", 0) == 0 || command == "munged" || command == "srun"))
             waitpid(pid, nullptr, WNOHANG);
     }
 }
