@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/kept_output.h"
+
 struct ChildEnding {
     bool started = false;
     std::string startError;      // why the program could not be started
     int exitStatus = -1;         // -1 when a signal ended the child
     int signalNumber = 0;        // the signal that ended it, 0 if none
-    std::string standardOutput;  // all it wrote, read after it ended
+    std::string standardOutput;  // what it wrote, read after it ended; as keepHeadAndTail keeps it
     std::string standardError;
+    long long standardOutputCut = 0;  // bytes left out of each at keptOutputBytes
+    long long standardErrorCut = 0;
     long long blockInputs = -1;   // block reads and writes from the child's resource usage;
     long long blockOutputs = -1;  // -1 where the system does not count them
     double userSeconds = 0.0;

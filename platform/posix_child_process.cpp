@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -53,15 +54,10 @@ void forwardInterruption(int signalNumber)
     errno = savedErrno;
 }
 
-std::string readAll(std::FILE* file)
+KeptOutput readKept(std::FILE* file)
 {
-    std::string text;
     std::rewind(file);
-    char chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    return text;
+    return keepHeadAndTail([file](char* buffer, std::size_t size) { return std::fread(buffer, 1, size, file); });
 }
 
 double secondsOf(const timeval& time)
@@ -93,12 +89,15 @@ ChildEnding runChild(const std::string& programPath, const std::vector<std::stri
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setpgroup(&attributes, 0);
-    // The child starts with the default actions, whatever handlers benchlog has, and with the
-    // signal mask benchlog had before it held the interrupts back.
+    // The child starts with the default actions, whatever handlers benchlog has (SIGXFSZ, which
+    // benchlog ignores, included), and with the signal mask benchlog had before it held the
+    // interrupts back.
     const sigset_t forwarded = forwardedSet();
+    sigset_t defaulted = forwarded;
+    sigaddset(&defaulted, SIGXFSZ);
     sigset_t callerMask;
     pthread_sigmask(SIG_BLOCK, &forwarded, &callerMask);
-    posix_spawnattr_setsigdefault(&attributes, &forwarded);
+    posix_spawnattr_setsigdefault(&attributes, &defaulted);
     posix_spawnattr_setsigmask(&attributes, &callerMask);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
@@ -150,8 +149,12 @@ ChildEnding runChild(const std::string& programPath, const std::vector<std::stri
     ending.blockOutputs = usage.ru_oublock;
     ending.userSeconds = secondsOf(usage.ru_utime);
     ending.systemSeconds = secondsOf(usage.ru_stime);
-    ending.standardOutput = readAll(output);
-    ending.standardError = readAll(errors);
+    KeptOutput kept = readKept(output);
+    ending.standardOutput = std::move(kept.text);
+    ending.standardOutputCut = kept.bytesCut;
+    kept = readKept(errors);
+    ending.standardError = std::move(kept.text);
+    ending.standardErrorCut = kept.bytesCut;
     std::fclose(output);
     std::fclose(errors);
     return ending;

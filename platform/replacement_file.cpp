@@ -12,6 +12,10 @@ void removeTemporary(ReplacementFile& file)
     if (!file.temporaryPath.empty())
         removeFileQuietly(file.temporaryPath);
     file.temporaryPath.clear();
+    // A new file made for this content and not completed: nobody else's, and of no use.
+    if (file.createdNew)
+        removeFileQuietly(file.finalPath);
+    file.createdNew = false;
 }
 
 }  // namespace
@@ -32,7 +36,7 @@ bool commitReplacement(ReplacementFile& file)
         written = false;
         error = errno != 0 ? errno : EIO;
     }
-    if (written && !file.temporaryPath.empty() && !syncStreamToDisk(file.stream)) {
+    if (written && (!file.temporaryPath.empty() || file.createdNew) && !syncStreamToDisk(file.stream)) {
         written = false;
         error = errno;
     }
@@ -47,6 +51,8 @@ bool commitReplacement(ReplacementFile& file)
         else
             written = false, error = errno;
     }
+    if (written)
+        file.createdNew = false;
     removeTemporary(file);
     errno = error;
     return written;

@@ -16,4 +16,5 @@ set(RUN_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/${run_platform_prefix}_drive_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/${run_platform_prefix}_clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/local_time.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kept_output.cpp
 )

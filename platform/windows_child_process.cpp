@@ -3,11 +3,13 @@
 // included, so benchlog only notes it and waits for the child to end. Windows does not count a
 // process's device blocks, so the block counts stay unknown (-1).
 #include "platform/child_process.h"
+#include "platform/exit_code_ending.h"
 
 #include <windows.h>
 
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -53,15 +55,13 @@ HANDLE temporaryFile()
                        &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
-std::string readAll(HANDLE file)
+KeptOutput readKept(HANDLE file)
 {
-    std::string text;
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    char chunk[65536];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
-        text.append(chunk, got);
-    return text;
+    return keepHeadAndTail([file](char* buffer, std::size_t size) -> std::size_t {
+        DWORD got = 0;
+        return ReadFile(file, buffer, static_cast<DWORD>(size), &got, nullptr) ? got : 0;
+    });
 }
 
 double secondsOf(const FILETIME& time)
@@ -112,7 +112,7 @@ ChildEnding runChild(const std::string& programPath, const std::vector<std::stri
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD status = 0;
         GetExitCodeProcess(process.hProcess, &status);
-        ending.exitStatus = static_cast<int>(status);
+        readExitCode(ending, status);
         FILETIME created, exited, kernel, user;
         if (GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user)) {
             ending.userSeconds = secondsOf(user);
@@ -120,8 +120,12 @@ ChildEnding runChild(const std::string& programPath, const std::vector<std::stri
         }
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
-        ending.standardOutput = readAll(output);
-        ending.standardError = readAll(errors);
+        KeptOutput kept = readKept(output);
+        ending.standardOutput = std::move(kept.text);
+        ending.standardOutputCut = kept.bytesCut;
+        kept = readKept(errors);
+        ending.standardError = std::move(kept.text);
+        ending.standardErrorCut = kept.bytesCut;
     }
     CloseHandle(input);
     CloseHandle(output);

@@ -25,7 +25,8 @@ inline constexpr int exitSomeDamaged = 1;  // csv and json: some block was skipp
 inline constexpr int exitSlower = 1;       // compare: some figure got slower
 inline constexpr int exitBadInput = 2;     // usage, unreadable input, no block at all
 inline constexpr int exitRunFailed = 1;    // run: some run failed
-inline constexpr int exitNotWritten = 2;   // run: the results file failed; they went elsewhere
+inline constexpr int exitNotWritten = 2;   // run: the results file (or the summary) failed
+inline constexpr int exitNothingSaved = 3; // run: no file and no standard output took the results
 
 // 2 when an input was unusable, 1 when a block was damaged, else 0.
 inline int readingStatus(const ReadSummary& summary)

@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/process_start.h"
 #include "results/benchlog_version.h"
 #include "results/commands/command.h"
 
@@ -85,6 +86,7 @@ int finishStandardOutput(const char* what)
 
 int main(int argc, char** argv)
 {
+    ignoreFileSizeSignal();
     CLI::App app{"benchlog: the reports of orvane and veskar as data, and a statistical comparison of runs"};
     app.name("benchlog");
     app.set_version_flag("--version", std::string("benchlog ") + suiteVersion);

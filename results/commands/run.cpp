@@ -47,7 +47,10 @@ int exitStatusOf(const RunOutcome& outcome)
     case RunEnding::Refused:
         return exitBadInput;
     case RunEnding::ResultsNotWritten:
+    case RunEnding::SummaryNotWritten:
         return exitNotWritten;
+    case RunEnding::NothingSaved:
+        return exitNothingSaved;
     case RunEnding::Interrupted:
         return statusForInterruption(outcome.signalNumber);
     }
@@ -89,15 +92,20 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
         ->check(CLI::IsMember({"orvane", "veskar"}));
     command->add_option("--builds", request->builds, "Builds to run instead, e.g. orvane,orvane-v3")->delimiter(',');
     command->add_option("-o,--output", request->outputPath,
-                        "Results file (default benchlog-HOST-YYYYmmdd-HHMMSS.json in the current directory)");
+                        "Results file, - for standard output (default a new benchlog-HOST-YYYYmmdd-HHMMSS.json in the "
+                        "current directory)");
     command->add_flag("--wide", request->wide, "Show the minimum and maximum in the summary too (126 columns)");
     command->footer(
         "Programs are taken from benchlog's own directory, then from PATH. orvane runs in console mode\n"
         "(orvane DRIVE SIZE 0), so no ORVANE.LOG is written; ORVANE_DRIVES passes through.\n"
         "--precision judges from round " + std::to_string(precisionMinimumRounds) + " on, and runs at most " +
             std::to_string(maximumRepeat) + " rounds.\n"
-        "Exit status: 0 all runs reported, 1 a run failed, 2 usage or results file (when the runs\n"
-        "are done, they are saved in the temporary folder instead and its path is printed),\n"
-        "128+n after signal n (130 Ctrl-C, 129 SIGHUP, 131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM).");
+        "With -o -, the results document is standard output, and the summary and every message go\n"
+        "to standard error. A default name that is taken gets -2, -3... before .json.\n"
+        "Exit status: 0 all runs reported, 1 a run failed, 2 usage, or the results file or the\n"
+        "summary could not be written (when the runs are done, they are saved as a new file in the\n"
+        "temporary or current folder instead, or else on standard output, and that is said),\n"
+        "3 the runs are done but nothing could save them, 128+n after signal n (130 Ctrl-C,\n"
+        "129 SIGHUP, 131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM).");
     command->callback([request, &outcome] { outcome.exitStatus = exitStatusOf(runBenchmarks(*request, platformRunSystem())); });
 }

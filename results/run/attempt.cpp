@@ -23,6 +23,25 @@ std::string lastLine(const std::string& text)
     return trimmed(lineStart == std::string::npos ? body : body.substr(lineStart + 1));
 }
 
+// A stream with its cut said where it is, so the stored message tells how much is missing.
+std::string withCutSaid(const std::string& text, long long bytesCut, const char* stream)
+{
+    if (bytesCut == 0 || text.size() < keptOutputBytes)
+        return text;
+    return text.substr(0, keptOutputBytes) + "\n[... " + std::to_string(bytesCut) + " bytes of its " + stream +
+           " left out ...]\n" + text.substr(keptOutputBytes);
+}
+
+// Why the output is no report of the program: none in it, more than one, or another program's.
+std::string noReportReason(const std::vector<Report>& records, const std::string& program, const std::string& damage)
+{
+    if (records.size() > 1)
+        return std::to_string(records.size()) + " reports in its output, where one of " + program + " was expected";
+    if (records.size() == 1)
+        return "a report of " + records.front().program + " in its output, where one of " + program + " was expected";
+    return "no report of " + program + " in its output" + (damage.empty() ? "" : " (" + damage + ")");
+}
+
 }  // namespace
 
 void settleAttempt(RunAttempt& attempt, const std::string& program, const std::string& buildName)
@@ -42,16 +61,16 @@ void settleAttempt(RunAttempt& attempt, const std::string& program, const std::s
                   }});
     parseText(parser, ending.standardOutput);
 
-    std::string message = trimmed(ending.standardError);
-    if (message.empty())
+    std::string message = trimmed(withCutSaid(ending.standardError, ending.standardErrorCut, "standard error"));
+    // The last line of an output that holds reports is a report's, no message.
+    if (message.empty() && records.empty())
         message = lastLine(ending.standardOutput);
     if (ending.signalNumber != 0) {
         attempt.failure = "ended by signal " + std::to_string(ending.signalNumber);
     } else if (ending.exitStatus != 0) {
         attempt.failure = "exit status " + std::to_string(ending.exitStatus) + (message.empty() ? "" : ": " + message);
     } else if (records.size() != 1 || records.front().program != program) {
-        attempt.failure = "no report of " + program + " in its output" + (damage.empty() ? "" : " (" + damage + ")") +
-                          (message.empty() ? "" : ": " + message);
+        attempt.failure = noReportReason(records, program, damage) + (message.empty() ? "" : ": " + message);
     } else {
         attempt.record = records.front();
         attempt.record->source = buildName;

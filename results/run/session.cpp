@@ -46,8 +46,9 @@ std::string isoTime(const LocalTime& time)
            twoDigits(time.hour) + ":" + twoDigits(time.minute) + ":" + twoDigits(time.second);
 }
 
-// A host name may hold characters a file name should not.
-std::string defaultFileName(const std::string& host, const LocalTime& time)
+// The default results name without its ".json": benchlog-HOST-YYYYmmdd-HHMMSS. A host name may
+// hold characters a file name should not.
+std::string defaultFileStem(const std::string& host, const LocalTime& time)
 {
     std::string safeHost;
     for (char c : host)
@@ -55,7 +56,28 @@ std::string defaultFileName(const std::string& host, const LocalTime& time)
     if (safeHost.empty())
         safeHost = "host";
     return "benchlog-" + safeHost + "-" + std::to_string(time.year) + twoDigits(time.month + 1) + twoDigits(time.day) +
-           "-" + twoDigits(time.hour) + twoDigits(time.minute) + twoDigits(time.second) + ".json";
+           "-" + twoDigits(time.hour) + twoDigits(time.minute) + twoDigits(time.second);
+}
+
+// Two runs started in the same second, or a name someone planted in a shared folder, must not
+// meet in one file: the name is made new, stem.json, else stem-2.json, stem-3.json...
+// folder "" is the current one, and the name is then given as a plain file name.
+bool openNumberedNewFile(ReplacementFile& file, const std::string& folder, const std::string& stem)
+{
+    constexpr int tries = 1000;
+    for (int number = 1; number <= tries; ++number) {
+        std::string name = folder.empty() ? stem : folder + "/" + stem;
+        if (number > 1) {
+            name += '-';
+            name += std::to_string(number);
+        }
+        name += ".json";
+        if (openNewFile(file, name))
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 bool isOrvane(const PlannedBuild& build)
@@ -74,7 +96,7 @@ bool planBuilds(const RunRequest& request, const RunSystem& system, std::vector<
         }
         const std::string path = system.findProgram(name);
         if (path.empty()) {
-            system.writeDiagnostics("benchlog run: cannot find " + name + " beside benchlog or on PATH\n");
+            system.writeDiagnostics("benchlog run: cannot find " + printableText(name) + " beside benchlog or on PATH\n");
             return false;
         }
         if (std::none_of(builds.begin(), builds.end(), [&](const PlannedBuild& b) { return b.buildName == name; }))
@@ -89,17 +111,30 @@ bool planBuilds(const RunRequest& request, const RunSystem& system, std::vector<
 
 // The results file is opened before the first run, so a run of many minutes cannot end in a
 // file that cannot be written; an existing file stays as it is until the new one is complete.
-bool openResults(const std::string& path, const std::vector<PlannedBuild>& builds, const RunSystem& system,
-                 ReplacementFile& results)
+// The default name is made new in the current folder.
+bool openResults(const std::string& path, const std::string& stem, const std::vector<PlannedBuild>& builds,
+                 const RunSystem& system, ReplacementFile& results)
 {
+    if (path.empty()) {
+        if (openNumberedNewFile(results, "", stem))
+            return true;
+        system.writeDiagnostics("benchlog run: cannot write " + printableText(stem) + ".json in the current folder: " +
+                                std::strerror(errno) + "\n");
+        return false;
+    }
     for (const PlannedBuild& build : builds)
         if (sameExistingFile(path, build.path)) {
             system.writeDiagnostics("benchlog run: the results file " + printableText(path) + " is the program " +
-                                    build.buildName + "; name another file\n");
+                                    printableText(build.buildName) + "; name another file\n");
             return false;
         }
     if (!openReplacement(results, path)) {
-        system.writeDiagnostics("benchlog run: cannot write " + printableText(path) + ": " + std::strerror(errno) + "\n");
+        if (system.interruptionSignal() != 0)
+            system.writeDiagnostics("benchlog run: interrupted while opening " + printableText(path) +
+                                    "; nothing was run\n");
+        else
+            system.writeDiagnostics("benchlog run: cannot write " + printableText(path) + ": " + std::strerror(errno) +
+                                    "\n");
         return false;
     }
     return true;
@@ -414,40 +449,89 @@ bool writeAndCommit(ReplacementFile& file, const std::string& text)
     return commitReplacement(file);
 }
 
-// Writes the results where asked; should that fail at the end, the measured runs are not lost:
-// they go to the first fallback folder that takes them, or else to standard output. Returns
-// where they are, "" for standard output.
-std::string saveResults(ReplacementFile& results, const std::string& text, const std::string& fileName,
-                        const RunSystem& system, bool& savedWhereAsked)
+// Where the results document went.
+enum class SavedAt {
+    AsAsked,         // the -o file, or standard output for -o -
+    Fallback,        // a new file in a fallback folder
+    StandardOutput,  // standard output, when no file took them
+    Nowhere,
+};
+
+struct Saved {
+    SavedAt at = SavedAt::Nowhere;
+    std::string path;  // the file, for AsAsked to a file and for Fallback
+};
+
+std::string reasonOf(int error)
 {
-    const std::string path = results.finalPath;
-    savedWhereAsked = writeAndCommit(results, text);
-    if (savedWhereAsked)
-        return path;
-    std::string reason = std::strerror(errno);
-    for (const std::string& folder : system.fallbackFolders) {
-        ReplacementFile fallback;
-        const std::string fallbackPath = folder + "/" + fileName;
-        if (sameExistingFile(fallbackPath, path) || !openReplacement(fallback, fallbackPath))
-            continue;
-        if (writeAndCommit(fallback, text)) {
-            system.writeDiagnostics("benchlog run: cannot write " + printableText(path) + ": " + reason +
-                                    "; the results are in " + printableText(fallbackPath) + "\n");
-            return fallbackPath;
-        }
-    }
-    system.writeDiagnostics("benchlog run: cannot write " + printableText(path) + ": " + reason +
-                            ", nor a file in the temporary or current folder; the results follow on standard output\n");
-    system.writeOutput(text);
-    return "";
+    return error != 0 ? std::strerror(error) : "write error";
 }
 
-RunOutcome outcomeOf(const std::vector<RunAttempt>& attempts, int signalNumber, bool savedWhereAsked)
+// Writes the results where asked; should that fail at the end, the measured runs are not lost:
+// they go to a new file in the first fallback folder that takes one, or else to standard output
+// (unless that is what failed). Each fallback file is made new, never opened through a name
+// that exists: the fallback names can be foreseen, and a folder such as /tmp is everyone's.
+Saved saveResults(const std::string& text, bool toStandardOutput, ReplacementFile& results, const std::string& stem,
+                  int runs, const RunSystem& system)
+{
+    errno = 0;
+    if (toStandardOutput ? system.writeOutput(text) : writeAndCommit(results, text))
+        return {SavedAt::AsAsked, toStandardOutput ? "" : results.finalPath};
+    const std::string failed = "benchlog run: cannot write " +
+                               (toStandardOutput ? std::string("the results to standard output")
+                                                 : printableText(results.finalPath)) +
+                               ": " + reasonOf(errno);
+    for (const std::string& folder : system.fallbackFolders) {
+        ReplacementFile fallback;
+        if (!openNumberedNewFile(fallback, folder, stem))
+            continue;
+        const std::string fallbackPath = fallback.finalPath;
+        if (writeAndCommit(fallback, text)) {
+            system.writeDiagnostics(failed + "; the results are in " + printableText(fallbackPath) + "\n");
+            return {SavedAt::Fallback, fallbackPath};
+        }
+    }
+    const std::string noFile = ", nor a file in the temporary or current folder";
+    if (!toStandardOutput) {
+        errno = 0;
+        if (system.writeOutput(text)) {
+            system.writeDiagnostics(failed + noFile + "; the results follow on standard output\n");
+            return {SavedAt::StandardOutput, ""};
+        }
+        system.writeDiagnostics(failed + noFile + ", nor standard output (" + reasonOf(errno) +
+                                "): nothing could be saved; the " + std::to_string(runs) + " runs are lost\n");
+        return {};
+    }
+    system.writeDiagnostics(failed + noFile + ": nothing could be saved; the " + std::to_string(runs) +
+                            " runs are lost\n");
+    return {};
+}
+
+std::string savedLine(const Saved& saved)
+{
+    switch (saved.at) {
+    case SavedAt::AsAsked:
+        return saved.path.empty() ? "standard output" : saved.path;
+    case SavedAt::Fallback:
+        return saved.path;
+    case SavedAt::StandardOutput:
+        return "(standard output above)";
+    case SavedAt::Nowhere:
+        break;
+    }
+    return "none saved";
+}
+
+RunOutcome outcomeOf(const std::vector<RunAttempt>& attempts, int signalNumber, SavedAt saved, bool summaryWritten)
 {
     if (signalNumber != 0)
         return {RunEnding::Interrupted, signalNumber};
-    if (!savedWhereAsked)
+    if (saved == SavedAt::Nowhere)
+        return {RunEnding::NothingSaved, 0};
+    if (saved != SavedAt::AsAsked)
         return {RunEnding::ResultsNotWritten, 0};
+    if (!summaryWritten)
+        return {RunEnding::SummaryNotWritten, 0};
     const bool anyFailed = std::any_of(attempts.begin(), attempts.end(),
                                        [](const RunAttempt& attempt) { return !attempt.failure.empty(); });
     return {anyFailed ? RunEnding::SomeFailed : RunEnding::AllReported, 0};
@@ -468,10 +552,18 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system)
 
     const LocalTime startedAt = system.localTime();
     RunContext context = gatherContext(request, system, startedAt);
-    const std::string fileName = defaultFileName(context.machine.hostName, startedAt);
+    const std::string stem = defaultFileStem(context.machine.hostName, startedAt);
+    // -o -: the document is standard output, and everything said to a person goes to standard
+    // error, so a scheduler's file of a task's output holds the JSON alone.
+    const bool toStandardOutput = request.outputPath == "-";
+    const auto& writeSummary = toStandardOutput ? system.writeDiagnostics : system.writeOutput;
     ReplacementFile results;
-    if (!openResults(request.outputPath.empty() ? fileName : request.outputPath, builds, system, results))
+    if (!toStandardOutput && !openResults(request.outputPath, stem, builds, system, results)) {
+        // Waiting to open a FIFO, say, that nobody reads: the signal is the user's answer.
+        if (const int signalNumber = system.interruptionSignal(); signalNumber != 0)
+            return {RunEnding::Interrupted, signalNumber};
         return {RunEnding::Refused, 0};
+    }
     noteMissingDrive(request, builds, system);
 
     ProgressDisplay display{system, system.diagnosticsOnTerminal};
@@ -497,9 +589,8 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system)
             request.precisionPercent, request.maxSeconds, rounds,
             rounds >= precisionMinimumRounds && precisionReached(estimates, builds, precisionTargetOf(request))};
     }
-    bool savedWhereAsked = false;
-    const std::string savedAt = saveResults(
-        results, resultsText(runDocument(context, builds, attempts, figures, estimates)), fileName, system, savedWhereAsked);
+    const Saved saved = saveResults(resultsText(runDocument(context, builds, attempts, figures, estimates)),
+                                    toStandardOutput, results, stem, static_cast<int>(attempts.size()), system);
 
     std::vector<BuildSection> sections;
     for (std::size_t b = 0; b < builds.size(); ++b)
@@ -507,14 +598,19 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system)
     std::string summary = summaryTable(figures, sections, {request.wide, resolutionAdvice(context.size)});
     if (precisionAsked(request))
         summary += "\n" + precisionNote(estimates, builds, precisionTargetOf(request), rounds, seconds);
-    summary += "\nresults: " + (savedAt.empty() ? std::string("(standard output above)") : savedAt) + "\n";
-    system.writeOutput(summary);
+    summary += "\nresults: " + printableText(savedLine(saved)) + "\n";
+    errno = 0;
+    const bool summaryWritten = writeSummary(summary) || toStandardOutput;
+    if (!summaryWritten)
+        system.writeDiagnostics("benchlog run: cannot write the summary to standard output: " + reasonOf(errno) +
+                                "\n");
 
     if (signalNumber != 0) {
         const int planned = runsPlanned(request, static_cast<int>(builds.size()));
         system.writeDiagnostics("benchlog run: interrupted; " + std::to_string(runsDone(attempts)) +
                                 (planned > 0 ? " of " + std::to_string(planned) : std::string()) + " runs done" +
-                                (savedAt.empty() ? "" : ", results in " + printableText(savedAt)) + "\n");
+                                (saved.path.empty() ? "" : ", results in " + printableText(saved.path)) + "\n");
     }
-    return outcomeOf(attempts, signalNumber, savedWhereAsked);
+    // A signal while the results were being written (to a FIFO nobody reads) ends it as well.
+    return outcomeOf(attempts, signalNumber != 0 ? signalNumber : system.interruptionSignal(), saved.at, summaryWritten);
 }

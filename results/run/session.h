@@ -22,7 +22,9 @@ struct RunRequest {
     std::string size = "2";   // the file size in MB, "1" to "10", or ":" for 10
     std::vector<std::string> programs{"orvane", "veskar"};
     std::vector<std::string> builds;  // overrides programs: exactly these builds
-    std::string outputPath;           // "" for benchlog-HOST-YYYYmmdd-HHMMSS.json
+    // "" for a new benchlog-HOST-YYYYmmdd-HHMMSS.json (-2, -3... when taken) in the current folder;
+    // "-" for standard output, the summary and every message then going to standard error.
+    std::string outputPath;
     bool wide = false;                // the summary with minimum and maximum as well
     // --precision: rounds until every recoverable figure's 95 % interval is within this share of
     // its estimate (in %), or maxSeconds are spent; repeat is then not used. 0: repeat rounds.
@@ -45,10 +47,12 @@ struct RunSystem {
     // After an interrupted orvane: remove the scratch file it may have left, unless another
     // run holds the drive.
     std::function<void(char driveLetter)> tidyDrive;
-    std::function<bool(const std::string& text)> writeDiagnostics;  // standard error; false when it failed
-    std::function<bool(const std::string& text)> writeOutput;       // standard output
+    // Standard error and standard output; false with errno when the write failed.
+    std::function<bool(const std::string& text)> writeDiagnostics;
+    std::function<bool(const std::string& text)> writeOutput;
     bool diagnosticsOnTerminal = false;
-    // Where the results go when the output path cannot take them at the end, in this order.
+    // Where the results go when the output path cannot take them at the end, in this order, as a
+    // new file named like the default one.
     std::vector<std::string> fallbackFolders;
 };
 
@@ -60,6 +64,8 @@ enum class RunEnding {
     SomeFailed,         // a run failed; it is recorded with its status and message
     Refused,            // nothing was run: a build not found, an output that cannot be written
     ResultsNotWritten,  // the runs were made, but the output path failed; they went elsewhere
+    SummaryNotWritten,  // the results were saved, but standard output lost the summary
+    NothingSaved,       // the output path, every fallback folder and standard output failed
     Interrupted,        // a signal stopped the run; what was collected is written
 };
 

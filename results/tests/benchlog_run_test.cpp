@@ -482,6 +482,29 @@ TEST(RunCommand, TheDefaultResultsFileIsNamedByHostAndTime)
     EXPECT_TRUE(std::regex_match(names[0], std::regex("benchlog-[A-Za-z0-9._-]+-20[0-9]{6}-[0-9]{6}\\.json"))) << names[0];
 }
 
+// As a task of a scheduler that keeps each task's standard output in a file of its own: that
+// file is the document, and nothing is left in the folder it runs in.
+TEST(RunCommand, WithADashTheDocumentIsStandardOutputAndTheRestStandardError)
+{
+    DriveFolder folder;
+    RunOptions options;
+    options.arguments = {"run", "--programs", "orvane", "--repeat", "2", "--size", "1", "-o", "-"};
+    options.environment = folder.environment();
+    options.wrapper = {"env", "-C", folder.directory.path};
+    const ProgramRun run = runProgram(benchlogPath(), options);
+    ASSERT_EQ(run.exitStatus, 0) << describeEnding(run);
+    const json document = json::parse(run.standardOutput, nullptr, false);
+    ASSERT_TRUE(document.is_object()) << run.standardOutput.substr(0, 300);
+    EXPECT_EQ(document["runs"].size(), 2u);
+    EXPECT_NE(run.standardError.find("benchlog: 2/2 orvane finished in "), std::string::npos) << run.standardError;
+    EXPECT_NE(run.standardError.find("orvane (2 runs; page cache)\n"), std::string::npos) << run.standardError;
+    EXPECT_NE(run.standardError.find("\nresults: standard output\n"), std::string::npos) << run.standardError;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.directory.path))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"d"});
+}
+
 TEST(RunCommand, RunsTheBuildsItIsGiven)
 {
     for (const ProgramBuild& build : buildsOf("orvane")) {

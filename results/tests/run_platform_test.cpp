@@ -1,7 +1,9 @@
 // What benchlog run asks of the system beyond the child itself: tidying a drive only while no
-// other run holds it, and progress writes that survive a closed pipe.
+// other run holds it, progress writes that survive a closed pipe, and how much of a child's
+// output is kept and how its ending reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include <unistd.h>
 
 #include "platform/child_process.h"
+#include "platform/exit_code_ending.h"
+#include "platform/kept_output.h"
 #include "platform/drive_lock.h"
 #include "results/run/scratch_tidy.h"
 #include "testing/test_directory.h"
@@ -109,6 +113,78 @@ int inChildProcess(const std::function<int()>& body)
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+
+// Each row: bytes a child wrote, and what of them is kept.
+struct KeptCase {
+    std::size_t written;
+    long long cut;
+};
+
+TEST(KeptOutput, UpToTwiceTheShareAllIsKeptBeyondItTheHeadAndTheTail)
+{
+    const std::size_t share = keptOutputBytes;
+    const KeptCase cases[] = {{0, 0}, {10, 0}, {share, 0}, {2 * share, 0}, {2 * share + 1, 1}, {3 * share + 7, static_cast<long long>(share + 7)},
+                              {10 * share + 3, static_cast<long long>(8 * share + 3)}};
+    for (const KeptCase& row : cases) {
+        SCOPED_TRACE(row.written);
+        std::string written(row.written, 'x');
+        for (std::size_t at = 0; at < written.size(); ++at)
+            written[at] = static_cast<char>('a' + at % 26);
+        std::size_t offered = 0;
+        // Odd chunk sizes, as a file read may return fewer bytes than asked.
+        const KeptOutput kept = keepHeadAndTail([&](char* buffer, std::size_t size) {
+            const std::size_t got = std::min({size, written.size() - offered, std::size_t{40000}});
+            written.copy(buffer, got, offered);
+            offered += got;
+            return got;
+        });
+        EXPECT_EQ(kept.bytesCut, row.cut);
+        if (row.cut == 0) {
+            EXPECT_EQ(kept.text, written);
+        } else {
+            EXPECT_EQ(kept.text, written.substr(0, share) + written.substr(written.size() - share));
+        }
+    }
+}
+
+TEST(KeptOutput, AChildsFlood)
+{
+    // 20 MB on standard error; the old whole read kept all of it.
+    const ChildEnding ending = runChild(
+        "/bin/sh", {"-c", "head -c 20000000 /dev/zero | tr '\\0' m >&2; printf END >&2; echo out; exit 3"});
+    ASSERT_TRUE(ending.started) << ending.startError;
+    EXPECT_EQ(ending.exitStatus, 3);
+    EXPECT_EQ(ending.standardOutput, "out\n");
+    EXPECT_EQ(ending.standardOutputCut, 0);
+    ASSERT_EQ(ending.standardError.size(), 2 * keptOutputBytes);
+    EXPECT_EQ(ending.standardErrorCut, 20000003 - 2 * static_cast<long long>(keptOutputBytes));
+    EXPECT_EQ(ending.standardError.substr(ending.standardError.size() - 4), "mEND");
+}
+
+// Each row: a Windows process's exit code and the ending it is.
+struct ExitCodeCase {
+    unsigned long code;
+    int exitStatus;
+    int signalNumber;
+};
+
+TEST(WindowsExitCode, CtrlCIsAnInterruptionAsSigintIs)
+{
+    const ExitCodeCase cases[] = {
+        {0, 0, 0},
+        {1, 1, 0},
+        {255, 255, 0},
+        {0xC000013AUL, -1, SIGINT},  // STATUS_CONTROL_C_EXIT: Ctrl-C, Ctrl-Break, a closed console
+    };
+    for (const ExitCodeCase& row : cases) {
+        ChildEnding ending;
+        ending.started = true;
+        readExitCode(ending, row.code);
+        EXPECT_EQ(ending.exitStatus, row.exitStatus) << row.code;
+        EXPECT_EQ(ending.signalNumber, row.signalNumber) << row.code;
+    }
 }
 
 TEST(InterruptForwarding, ASignalToBenchlogReachesTheChildOnce)

@@ -4,8 +4,11 @@
 // outcome.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <map>
 #include <regex>
@@ -60,6 +63,7 @@ struct FakeSystem {
     std::string output;
     int diagnosticWrites = 0;
     bool diagnosticsClosed = false;
+    bool outputFails = false;  // standard output is /dev/full
     bool terminal = false;
     double now = 100.0;
     int signal = 0;
@@ -115,6 +119,10 @@ struct FakeSystem {
             return true;
         };
         system.writeOutput = [this](const std::string& text) {
+            if (outputFails) {
+                errno = ENOSPC;
+                return false;
+            }
             output += text;
             return true;
         };
@@ -474,12 +482,25 @@ TEST(RunSession, FailuresAndInterruptionsAreRecordedAndEndTheRunAsTheyShould)
     ChildEnding killed;
     killed.started = true;
     killed.signalNumber = SIGINT;
+    // As runChild keeps a stream of 1 MB: its first and last 64 KiB, the cut between them.
+    ChildEnding cutError = failed(1, "");
+    cutError.standardError = "head" + std::string(keptOutputBytes - 4, 'h') + std::string(keptOutputBytes - 4, 't') + "tail";
+    cutError.standardErrorCut = 1000000 - 2 * static_cast<long long>(keptOutputBytes);
+    const std::string cutMessage = "exit status 1: " + cutError.standardError.substr(0, keptOutputBytes) +
+                                   "\n[... 868928 bytes of its standard error left out ...]\n" +
+                                   cutError.standardError.substr(keptOutputBytes);
     const EndingCase cases[] = {
         {"every run reports", FakeChild{reported(sampleLogBlock())}, RunEnding::AllReported, 0, 3, "", "3/3 orvane"},
         {"a run fails", FakeChild{failed(1, "banner\nERROR OPENING TEST FILE...\n")}, RunEnding::SomeFailed, 0, 3,
          "exit status 1: ERROR OPENING TEST FILE...", "2/3 orvane finished in 1.0 s: failed, exit status 1"},
         {"a run prints no report", FakeChild{reported("nothing here\n")}, RunEnding::SomeFailed, 0, 3,
          "no report of orvane in its output: nothing here", "failed, no report of orvane"},
+        {"a run prints two reports", FakeChild{reported(sampleLogBlock() + sampleLogBlock())}, RunEnding::SomeFailed, 0, 3,
+         "2 reports in its output, where one of orvane was expected", "failed, 2 reports in its output"},
+        {"a run prints veskar's report", FakeChild{reported(sampleSystemOutput())}, RunEnding::SomeFailed, 0, 3,
+         "a report of veskar in its output, where one of orvane was expected", "failed, a report of veskar"},
+        {"a run's standard error was cut", FakeChild{cutError}, RunEnding::SomeFailed, 0, 3,
+         cutMessage.c_str(), "failed, exit status 1: head"},
         {"Ctrl-C ends the second run", FakeChild{killed, 1.0, SIGINT}, RunEnding::Interrupted, SIGINT, 2,
          "interrupted (ended by signal 2)", "benchlog run: interrupted; 1 of 3 runs done, results in "},
         {"SIGHUP during a run that still reports", FakeChild{reported(sampleLogBlock()), 1.0, SIGHUP},
@@ -604,6 +625,110 @@ TEST(RunSession, WithNoFallbackFolderTheResultsComeOnStandardOutput)
     const std::size_t end = fake.output.find("\n}\n");
     ASSERT_NE(end, std::string::npos) << fake.output;
     EXPECT_EQ(json::parse(fake.output.substr(0, end + 3))["runs"].size(), 1u);
+}
+
+TEST(RunSession, WithADashTheDocumentIsStandardOutputAndTheSummaryStandardError)
+{
+    FakeSystem fake;
+    RunRequest request = requestFor(fake, {"orvane", "veskar"}, 2);
+    request.outputPath = "-";
+    EXPECT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    const json document = json::parse(fake.output, nullptr, false);
+    ASSERT_TRUE(document.is_object()) << "standard output holds the document alone:\n" << fake.output;
+    EXPECT_EQ(document["runs"].size(), 4u);
+    EXPECT_NE(fake.diagnostics.find("orvane (2 runs; "), std::string::npos) << fake.diagnostics;
+    EXPECT_NE(fake.diagnostics.find("\nresults: standard output\n"), std::string::npos) << fake.diagnostics;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fake.directory.path), {}), 1) << "no file is made";
+}
+
+// Each row: where the results are asked for, which of the places fail, and what must come of it.
+struct LostOutputCase {
+    const char* name;
+    std::string outputPath;  // "{}" is the test folder
+    bool fallbackWorks;
+    RunEnding ending;
+    std::string diagnostic;
+    bool fileInFallback;
+};
+
+TEST(RunSession, AFailedStandardOutputIsReportedAndSaysWhatWasSaved)
+{
+    const std::string fallback = "{}/benchlog-host-20261224-050607.json";
+    const LostOutputCase cases[] = {
+        {"the summary is lost", "{}/results.json", true, RunEnding::SummaryNotWritten,
+         "benchlog run: cannot write the summary to standard output: No space left on device\n", false},
+        {"-o -: the document goes to the fallback folder", "-", true, RunEnding::ResultsNotWritten,
+         "benchlog run: cannot write the results to standard output: No space left on device; the results are in " +
+             fallback + "\n",
+         true},
+        {"-o -, and no fallback folder", "-", false, RunEnding::NothingSaved,
+         "benchlog run: cannot write the results to standard output: No space left on device, nor a file in the "
+         "temporary or current folder: nothing could be saved; the 2 runs are lost\n",
+         false},
+        {"-o, every fallback and standard output fail", "/dev/full", false, RunEnding::NothingSaved,
+         "benchlog run: cannot write /dev/full: No space left on device, nor a file in the temporary or current "
+         "folder, nor standard output (No space left on device): nothing could be saved; the 2 runs are lost\n",
+         false},
+    };
+    for (const LostOutputCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        FakeSystem fake;
+        fake.outputFails = true;
+        if (!row.fallbackWorks)
+            fake.fallbackFolders = {fake.directory.path + "/no-such-folder"};
+        const auto inFolder = [&](std::string text) {
+            if (const std::size_t at = text.find("{}"); at != std::string::npos)
+                text.replace(at, 2, fake.directory.path);
+            return text;
+        };
+        RunRequest request = requestFor(fake, {"veskar"}, 2);
+        request.outputPath = inFolder(row.outputPath);
+        EXPECT_EQ(runBenchmarks(request, fake.system()).ending, row.ending);
+        EXPECT_NE(fake.diagnostics.find(inFolder(row.diagnostic)), std::string::npos) << fake.diagnostics;
+        EXPECT_EQ(resultsIn(inFolder(fallback)).is_object(), row.fileInFallback);
+        if (row.ending == RunEnding::SummaryNotWritten) {
+            EXPECT_EQ(resultsIn(request.outputPath)["runs"].size(), 2u);
+        }
+    }
+}
+
+// Runs in a folder of the test's own as the current one, and back where it was after.
+struct CurrentFolder {
+    std::string previous = std::filesystem::current_path().string();
+    explicit CurrentFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+    ~CurrentFolder() { std::filesystem::current_path(previous); }
+};
+
+TEST(RunSession, TwoRunsStartedInOneSecondGetTwoFiles)
+{
+    FakeSystem fake;
+    const CurrentFolder here(fake.directory.path);
+    RunRequest request = requestFor(fake, {"veskar"}, 1);
+    request.outputPath = "";
+    ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    request.repeat = 2;
+    ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    EXPECT_EQ(resultsIn("benchlog-host-20261224-050607.json")["runs"].size(), 1u);
+    EXPECT_EQ(resultsIn("benchlog-host-20261224-050607-2.json")["runs"].size(), 2u);
+    EXPECT_NE(fake.output.find("results: benchlog-host-20261224-050607-2.json\n"), std::string::npos) << fake.output;
+}
+
+TEST(RunSession, TheFallbackFileIsMadeNewPastAPlantedLinkAndFifo)
+{
+    FakeSystem fake;
+    const std::string stem = fake.directory.path + "/benchlog-host-20261224-050607";
+    const std::string victim = fake.directory.path + "/victim.txt";
+    writeWholeFile(victim, "someone's file");
+    std::filesystem::create_symlink("/dev/null", stem + ".json");
+    std::filesystem::create_symlink(victim, stem + "-2.json");
+    ASSERT_EQ(mkfifo((stem + "-3.json").c_str(), 0600), 0);
+    RunRequest request = requestFor(fake, {"veskar"}, 2);
+    request.outputPath = "/dev/full";
+    EXPECT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::ResultsNotWritten);
+    EXPECT_NE(fake.diagnostics.find("; the results are in " + stem + "-4.json\n"), std::string::npos) << fake.diagnostics;
+    EXPECT_EQ(resultsIn(stem + "-4.json")["runs"].size(), 2u);
+    EXPECT_EQ(readWholeFile(victim), "someone's file");
+    EXPECT_TRUE(std::filesystem::is_symlink(stem + ".json"));
 }
 
 // Each row: a request that must be refused before any child starts, and the file it must leave.
