@@ -68,6 +68,7 @@ int runOrvane(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    ignoreFileSizeLimitSignal();
     startConsole();
     runTimestamp = readLocalTime();
     printBanner("ORVANE", "2.00.06 BETA");

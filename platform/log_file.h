@@ -14,8 +14,9 @@ struct LogFile {
 
 // Opens the log for appending, creating it with the usual permissions when it is missing. False
 // when the name names no drive or the file cannot be opened, and also when the last component is
-// a symbolic link (a reparse point on Windows) or anything but a regular file: a planted link
-// cannot aim the append at another file, and a FIFO or device cannot hold up the end of the run.
+// a symbolic link (a reparse point on Windows), anything but a regular file, or a file of more
+// than one name (hard links): a planted link cannot aim the append at another file, and a FIFO or
+// device cannot hold up the end of the run.
 // The drive directory itself may be a link.
 bool openLogFile(const char* logicalName, LogFile& log);
 

@@ -1,11 +1,11 @@
-// The signals that end a run early and must not leave its scratch file behind: Ctrl-C, kill, a
-// closed terminal and a closed pipe. Shared by the run guard that handles them and by the scratch
+// The signals that end a run early and must not leave its scratch file behind: Ctrl-C, Ctrl-\,
+// kill, a closed terminal and a closed pipe. Shared by the run guard that handles them and by the scratch
 // file, which holds them back while it changes what the handler would remove.
 #pragma once
 
 #include <csignal>
 
-inline constexpr int interruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+inline constexpr int interruptSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE};
 
 // Holds the interrupt signals back for its lifetime, so a handler never sees a half-made change.
 struct InterruptsHeld {

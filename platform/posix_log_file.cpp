@@ -39,7 +39,9 @@ bool openLogFile(const char* logicalName, LogFile& log)
         return false;
     struct stat status {};
     const int flags = fcntl(descriptor, F_GETFL);
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+    // One link only, as for the scratch file: a hard link planted at the name would carry the
+    // append into the file it shares its content with, wherever that one lies.
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1 || flags < 0 ||
         fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         close(descriptor);
         return false;

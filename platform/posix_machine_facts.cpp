@@ -1,6 +1,7 @@
 // POSIX machine facts: uname and sysconf everywhere, the rest from Linux's /proc and /sys (the
 // processor model, memory, caches, clock source, and the mount table for a directory's file
-// system). On a system without them those facts stay empty.
+// system and its options), statvfs for free space and synchronous writes. On a system without
+// them those facts stay empty.
 #include "platform/machine_facts.h"
 
 #include <climits>
@@ -108,6 +109,20 @@ bool liesWithin(const std::string& path, const std::string& mountPoint)
     return path.rfind(mountPoint, 0) == 0 && (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 
+// The options of one mount as the table lists them: those of the mount point ("rw,relatime"),
+// then those of the file system ("rw,sync,errors=remount-ro") that the first did not name, so
+// "sync" shows wherever the system keeps it and "rw" only once.
+std::string mountOptionsOf(const std::string& mountOptions, const std::string& superOptions)
+{
+    std::string options = mountOptions;
+    const std::string listed = "," + mountOptions + ",";
+    std::istringstream rest(superOptions);
+    for (std::string option; std::getline(rest, option, ',');)
+        if (!option.empty() && listed.find("," + option + ",") == std::string::npos)
+            options += (options.empty() ? "" : ",") + option;
+    return options;
+}
+
 // The mount that holds the directory is the one with the longest mount point above it; the last
 // such line of the table wins, as a later mount covers an earlier one.
 void readMount(const std::string& resolved, DriveFacts& facts)
@@ -117,18 +132,19 @@ void readMount(const std::string& resolved, DriveFacts& facts)
     std::size_t longest = 0;
     while (std::getline(mountinfo, line)) {
         std::istringstream fields(line);
-        std::string id, parent, numbers, root, mountPoint;
-        fields >> id >> parent >> numbers >> root >> mountPoint;
+        std::string id, parent, numbers, root, mountPoint, mountOptions;
+        fields >> id >> parent >> numbers >> root >> mountPoint >> mountOptions;
         mountPoint = unescaped(mountPoint);
         const std::size_t separator = line.find(" - ");
         if (separator == std::string::npos || !liesWithin(resolved, mountPoint) || mountPoint.size() < longest)
             continue;
         std::istringstream rest(line.substr(separator + 3));
-        std::string type, source;
-        rest >> type >> source;
+        std::string type, source, superOptions;
+        rest >> type >> source >> superOptions;
         longest = mountPoint.size();
         facts.fileSystem = type;
         facts.device = unescaped(source);
+        facts.mountOptions = mountOptionsOf(unescaped(mountOptions), unescaped(superOptions));
     }
 }
 
@@ -148,6 +164,7 @@ MachineFacts readMachineFacts()
     readMemory(facts);
     readCaches(facts);
     facts.clockSource = firstLine("/sys/devices/system/clocksource/clocksource0/current_clocksource");
+    facts.scheduler = readSchedulerFacts();
     return facts;
 }
 
@@ -160,7 +177,11 @@ DriveFacts readDriveFacts(const std::string& directory)
         return facts;
     readMount(resolved, facts);
     struct statvfs space{};
-    if (statvfs(resolved, &space) == 0)
+    if (statvfs(resolved, &space) == 0) {
         facts.freeBytes = static_cast<long long>(space.f_bavail) * static_cast<long long>(space.f_frsize);
+#ifdef ST_SYNCHRONOUS
+        facts.synchronousWrites = (space.f_flag & ST_SYNCHRONOUS) != 0;
+#endif
+    }
     return facts;
 }

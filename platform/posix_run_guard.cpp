@@ -1,7 +1,8 @@
 // POSIX run guard: one handler for the interrupt signals. It deletes the live scratch file, then
 // raises the signal again; SA_RESETHAND has put back the default action, so the process ends by
 // that signal (status 128 + n to a shell) as soon as the handler returns. The terminal needs no
-// care here: the prompt restored it before the run began.
+// care here: the prompt restored it before the run began. SIGXFSZ is not among them: it is
+// ignored from the start, as a write past a file size limit is an error the run reports.
 #include "platform/run_guard.h"
 
 #include <cerrno>
@@ -39,4 +40,9 @@ void startRunGuard()
             continue;
         sigaction(signalNumber, &guarding, nullptr);
     }
+}
+
+void ignoreFileSizeLimitSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }

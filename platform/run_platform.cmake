@@ -10,6 +10,7 @@ endif()
 set(RUN_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/${run_platform_prefix}_child_process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/${run_platform_prefix}_machine_facts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scheduler_facts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/${run_platform_prefix}_program_search.cpp
   ${CMAKE_CURRENT_LIST_DIR}/${run_platform_prefix}_terminal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/${run_platform_prefix}_drive_names.cpp

@@ -16,11 +16,13 @@ HANDLE handleOf(std::intptr_t undo)
     return reinterpret_cast<HANDLE>(undo);
 }
 
+// One link only, as for the scratch file: a second name elsewhere would take the block too.
 bool isPlainFile(HANDLE opened)
 {
     BY_HANDLE_FILE_INFORMATION information{};
     return GetFileType(opened) == FILE_TYPE_DISK && GetFileInformationByHandle(opened, &information) &&
-           (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+           (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+           information.nNumberOfLinks == 1;
 }
 
 }  // namespace

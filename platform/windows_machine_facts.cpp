@@ -1,6 +1,7 @@
 // Windows machine facts: what the system offers through documented calls (computer name, version,
 // processor name from the registry, memory status, cache descriptors, the volume's file system
-// and free space). Windows names no clock source, so that fact stays empty.
+// and free space). Windows names no clock source, and lists no mount options nor whether a
+// volume's writes are synchronous, so those facts stay empty.
 #include "platform/machine_facts.h"
 
 #include <windows.h>
@@ -95,6 +96,7 @@ MachineFacts readMachineFacts()
         facts.availableMemoryBytes = static_cast<long long>(memory.ullAvailPhys);
     }
     readCaches(facts);
+    facts.scheduler = readSchedulerFacts();
     return facts;
 }
 

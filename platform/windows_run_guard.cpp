@@ -27,3 +27,5 @@ void startRunGuard()
     mainThreadHandle();
     SetConsoleCtrlHandler(discardAndEnd, TRUE);
 }
+
+void ignoreFileSizeLimitSignal() {}

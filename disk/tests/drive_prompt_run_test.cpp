@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/resource.h>
 #include <termios.h>
 
 #include "disk/tests/orvane_expectations.h"
@@ -106,7 +107,14 @@ TEST_P(DrivePromptRun, EndingAtATerminalRestoresIt)
     const EndingCase cases[] = {
         {"typed digit", "7", 1},
         {"Ctrl-C", "\x03", -1},
+        {"Ctrl-\\", "\x1c", -1},
     };
+    // Ctrl-\'s default action also dumps core; no core file is wanted from a test.
+    rlimit savedCoreLimit{};
+    getrlimit(RLIMIT_CORE, &savedCoreLimit);
+    rlimit noCore = savedCoreLimit;
+    noCore.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &noCore);
     for (const EndingCase& row : cases) {
         PtyProgram program = startOnPty(programPath(GetParam()), {}, {{"ORVANE_DRIVES", drives.root.path}});
         const std::string prompt = onTerminal(orvaneBanner + drivePromptText) + "\a";
@@ -119,6 +127,7 @@ TEST_P(DrivePromptRun, EndingAtATerminalRestoresIt)
         EXPECT_EQ(program.screen, prompt) << row.row;
         EXPECT_TRUE(terminalIsCooked(program)) << row.row << ": the terminal settings must be restored";
     }
+    setrlimit(RLIMIT_CORE, &savedCoreLimit);
     EXPECT_EQ(treeOf(drives.root.path), std::vector<std::string>{"d"});
 }
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,22 @@ protected:
     std::string program() const { return programPath(GetParam()); }
 
     DriveRoot drives;
+};
+
+// For its lifetime, programs started by the test dump no core: SIGQUIT's default action would.
+struct NoCoreFiles {
+    NoCoreFiles()
+    {
+        getrlimit(RLIMIT_CORE, &saved);
+        rlimit none = saved;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_CORE, &none);
+    }
+    ~NoCoreFiles() { setrlimit(RLIMIT_CORE, &saved); }
+    NoCoreFiles(const NoCoreFiles&) = delete;
+    NoCoreFiles& operator=(const NoCoreFiles&) = delete;
+
+    rlimit saved{};
 };
 
 // What the log holds after one complete log-mode run of 1 MB: one block and its separator.
@@ -108,7 +125,10 @@ TEST_P(OrvaneFaults, InterruptedRunLeavesNothingAndEndsByItsSignal)
         {"kill in the sequential read", SIGTERM, "Sequential read test...\n", false},
         {"closed terminal in the random write", SIGHUP, "Random write test...\n", true},
         {"broken pipe in the random read", SIGPIPE, "Random read test...\n", false},
+        {"Ctrl-\\ in the sequential read", SIGQUIT, "Sequential read test...\n", true},
     };
+    // SIGQUIT's default action also dumps core; no core file is wanted from a test.
+    const NoCoreFiles noCoreFiles;
     for (const SignalCase& row : cases) {
         StartedProgram started = startProgram(program(), orvaneOptions(drives, {"d", ":", row.logMode ? "1" : "0"}));
         ASSERT_TRUE(readOutputUntil(started, row.waitFor, 20000)) << row.row << ":\n" << started.output;
@@ -133,7 +153,7 @@ TEST_P(OrvaneFaults, InterruptedRunLeavesNothingAndEndsByItsSignal)
 
 TEST_P(OrvaneFaults, IgnoredSignalStaysIgnored)
 {
-    for (const int signalNumber : {SIGHUP, SIGINT}) {
+    for (const int signalNumber : {SIGHUP, SIGINT, SIGQUIT}) {
         StartedProgram started = startProgram(program(), orvaneOptions(drives, {"d", "1"}), {signalNumber});
         ASSERT_TRUE(readOutputUntil(started, "\nSequential write test...\n", 20000)) << started.output;
         kill(started.pid, SIGSTOP);
@@ -227,6 +247,7 @@ TEST_P(OrvaneFaults, AnythingButAPlainFileAtTheLogNameIsRefusedUntouched)
     };
     const PlantedLogCase cases[] = {
         {"link to a root-only file", "link"},
+        {"hard link to a file elsewhere", "hard link"},
         {"dangling link", "dangling link"},
         {"link to a full device", "link to /dev/full"},
         {"FIFO nobody reads", "fifo"},
@@ -238,10 +259,13 @@ TEST_P(OrvaneFaults, AnythingButAPlainFileAtTheLogNameIsRefusedUntouched)
         const std::string plant = row.plant;
         const std::string precious = local.root.path + "/precious";
         int reader = -1;
-        if (plant == "link") {
+        if (plant == "link" || plant == "hard link") {
             writeWholeFile(precious, "results of last year\n");
             fs::permissions(precious, fs::perms::owner_read | fs::perms::owner_write);
-            fs::create_symlink(precious, local.logPath());
+            if (plant == "link")
+                fs::create_symlink(precious, local.logPath());
+            else
+                fs::create_hard_link(precious, local.logPath());
         } else if (plant == "dangling link") {
             fs::create_symlink(precious, local.logPath());
         } else if (plant == "link to /dev/full") {
@@ -261,7 +285,7 @@ TEST_P(OrvaneFaults, AnythingButAPlainFileAtTheLogNameIsRefusedUntouched)
         EXPECT_EQ(result.exitStatus, 1) << row.row << ": " << describeEnding(result);
         EXPECT_EQ(result.standardOutput, orvaneBanner + progressText() + "\nERROR OPENING LOG FILE...\n") << row.row;
         EXPECT_EQ(treeOf(local.root.path), before) << row.row << ": nothing created, no scratch file left";
-        if (plant == "link") {
+        if (plant == "link" || plant == "hard link") {
             EXPECT_EQ(readWholeFile(precious), "results of last year\n") << row.row;
             EXPECT_EQ(fs::status(precious).permissions(), fs::perms::owner_read | fs::perms::owner_write) << row.row;
         }
@@ -341,6 +365,77 @@ TEST_P(OrvaneFaults, LogThatCannotTakeTheWholeBlockIsLeftAsItWas)
                                         << earlier.size();
         }
     }
+}
+
+TEST_P(OrvaneFaults, FileSizeLimitIsAnErrorTheRunReports)
+{
+    // As a user's shell leaves it: SIGXFSZ at its default action, which would end the program the
+    // moment a write crosses the limit, before anything could be cut back or reported.
+    const auto savedAction = std::signal(SIGXFSZ, SIG_DFL);
+    constexpr long long megabyte = 1048576;  // ulimit -f 1024: the 1 MB scratch file just fits
+    struct LimitCase {
+        const char* row;
+        long long limit;
+        long long logBytes;      // a log of earlier runs this long; -1: none
+        long long consoleBytes;  // standard output appends to a file this long; -1: a pipe
+        std::vector<std::string> arguments;
+        std::string lastMessage;  // what the console shows after the progress
+        std::string standardError;
+        std::vector<std::string> tree;
+        long long scratchBytes;  // what the scratch file left holds; -1: none is left
+    };
+    const LimitCase cases[] = {
+        {"the log's block crosses the limit (ulimit -f 1024)", megabyte, megabyte - 60, -1, {"d", "1", "1"},
+         "\nERROR WRITING TO LOG FILE...\n", "", {"d", "d/ORVANE.LOG"}, -1},
+        {"the log already at the limit", megabyte, megabyte, -1, {"d", "1", "1"}, "\nERROR WRITING TO LOG FILE...\n",
+         "", {"d", "d/ORVANE.LOG"}, -1},
+        // A short sequential write, as on a full drive: the partly written file stays for the
+        // user to see, with what got in.
+        {"the scratch file crosses the limit (ulimit -f 10)", 10240, -1, -1, {"d", "1", "1"},
+         "\nERROR WRITING TO TEST FILE...\n", "", {"d", "d/ORVANE.$$$"}, 10240},
+        {"standard output a file at the limit", megabyte, -1, megabyte, {"d", "1"}, "",
+         "orvane: cannot write to standard output: File too large\n", {"d"}, -1},
+    };
+    for (const LimitCase& row : cases) {
+        DriveRoot local;
+        TestDirectory outside;
+        const std::string earlier = row.logBytes < 0 ? "" : std::string(static_cast<std::size_t>(row.logBytes), 'r');
+        if (row.logBytes >= 0)
+            writeWholeFile(local.logPath(), earlier);
+        const std::string consolePath = outside.path + "/console";
+        const std::string consoleBefore =
+            row.consoleBytes < 0 ? "" : std::string(static_cast<std::size_t>(row.consoleBytes), 'c');
+        RunOptions options = orvaneOptions(local, row.arguments);
+        options.wrapper = {"prlimit", "--fsize=" + std::to_string(row.limit)};
+        if (row.consoleBytes >= 0) {
+            writeWholeFile(consolePath, consoleBefore);
+            options.environment.emplace_back("CONSOLE_FILE", consolePath);
+            options.wrapper.insert(options.wrapper.end(), {"sh", "-c", "exec \"$0\" \"$@\" >>\"$CONSOLE_FILE\""});
+        }
+        const ProgramRun result = runProgram(program(), options);
+
+        EXPECT_EQ(result.exitStatus, 1) << row.row << ": " << describeEnding(result);
+        std::string expectedOutput;
+        if (row.consoleBytes < 0)
+            expectedOutput = orvaneBanner + (row.scratchBytes < 0 ? progressText() : startingText + passMessages().front()) +
+                             row.lastMessage;
+        EXPECT_EQ(result.standardOutput, expectedOutput) << row.row;
+        EXPECT_EQ(result.standardError, row.standardError) << row.row;
+        EXPECT_EQ(treeOf(local.root.path), row.tree) << row.row;
+        if (row.logBytes >= 0) {
+            // Not EXPECT_EQ on the text: a megabyte of difference helps nobody.
+            const std::string log = readWholeFile(local.logPath());
+            EXPECT_TRUE(log == earlier) << row.row << ": the log is " << log.size() << " bytes, was " << earlier.size();
+        }
+        if (row.scratchBytes >= 0) {
+            std::error_code error;
+            EXPECT_EQ(static_cast<long long>(fs::file_size(local.scratchPath(), error)), row.scratchBytes) << row.row;
+        }
+        if (row.consoleBytes >= 0) {
+            EXPECT_TRUE(readWholeFile(consolePath) == consoleBefore) << row.row << ": standard output's file changed";
+        }
+    }
+    std::signal(SIGXFSZ, savedAction);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, OrvaneFaults, ::testing::ValuesIn(buildsOf("orvane")), testNameOf);

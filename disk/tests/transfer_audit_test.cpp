@@ -3,7 +3,7 @@
 // system call each and nothing else between a pass's first and last transfer; the scratch file
 // cut to nothing once opened and checked, closed and deleted after each step; no sync of any
 // kind; each console message one write; and in log mode the log file opened only after the last
-// pass.
+// pass. SIGXFSZ is ignored before the first message, so no pass holds a call of it.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -119,6 +119,15 @@ const std::set<std::string> syncCalls = {"fsync", "fdatasync", "sync", "syncfs",
     for (std::size_t i = 0; i < calls.size(); ++i)
         if (calls[i].name == "write" && !calls[i].arguments.empty() && calls[i].arguments[0] == "1")
             consoleWrites.push_back(i);
+    // A write past a file size limit must fail as an error, not end the program: the signal is
+    // ignored once, before anything is written, and so never inside a pass.
+    std::size_t ignored = 0;
+    while (ignored < calls.size() &&
+           !(calls[ignored].name == "rt_sigaction" && calls[ignored].arguments.size() >= 2 &&
+             calls[ignored].arguments[0] == "SIGXFSZ" && calls[ignored].arguments[1].rfind("{sa_handler=SIG_IGN", 0) == 0))
+        ++ignored;
+    if (consoleWrites.empty() || ignored > consoleWrites.front())
+        return ::testing::AssertionFailure() << "SIGXFSZ is not ignored before the banner";
     const std::vector<std::string> messages = expectedConsoleWrites(output, logMode);
     if (consoleWrites.size() != messages.size())
         return ::testing::AssertionFailure() << consoleWrites.size() << " console writes for " << messages.size()

@@ -6,11 +6,23 @@
 
 #include "results/report/figure_catalogue.h"
 
-std::string diskRegime(double fileMegabytes, long long availableMemoryBytes)
+std::string diskRegime(double fileMegabytes, long long availableMemoryBytes, std::optional<bool> synchronousWrites)
 {
     if (availableMemoryBytes < 0)
         return "";
-    return fileMegabytes * 1048576.0 <= static_cast<double>(availableMemoryBytes) ? pageCacheRegime : deviceRegime;
+    if (fileMegabytes * 1048576.0 > static_cast<double>(availableMemoryBytes))
+        return deviceRegime;
+    return synchronousWrites.value_or(false) ? synchronousWritesRegime : pageCacheRegime;
+}
+
+std::string diskPassRegime(const std::string& diskRunRegime, const FigureKind& seconds)
+{
+    if (diskRunRegime != synchronousWritesRegime || seconds.group != FigureGroup::DiskPass)
+        return diskRunRegime;
+    // The catalogue names each pass after its order and then its direction: seq_write, rand_read.
+    const std::string_view name = seconds.name;
+    return name.ends_with("_write") ? writesToDriveRegime : name.ends_with("_read") ? readsFromPageCacheRegime
+                                                                                    : diskRunRegime;
 }
 
 std::string arrayRegime(const std::vector<CacheLevel>& caches)
@@ -54,6 +66,6 @@ std::string figureRegime(const std::string& program, const std::string& figure, 
     if (spanSeconds && belowResolution(*spanSeconds, std::pow(10.0, -seconds->decimals)))
         return belowResolutionRegime;
     if (*known == Program::Orvane)
-        return diskRunRegime;
+        return diskPassRegime(diskRunRegime, *seconds);
     return processor ? coreRegime : arrayRunRegime;
 }

@@ -1,4 +1,5 @@
-// Which regime a figure measured: the page cache or the device for orvane, the core or the level
+// Which regime a figure measured: the page cache or the device for orvane (or, on a drive with
+// synchronous writes, the drive for its writes and the page cache for its reads), the core or the level
 // of the memory hierarchy that holds veskar's arrays, or nothing trustworthy at all when the span
 // was too short for the millisecond clock. Users otherwise take page-cache rates for their disk
 // and L2 copies for their memory.
@@ -9,10 +10,17 @@
 #include <vector>
 
 #include "platform/machine_facts.h"
+#include "results/report/figure_catalogue.h"
 #include "results/report/report.h"
 
 inline constexpr char pageCacheRegime[] = "page cache";
 inline constexpr char deviceRegime[] = "device";
+// A drive whose writes are synchronous (mounted -o sync): each write pass waits for the drive,
+// while the read passes still find the file in the page cache. The run as a whole, and a figure
+// of both kinds of pass, is labelled with both halves; a single pass with its own.
+inline constexpr char writesToDriveRegime[] = "writes: drive";
+inline constexpr char readsFromPageCacheRegime[] = "reads: page cache";
+inline constexpr char synchronousWritesRegime[] = "writes: drive, reads: page cache";
 inline constexpr char coreRegime[] = "core";
 inline constexpr char memoryRegime[] = "memory";
 inline constexpr char belowResolutionRegime[] = "below resolution";
@@ -23,9 +31,16 @@ inline constexpr double resolutionTicks = 3.0;
 inline constexpr double clockTickSeconds = 0.001;
 
 // orvane never syncs, so its file stays in the page cache whenever it fits in the memory the
-// system has free; only a file larger than that forces the device. Empty when free memory is
-// unknown.
-std::string diskRegime(double fileMegabytes, long long availableMemoryBytes);
+// system has free; only a file larger than that forces the device. A drive whose writes are
+// synchronous sends the writes to the device all the same: synchronousWritesRegime then. Empty
+// when free memory is unknown; synchronous writes unknown count as none, as nearly every mount
+// is so.
+std::string diskRegime(double fileMegabytes, long long availableMemoryBytes, std::optional<bool> synchronousWrites);
+
+// The regime of an orvane figure whose span is seconds, in a run of diskRunRegime: a write pass
+// or a read pass of a run with synchronous writes takes its own half of the label, every other
+// figure the run's label.
+std::string diskPassRegime(const std::string& diskRunRegime, const FigureKind& seconds);
 
 // veskar's memory tests work on two 1 MB arrays: the smallest data or unified cache level that
 // holds both, or "memory" when none does. Empty when the system names no caches.

@@ -348,8 +348,11 @@ void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& p
         const double cellTop = passTop + 12 + static_cast<double>(i / 2) * cellHeight;
         const Box frame{cellLeft + 34, cellTop + 16, cellLeft + cellWidth - 8, cellTop + cellHeight - 18};
         const RatePlot plot{frame, decadesAround(range, frame.bottom, frame.top)};
-        const std::string& title = chartPassRows()[static_cast<std::size_t>(kind)].title;
-        drawFrame(svg, plot, title, cellTop + 11);
+        const ChartRow& row = chartPassRows()[static_cast<std::size_t>(kind)];
+        const std::string& title = row.title;
+        // Where the write passes reached the drive and the reads did not, each plot says which.
+        const std::string passRegime = diskPassRegime(commonRegime, *row.seconds);
+        drawFrame(svg, plot, passRegime != commonRegime ? title + " (" + passRegime + ")" : title, cellTop + 11);
         for (int s = 0; s < layout.count; ++s) {
             const DiskSeries& series = inputs[static_cast<std::size_t>(s)];
             drawSeries(svg, plot, series, series.passes[kind], title, " data-pass=\"" + std::to_string(kind) + "\"",

@@ -80,6 +80,10 @@ std::string keyText(const ChartData& data)
         items.push_back(std::string(pageCacheRegime) + ": the file fit in free memory, so orvane timed memory, not the drive");
     if (regimes.count(deviceRegime))
         items.push_back(std::string(deviceRegime) + ": the file exceeded free memory, so the passes reached the drive");
+    if (regimes.count(synchronousWritesRegime))
+        items.push_back(std::string(synchronousWritesRegime) +
+                        ": the drive's writes are synchronous (mounted -o sync), so the write passes timed the drive "
+                        "and the reads the page cache");
     if (regimes.count(coreRegime))
         items.push_back(std::string(coreRegime) + ": the processor alone");
     std::string caches;

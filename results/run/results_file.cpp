@@ -15,6 +15,18 @@ namespace {
 
 using json = JsonValue;
 
+// Which node of a cluster the run was: null for a run no scheduler started.
+json schedulerJson(const SchedulerFacts& scheduler)
+{
+    if (scheduler.system.empty())
+        return nullptr;
+    return {{"system", scheduler.system},
+            {"node", jsonTextOrNull(scheduler.node)},
+            {"job_id", jsonTextOrNull(scheduler.jobId)},
+            {"cluster", jsonTextOrNull(scheduler.cluster)},
+            {"job_nodelist", jsonTextOrNull(scheduler.jobNodeList)}};
+}
+
 json machineJson(const RunContext& context)
 {
     const MachineFacts& machine = context.machine;
@@ -31,11 +43,15 @@ json machineJson(const RunContext& context)
         {"available_memory_bytes", jsonCountOrNull(machine.availableMemoryBytes)},
         {"caches", caches},
         {"clock_source", jsonTextOrNull(machine.clockSource)},
+        {"scheduler", schedulerJson(machine.scheduler)},
         {"drive",
          {{"directory", jsonTextOrNull(context.drive.directory)},
           {"file_system", jsonTextOrNull(context.drive.fileSystem)},
           {"device", jsonTextOrNull(context.drive.device)},
-          {"free_bytes", jsonCountOrNull(context.drive.freeBytes)}}},
+          {"free_bytes", jsonCountOrNull(context.drive.freeBytes)},
+          {"mount_options", jsonTextOrNull(context.drive.mountOptions)},
+          {"synchronous_writes",
+           context.drive.synchronousWrites ? json(*context.drive.synchronousWrites) : json(nullptr)}}},
     };
 }
 

@@ -124,6 +124,8 @@ void RecordsTheMachineAndHowEachBuildWasMade([[maybe_unused]] const DriveFolder*
     EXPECT_EQ(machine["drive"]["directory"].get<std::string>().rfind(folder->drive, 0), 0u);
     EXPECT_FALSE(machine["drive"]["file_system"].get<std::string>().empty());
     EXPECT_GT(machine["drive"]["free_bytes"].get<long long>(), 0);
+    EXPECT_TRUE(machine["drive"]["mount_options"].is_string()) << machine["drive"];
+    EXPECT_TRUE(machine["drive"]["synchronous_writes"].is_boolean()) << machine["drive"];
     ASSERT_EQ(document["builds"].size(), 2u);
     EXPECT_EQ(document["builds"][0]["build"], "orvane");
     EXPECT_EQ(document["builds"][0]["path"], std::string(programDirectory) + "/orvane");

@@ -1,4 +1,5 @@
-// Regime labels: the cache level that holds veskar's arrays, page cache or device for orvane,
+// Regime labels: the cache level that holds veskar's arrays, page cache or device for orvane (or
+// the drive for the writes and the page cache for the reads, on a drive with synchronous writes),
 // and the clock's resolution, each a table of machines and spans.
 #include <gtest/gtest.h>
 
@@ -26,12 +27,63 @@ TEST(ArrayRegime, IsTheSmallestDataCacheThatHoldsBothArrays)
         EXPECT_EQ(arrayRegime(row.caches), row.expected) << row.machine;
 }
 
-TEST(DiskRegime, IsThePageCacheWhileTheFileFitsInFreeMemory)
+struct DiskCase {
+    const char* machine;
+    double fileMegabytes;
+    long long availableBytes;
+    std::optional<bool> synchronousWrites;
+    const char* expected;
+};
+
+TEST(DiskRegime, IsThePageCacheWhileTheFileFitsInFreeMemoryAndWritesAreNotSynchronous)
 {
-    EXPECT_EQ(diskRegime(10, 11 * 1048576LL), pageCacheRegime);
-    EXPECT_EQ(diskRegime(10, 10 * 1048576LL), pageCacheRegime);
-    EXPECT_EQ(diskRegime(10, 10 * 1048576LL - 1), deviceRegime);
-    EXPECT_EQ(diskRegime(10, -1), "");
+    const DiskCase cases[] = {
+        {"fits with room", 10, 11 * 1048576LL, false, "page cache"},
+        {"fits exactly", 10, 10 * 1048576LL, false, "page cache"},
+        {"one byte too many", 10, 10 * 1048576LL - 1, false, "device"},
+        {"free memory unknown", 10, -1, false, ""},
+        {"synchronous writes unknown, as on Windows", 10, 11 * 1048576LL, std::nullopt, "page cache"},
+        {"mounted -o sync, the file fits", 10, 11 * 1048576LL, true, "writes: drive, reads: page cache"},
+        {"mounted -o sync, the file does not fit", 10, 10 * 1048576LL - 1, true, "device"},
+        {"mounted -o sync, free memory unknown", 10, -1, true, ""},
+    };
+    for (const DiskCase& row : cases)
+        EXPECT_EQ(diskRegime(row.fileMegabytes, row.availableBytes, row.synchronousWrites), row.expected) << row.machine;
+    EXPECT_EQ(std::string(synchronousWritesRegime), std::string(writesToDriveRegime) + ", " + readsFromPageCacheRegime);
+}
+
+struct PassCase {
+    const char* figure;
+    double seconds;
+    const char* expected;
+};
+
+TEST(FigureRegime, OnADriveWithSynchronousWritesEachKindOfPassHasItsOwn)
+{
+    const PassCase cases[] = {
+        {"seq_write", 0.50, "writes: drive"},
+        {"rand_write", 0.50, "writes: drive"},
+        {"seq_read", 0.50, "reads: page cache"},
+        {"rand_read", 0.50, "reads: page cache"},
+        // Both kinds of pass in one span.
+        {"size_total", 0.50, "writes: drive, reads: page cache"},
+        {"size_rate", 0.50, "writes: drive, reads: page cache"},
+        {"total", 3.00, "writes: drive, reads: page cache"},
+        {"total_rate", 3.00, "writes: drive, reads: page cache"},
+        // Too short for the clock, whatever reached the drive.
+        {"seq_read", 0.01, "below resolution"},
+    };
+    for (const PassCase& row : cases)
+        EXPECT_EQ(figureRegime("orvane", row.figure, row.seconds, synchronousWritesRegime, "L2"), row.expected)
+            << row.figure << " " << row.seconds;
+    // Without synchronous writes every pass has the run's label.
+    for (const char* run : {pageCacheRegime, deviceRegime}) {
+        for (const PassCase& row : cases) {
+            if (row.seconds > 0.1) {
+                EXPECT_EQ(figureRegime("orvane", row.figure, row.seconds, run, "L2"), run) << row.figure << " " << run;
+            }
+        }
+    }
 }
 
 struct SpanCase {

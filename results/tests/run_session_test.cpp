@@ -599,6 +599,74 @@ TEST(RunSession, TextThatIsNotUtf8IsRecordedAsLatin1)
     EXPECT_NE(fake.output.find("orvane (0 runs, 1 failed)"), std::string::npos) << fake.output;
 }
 
+const json* statisticNamed(const json& document, const std::string& figure, const std::string& unit)
+{
+    for (const json& entry : document["statistics"])
+        if (entry["figure"] == figure && entry["unit"] == unit && (entry["record_size"].is_null() || entry["record_size"] == 512))
+            return &entry;
+    return nullptr;
+}
+
+TEST(RunSession, ADriveWithSynchronousWritesLabelsEachKindOfPass)
+{
+    FakeSystem fake;
+    // Passes of 0.1 s: long enough for the clock, so each figure shows its regime.
+    fake.children["orvane"] = [](int) { return FakeChild{reported(sampleLogBlock(100))}; };
+    RunSystem system = fake.system();
+    system.driveFacts = [](const std::string& folder) {
+        DriveFacts facts;
+        facts.directory = folder;
+        facts.fileSystem = "ext4";
+        facts.mountOptions = "rw,relatime,sync";
+        facts.synchronousWrites = true;
+        return facts;
+    };
+    system.machineFacts = [] {
+        MachineFacts facts;
+        facts.hostName = "host";
+        facts.availableMemoryBytes = 1LL << 33;
+        facts.scheduler = {"slurm", "n3", "4242", "", "n[1-4]"};
+        return facts;
+    };
+    const RunRequest request = requestFor(fake, {"orvane"}, 1);
+    EXPECT_EQ(runBenchmarks(request, system).ending, RunEnding::AllReported);
+    const json document = resultsIn(request.outputPath);
+    const json& drive = document["machine"]["drive"];
+    EXPECT_EQ(drive["mount_options"], "rw,relatime,sync");
+    EXPECT_EQ(drive["synchronous_writes"], true);
+    EXPECT_EQ(document["machine"]["scheduler"],
+              json({{"system", "slurm"}, {"node", "n3"}, {"job_id", "4242"}, {"cluster", nullptr}, {"job_nodelist", "n[1-4]"}}));
+    EXPECT_EQ(document["regimes"]["orvane"], "writes: drive, reads: page cache");
+    struct FigureRow {
+        const char* figure;
+        const char* unit;
+        const char* regime;
+    };
+    const FigureRow rows[] = {
+        {"seq_write", "s", "writes: drive"},        {"rand_write", "s", "writes: drive"},
+        {"seq_read", "s", "reads: page cache"},     {"rand_read", "s", "reads: page cache"},
+        {"size_rate", "KB/s", "writes: drive, reads: page cache"},
+        {"total_rate", "KB/s", "writes: drive, reads: page cache"},
+    };
+    for (const FigureRow& row : rows) {
+        const json* entry = statisticNamed(document, row.figure, row.unit);
+        ASSERT_NE(entry, nullptr) << row.figure;
+        EXPECT_EQ((*entry)["regime"], row.regime) << row.figure;
+    }
+    EXPECT_NE(fake.output.find("orvane (1 run; writes: drive, reads: page cache)"), std::string::npos) << fake.output;
+}
+
+TEST(RunSession, FactsNoSystemGaveAreNull)
+{
+    FakeSystem fake;
+    const RunRequest request = requestFor(fake, {"orvane"}, 1);
+    EXPECT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    const json document = resultsIn(request.outputPath);
+    EXPECT_TRUE(document["machine"]["scheduler"].is_null()) << "no scheduler started the run";
+    EXPECT_TRUE(document["machine"]["drive"]["mount_options"].is_null());
+    EXPECT_TRUE(document["machine"]["drive"]["synchronous_writes"].is_null());
+}
+
 TEST(RunSession, ResultsThatCannotBeWrittenAtTheEndGoToAFallbackFile)
 {
     FakeSystem fake;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "results/analysis/regime.h"
 #include "results/chart/log_axis.h"
 #include "results/chart/svg_chart.h"
 #include "results/chart/svg_writer.h"
@@ -566,6 +567,8 @@ TEST(SvgChart, TheKeyExplainsTheRegimesOnTheChart)
     device.disk[0].regime = "device";
     ChartData memory = chartOf(1, false, true);
     memory.system[0].regimes[5] = "memory";
+    ChartData synchronous = chartOf(1, true, false);
+    synchronous.disk[0].regime = synchronousWritesRegime;
     ChartData single = chartOf(1, false, true);
     for (int row = 0; row < chartSystemRowCount; ++row)
         single.system[0].rates[row]->runs = 1;
@@ -577,6 +580,7 @@ TEST(SvgChart, TheKeyExplainsTheRegimesOnTheChart)
         {"a disk pass on the drive", device, {"device:"}, {"page cache:", "core:", "below resolution"}},
         {"one run of a few ticks", single, {"below resolution", "clock ticks", "hollow"}, {"95 % intervals"}},
         {"arrays in memory", memory, {"core:", "L2:", "memory:"}, {"page cache:", "below resolution"}},
+        {"a drive mounted -o sync", synchronous, {"writes are synchronous", "-o sync"}, {"fit in free memory", "device:"}},
     };
     for (const KeyCase& row : cases) {
         const XmlDocument document = parsed(row.data);
@@ -588,6 +592,35 @@ TEST(SvgChart, TheKeyExplainsTheRegimesOnTheChart)
             EXPECT_NE(key.find(word), std::string::npos) << row.what << ": " << word << " in " << key;
         for (const std::string& word : row.absent)
             EXPECT_EQ(key.find(word), std::string::npos) << row.what << ": " << word << " in " << key;
+    }
+}
+
+// On a drive with synchronous writes each single-pass plot says whether its passes reached the
+// drive; on any other, the panel's one regime says it for all.
+TEST(SvgChart, PassPlotsOfADriveWithSynchronousWritesSayWhichReachedIt)
+{
+    struct PlotCase {
+        const char* regime;
+        std::vector<std::string> titles;  // the single-pass plots of chartOf: its random reads are hidden
+    };
+    const PlotCase cases[] = {
+        {synchronousWritesRegime,
+         {"Sequential writes (writes: drive)", "Sequential reads (reads: page cache)", "Random writes (writes: drive)"}},
+        {pageCacheRegime, {"Sequential writes", "Sequential reads", "Random writes"}},
+        {deviceRegime, {"Sequential writes", "Sequential reads", "Random writes"}},
+    };
+    for (const PlotCase& row : cases) {
+        ChartData data = chartOf(2, true, false);
+        for (DiskSeries& series : data.disk)
+            series.regime = row.regime;
+        const XmlDocument document = parsed(data);
+        std::set<std::string> texts;
+        for (const XmlElement* element : allElements(*document.root))
+            texts.insert(element->text);
+        for (const std::string& title : row.titles)
+            EXPECT_TRUE(texts.count(title)) << row.regime << ": " << title;
+        EXPECT_TRUE(texts.count(std::string("plain MB/s moved, not the report's credited KB/s; all inputs: ") + row.regime))
+            << row.regime;
     }
 }
 

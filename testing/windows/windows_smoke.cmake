@@ -169,6 +169,18 @@ if(NOT (status EQUAL 1 AND refused GREATER 0 AND kept STREQUAL "results of last 
 endif()
 file(REMOVE "${WORK}/drive/ORVANE.$$$" ${WORK}/precious)
 
+# The same at the log's name: the block would grow that other file.
+file(WRITE ${WORK}/precious "results of last year")
+file(REMOVE ${WORK}/drive/ORVANE.LOG)
+file(CREATE_LINK ${WORK}/precious ${WORK}/drive/ORVANE.LOG)
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${letter} 1 1 RESULT_VARIABLE status OUTPUT_VARIABLE output)
+file(READ ${WORK}/precious kept)
+string(FIND "${output}" "\nERROR OPENING LOG FILE...\n" refused)
+if(NOT (status EQUAL 1 AND refused GREATER 0 AND kept STREQUAL "results of last year") OR EXISTS "${WORK}/drive/ORVANE.$$$")
+  fail("a hard link at the log name: exit status ${status}, the file now \"${kept}\"\n${output}")
+endif()
+file(REMOVE ${WORK}/drive/ORVANE.LOG ${WORK}/precious)
+
 # A second run on the same drive, started once the first has its scratch file: it is refused
 # and touches nothing, and the first completes. The two commands run side by side as a pipeline,
 # the first one's output going to a file of its own.
