@@ -58,8 +58,8 @@ std::vector<std::string> filesEndingWith(const std::string& folder, const std::s
     return files;
 }
 
-// What of the pieces the fleet needs this build lacks, or "" when all are there.
-std::string missingFleetPieces(const std::string& folder)
+// What benchlog run lacks to be a task of srun whose results tell the nodes apart, or "".
+std::string missingRunPieces(const std::string& folder)
 {
     // benchlog run -o - writes the results document on standard output; a build that does not
     // know "-" writes a file of that name.
@@ -75,11 +75,14 @@ std::string missingFleetPieces(const std::string& folder)
     if (!document["machine"].contains("scheduler"))
         return "benchlog run records no scheduler facts in machine.scheduler, so the nodes of one host "
                "cannot be told apart";
+    return "";
+}
+
+bool hasFleetCommand()
+{
     RunOptions help;
     help.arguments = {"--help"};
-    if (runProgram(benchlogPath(), help).standardOutput.find("\n  fleet ") == std::string::npos)
-        return "benchlog has no fleet command";
-    return "";
+    return runProgram(benchlogPath(), help).standardOutput.find("\n  fleet ") != std::string::npos;
 }
 
 // Every node's verdicts, from benchlog fleet --json: any object that names a node and a verdict,
@@ -170,9 +173,9 @@ TEST_P(FleetVerdict, FlagsTheSlowNodeAndOnlyIt)
     for (const std::string& node : cluster().nodeNames)
         EXPECT_TRUE(std::filesystem::is_directory(nodeDrives(node) + "/d")) << node;
 
-    const std::string missing = missingFleetPieces(directory.path);
+    const std::string missing = missingRunPieces(directory.path);
     if (!missing.empty())
-        GTEST_SKIP() << "the fleet's verdict is not checked: " << missing
+        GTEST_SKIP() << "the nodes' results are not checked: " << missing
                      << (slowDiskSkipped.empty() ? "" : "; " + slowDiskSkipped);
     ASSERT_EQ(launch.exitStatus, 0) << describeEnding(launch);
 
@@ -185,10 +188,18 @@ TEST_P(FleetVerdict, FlagsTheSlowNodeAndOnlyIt)
         EXPECT_EQ(scheduler["system"], "slurm") << path;
         EXPECT_EQ(scheduler["cluster"], "benchtest") << path;
         EXPECT_EQ(scheduler["job_nodelist"], "n[1-4]") << path;
-        nodesOfDocuments.insert(scheduler.value("node", ""));
+        const std::string node = scheduler.value("node", "");
+        nodesOfDocuments.insert(node);
+        // The slow disk is what the drive's facts say of node 3, and of no other.
+        const json& drive = document["machine"]["drive"];
+        EXPECT_EQ(drive["directory"], nodeDrives(node) + "/d/") << path;
+        EXPECT_EQ(drive["synchronous_writes"], slow && node == "n3") << path << ": " << drive.dump();
     }
     EXPECT_EQ(nodesOfDocuments, std::set<std::string>(cluster().nodeNames.begin(), cluster().nodeNames.end()));
 
+    if (!hasFleetCommand())
+        GTEST_SKIP() << "the fleet's verdict is not checked: benchlog has no fleet command"
+                     << (slowDiskSkipped.empty() ? "" : "; " + slowDiskSkipped);
     RunOptions table;
     table.arguments = {"fleet"};
     table.arguments.insert(table.arguments.end(), documents.begin(), documents.end());
