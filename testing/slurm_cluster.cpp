@@ -225,8 +225,10 @@ bool startOnce(SlurmCluster& cluster, const Clock::time_point started)
 
     const std::string mungeFolder = cluster.folder + "/munge";
     const std::string socketPath = mungeFolder + "/munge.socket";
+    // --force: munged also refuses a socket below a folder others cannot pass through, which a
+    // private TMPDIR is; this realm's key and socket are the test's alone, and its clients root.
     startDaemon(cluster, "munged", findTool("munged"),
-                {"--foreground", "--key-file=" + mungeFolder + "/munge.key", "--socket=" + socketPath,
+                {"--foreground", "--force", "--key-file=" + mungeFolder + "/munge.key", "--socket=" + socketPath,
                  "--pid-file=" + mungeFolder + "/munged.pid", "--seed-file=" + mungeFolder + "/munged.seed",
                  "--log-file=" + cluster.folder + "/log/munged.log"});
     const auto deadline = Clock::now() + std::chrono::seconds(30);
@@ -381,7 +383,7 @@ void startCluster(SlurmCluster& cluster, const std::string& folder, int nodeCoun
         name += std::to_string(index);  // GCC 12 misreads "n" + to_string as an overlapping copy
         cluster.nodeNames.push_back(name);
     }
-    // munged refuses a socket in a folder others cannot pass through, and a key others can read.
+    // munged refuses a key others can read.
     chmod(folder.c_str(), 0755);
     for (const char* part : {"munge", "state", "spool", "log"})
         std::filesystem::create_directories(folder + "/" + part);

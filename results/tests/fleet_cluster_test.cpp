@@ -115,7 +115,7 @@ protected:
         if (!reason.empty())
             GTEST_SKIP() << "no cluster: " << reason;
         running.emplace(directory.path, 4);
-        ASSERT_EQ(cluster().failure, "") << "the cluster did not start";
+        ASSERT_TRUE(cluster().failure.empty()) << "the cluster did not start: " << cluster().failure;
         std::cout << "cluster of " << cluster().nodeNames.size() << " nodes idle after " << cluster().startSeconds
                   << " s\n";
         std::filesystem::create_directories(directory.path + "/scratch");
