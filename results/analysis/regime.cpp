@@ -17,12 +17,15 @@ std::string diskRegime(double fileMegabytes, long long availableMemoryBytes, std
 
 std::string diskPassRegime(const std::string& diskRunRegime, const FigureKind& seconds)
 {
-    if (diskRunRegime != synchronousWritesRegime || seconds.group != FigureGroup::DiskPass)
+    if (diskRunRegime != synchronousWritesRegime)
         return diskRunRegime;
     // The catalogue names each pass after its order and then its direction: seq_write, rand_read.
     const std::string_view name = seconds.name;
-    return name.ends_with("_write") ? writesToDriveRegime : name.ends_with("_read") ? readsFromPageCacheRegime
-                                                                                    : diskRunRegime;
+    if (seconds.group == FigureGroup::DiskPass && name.ends_with("_write"))
+        return writesToDriveRegime;
+    if (seconds.group == FigureGroup::DiskPass && name.ends_with("_read"))
+        return readsFromPageCacheRegime;
+    return "";
 }
 
 std::string arrayRegime(const std::vector<CacheLevel>& caches)

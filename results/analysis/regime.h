@@ -16,8 +16,9 @@
 inline constexpr char pageCacheRegime[] = "page cache";
 inline constexpr char deviceRegime[] = "device";
 // A drive whose writes are synchronous (mounted -o sync): each write pass waits for the drive,
-// while the read passes still find the file in the page cache. The run as a whole, and a figure
-// of both kinds of pass, is labelled with both halves; a single pass with its own.
+// while the read passes still find the file in the page cache. The run as a whole is labelled
+// with both halves, a single pass with its own half, and a figure of both kinds of pass (a record
+// size's or the run's totals) with none: no single regime applies, as to veskar's total.
 inline constexpr char writesToDriveRegime[] = "writes: drive";
 inline constexpr char readsFromPageCacheRegime[] = "reads: page cache";
 inline constexpr char synchronousWritesRegime[] = "writes: drive, reads: page cache";
@@ -37,9 +38,9 @@ inline constexpr double clockTickSeconds = 0.001;
 // is so.
 std::string diskRegime(double fileMegabytes, long long availableMemoryBytes, std::optional<bool> synchronousWrites);
 
-// The regime of an orvane figure whose span is seconds, in a run of diskRunRegime: a write pass
-// or a read pass of a run with synchronous writes takes its own half of the label, every other
-// figure the run's label.
+// The regime of an orvane figure whose span is seconds, in a run of diskRunRegime: in a run with
+// synchronous writes a write pass or a read pass takes its own half of the label and a figure of
+// both kinds none (empty); in any other run every figure takes the run's label.
 std::string diskPassRegime(const std::string& diskRunRegime, const FigureKind& seconds);
 
 // veskar's memory tests work on two 1 MB arrays: the smallest data or unified cache level that

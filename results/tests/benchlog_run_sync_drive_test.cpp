@@ -129,7 +129,7 @@ TEST(SynchronousDrive, ItsFactsAndTheRegimeOfEachKindOfPassSaySo)
             EXPECT_EQ(entry["regime"], "writes: drive") << entry;
         }
         if (entry["figure"] == "size_total" && entry["record_size"] == 512) {
-            EXPECT_EQ(entry["regime"], "writes: drive, reads: page cache") << entry;
+            EXPECT_TRUE(entry["regime"].is_null()) << "both kinds of pass: no single regime; " << entry;
         }
         // The reads come from memory: "reads: page cache", or too short for the clock.
         if (entry["figure"] == "seq_read" && entry["regime"] != "below resolution") {
@@ -138,6 +138,9 @@ TEST(SynchronousDrive, ItsFactsAndTheRegimeOfEachKindOfPassSaySo)
     }
     EXPECT_NE(run.standardOutput.find("orvane (1 run; writes: drive, reads: page cache)"), std::string::npos)
         << run.standardOutput;
+    std::istringstream lines(run.standardOutput);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 100u) << line;
 
     // The same file system mounted without the option: writes through the cache again.
     drive.unmount();

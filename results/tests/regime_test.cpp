@@ -65,11 +65,11 @@ TEST(FigureRegime, OnADriveWithSynchronousWritesEachKindOfPassHasItsOwn)
         {"rand_write", 0.50, "writes: drive"},
         {"seq_read", 0.50, "reads: page cache"},
         {"rand_read", 0.50, "reads: page cache"},
-        // Both kinds of pass in one span.
-        {"size_total", 0.50, "writes: drive, reads: page cache"},
-        {"size_rate", 0.50, "writes: drive, reads: page cache"},
-        {"total", 3.00, "writes: drive, reads: page cache"},
-        {"total_rate", 3.00, "writes: drive, reads: page cache"},
+        // Both kinds of pass in one span: no single regime, as for veskar's total.
+        {"size_total", 0.50, ""},
+        {"size_rate", 0.50, ""},
+        {"total", 3.00, ""},
+        {"total_rate", 3.00, ""},
         // Too short for the clock, whatever reached the drive.
         {"seq_read", 0.01, "below resolution"},
     };

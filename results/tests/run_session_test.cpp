@@ -645,15 +645,16 @@ TEST(RunSession, ADriveWithSynchronousWritesLabelsEachKindOfPass)
     const FigureRow rows[] = {
         {"seq_write", "s", "writes: drive"},        {"rand_write", "s", "writes: drive"},
         {"seq_read", "s", "reads: page cache"},     {"rand_read", "s", "reads: page cache"},
-        {"size_rate", "KB/s", "writes: drive, reads: page cache"},
-        {"total_rate", "KB/s", "writes: drive, reads: page cache"},
+        {"size_rate", "KB/s", ""},  // both kinds of pass: no single regime
+        {"total_rate", "KB/s", ""},
     };
     for (const FigureRow& row : rows) {
         const json* entry = statisticNamed(document, row.figure, row.unit);
         ASSERT_NE(entry, nullptr) << row.figure;
-        EXPECT_EQ((*entry)["regime"], row.regime) << row.figure;
+        EXPECT_EQ((*entry)["regime"], *row.regime == '\0' ? json(nullptr) : json(row.regime)) << row.figure;
     }
     EXPECT_NE(fake.output.find("orvane (1 run; writes: drive, reads: page cache)"), std::string::npos) << fake.output;
+    expectLinesWithin100Columns(fake.output);
 }
 
 TEST(RunSession, FactsNoSystemGaveAreNull)
