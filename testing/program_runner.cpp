@@ -58,7 +58,7 @@ ChildPlan planChild(const std::string& path, const RunOptions& options)
     dup2(outputFd, 1);
     dup2(errorFd, 2);
     if (options.fileSizeLimit >= 0) {
-        std::signal(SIGXFSZ, SIG_IGN);  // an ignored disposition survives exec
+        std::signal(SIGXFSZ, options.fileSizeSignal ? SIG_DFL : SIG_IGN);  // an ignored disposition survives exec
         rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }

@@ -11,6 +11,7 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child
     std::string standardInput;         // written to the child, then its input is closed
     long long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 = none
+    bool fileSizeSignal = false;       // with the limit: SIGXFSZ left at its default, as ulimit -f in a shell
     std::vector<std::string> wrapper;  // command placed before the program, e.g. {"strace", ...}
     int timeoutSeconds = 120;
 };

@@ -494,6 +494,7 @@ Saved saveResults(const std::string& text, bool toStandardOutput, ReplacementFil
         }
     }
     const std::string noFile = ", nor a file in the temporary or current folder";
+    const std::string lost = std::to_string(runs) + (runs == 1 ? " run is" : " runs are") + " lost\n";
     if (!toStandardOutput) {
         errno = 0;
         if (system.writeOutput(text)) {
@@ -501,11 +502,10 @@ Saved saveResults(const std::string& text, bool toStandardOutput, ReplacementFil
             return {SavedAt::StandardOutput, ""};
         }
         system.writeDiagnostics(failed + noFile + ", nor standard output (" + reasonOf(errno) +
-                                "): nothing could be saved; the " + std::to_string(runs) + " runs are lost\n");
+                                "): nothing could be saved; the " + lost);
         return {};
     }
-    system.writeDiagnostics(failed + noFile + ": nothing could be saved; the " + std::to_string(runs) +
-                            " runs are lost\n");
+    system.writeDiagnostics(failed + noFile + ": nothing could be saved; the " + lost);
     return {};
 }
 

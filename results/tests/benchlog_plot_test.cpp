@@ -278,16 +278,50 @@ TEST(PlotCommand, AnOutputThatIsAnInputOrCannotBeWrittenLosesNothing)
     EXPECT_EQ(left.size(), 2u) << "no temporary file is left beside the input";
 
     // A file size limit below the chart's size: the write fails part-way, and the chart that was
-    // there before stays whole.
+    // there before stays whole, whether SIGXFSZ was ignored or left at its default as a shell's
+    // ulimit -f leaves it.
     const std::string chart = directory.path + "/chart.svg";
-    writeWholeFile(chart, "the chart before\n");
-    RunOptions options;
-    options.arguments = {"plot", log, "-o", chart};
-    options.fileSizeLimit = 4096;
-    const ProgramRun limited = runProgram(programIn("benchlog"), options);
-    EXPECT_EQ(limited.exitStatus, 2) << describeEnding(limited);
-    EXPECT_NE(limited.standardError.find("cannot write " + chart + ": "), std::string::npos) << limited.standardError;
-    EXPECT_EQ(readWholeFile(chart), "the chart before\n");
+    for (const bool fileSizeSignal : {false, true}) {
+        SCOPED_TRACE(fileSizeSignal ? "SIGXFSZ at its default" : "SIGXFSZ ignored");
+        writeWholeFile(chart, "the chart before\n");
+        RunOptions options;
+        options.arguments = {"plot", log, "-o", chart};
+        options.fileSizeLimit = 4096;
+        options.fileSizeSignal = fileSizeSignal;
+        const ProgramRun limited = runProgram(programIn("benchlog"), options);
+        EXPECT_EQ(limited.exitStatus, 2) << describeEnding(limited);
+        EXPECT_NE(limited.standardError.find("cannot write " + chart + ": File too large"), std::string::npos)
+            << limited.standardError;
+        EXPECT_EQ(readWholeFile(chart), "the chart before\n");
+        std::size_t entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(directory.path))
+            entries += entry.is_regular_file();
+        EXPECT_EQ(entries, 2u) << "the log and the chart, and no temporary file";
+    }
+}
+
+// -o at a symbolic link writes the file it names, as an editor saves through a link; the link
+// stays a link. A dangling link gets the file it names made.
+TEST(PlotCommand, AnOutputThatIsALinkWritesTheFileItNames)
+{
+    TestDirectory directory;
+    const std::string log = directory.path + "/ORVANE.LOG";
+    writeWholeFile(log, orvaneBlockOf("2"));
+    const std::string link = directory.path + "/chart.svg";
+    const std::string target = directory.path + "/charts/today.svg";
+    std::filesystem::create_directory(directory.path + "/charts");
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "a dangling link" : "a link to the old chart");
+        std::filesystem::remove(link);
+        std::filesystem::remove(target);
+        if (!dangling)
+            writeWholeFile(target, "the old chart");
+        std::filesystem::create_symlink("charts/today.svg", link);
+        const ProgramRun plotted = run("benchlog", {"plot", log, "-o", link});
+        ASSERT_EQ(plotted.exitStatus, 0) << describeEnding(plotted);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_NE(readWholeFile(target).find("<svg "), std::string::npos) << readWholeFile(target).substr(0, 100);
+    }
 }
 
 // A title far too long for one line is drawn as a reader can see it: ink in the title band,

@@ -6,7 +6,11 @@
 #include <chrono>
 #include <cstring>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/utsname.h>
 #include <filesystem>
 #include <limits>
 #include <regex>
@@ -539,12 +543,17 @@ TEST(RunCommand, ShowsAProgressBarOnATerminal)
     EXPECT_EQ(program.screen.find("finished in"), std::string::npos) << "no plain lines on a terminal";
 }
 
-// benchlog started with its output in files, so the test can signal it while it runs.
-pid_t startInBackground(const DriveFolder& folder, const std::vector<std::string>& arguments)
+// benchlog started with its output in files, so the test can signal it while it runs; in the
+// drive folder's own folder for a current folder of its own, if asked.
+pid_t startInBackground(const DriveFolder& folder, const std::vector<std::string>& arguments,
+                        const std::string& outputName = "out.txt", bool inFolder = false)
 {
+    const std::string outputPath = folder.directory.path + "/" + outputName;
     const pid_t child = fork();
     if (child == 0) {
-        const int output = open((folder.directory.path + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (inFolder && chdir(folder.directory.path.c_str()) != 0)
+            _exit(127);
+        const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(output, 1);
         dup2(output, 2);
         setenv("ORVANE_DRIVES", folder.directory.path.c_str(), 1);
@@ -614,6 +623,55 @@ TEST(RunCommand, HangupQuitAndBrokenPipeStopTheRunAsCtrlCDoes)
     }
 }
 
+
+// Waiting to open a FIFO that nobody reads is waiting on the user, who may end it as any other
+// moment of a run.
+TEST(RunCommand, ASignalWhileTheResultsFifoWaitsForAReaderEndsWith128PlusN)
+{
+    const EndingSignalCase cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const EndingSignalCase& row : cases) {
+        SCOPED_TRACE(strsignal(row.signalNumber));
+        DriveFolder folder;
+        ASSERT_EQ(mkfifo(folder.results.c_str(), 0600), 0);
+        const pid_t benchlog =
+            startInBackground(folder, {"run", "--programs", "orvane", "--repeat", "1", "--size", "1", "-o", folder.results});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(benchlog, row.signalNumber);
+        int status = 0;
+        waitpid(benchlog, &status, 0);
+        const std::string output = readWholeFile(folder.directory.path + "/out.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << output;
+        EXPECT_EQ(WEXITSTATUS(status), row.status) << output;
+        EXPECT_NE(output.find("benchlog run: interrupted while opening " + folder.results + "; nothing was run\n"),
+                  std::string::npos)
+            << output;
+        EXPECT_TRUE(std::filesystem::is_empty(folder.drive)) << "no run started";
+    }
+}
+
+TEST(RunCommand, TwoRunsStartedTogetherGetTwoResultsFiles)
+{
+    DriveFolder folder;
+    const std::vector<std::string> arguments{"run", "--programs", "orvane", "--repeat", "1", "--size", "1"};
+    const pid_t first = startInBackground(folder, arguments, "first.txt", true);
+    const pid_t second = startInBackground(folder, arguments, "second.txt", true);
+    for (const pid_t benchlog : {first, second}) {
+        int status = 0;
+        waitpid(benchlog, &status, 0);
+        // Both may have wanted the drive at once: one is then refused by orvane's lock, and is a
+        // run that failed, still recorded.
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1)
+            << readWholeFile(folder.directory.path + "/first.txt") << readWholeFile(folder.directory.path + "/second.txt");
+    }
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.directory.path))
+        if (entry.path().extension() == ".json") {
+            names.insert(entry.path().filename().string());
+            EXPECT_EQ(resultsOf(entry.path().string())["runs"].size(), 1u) << entry.path();
+        }
+    EXPECT_EQ(names.size(), 2u) << readWholeFile(folder.directory.path + "/first.txt");
+}
+
 TEST(RunCommand, AClosedStandardErrorDoesNotStopTheRun)
 {
     DriveFolder folder;
@@ -657,6 +715,217 @@ TEST(RunCommand, AFullDiskAtTheEndLosesNoRun)
     EXPECT_EQ(std::filesystem::path(found.str(1)).parent_path(), folder.directory.path);
     EXPECT_EQ(resultsOf(found.str(1))["runs"].size(), 2u);
     EXPECT_NE(run.standardOutput.find("results: " + found.str(1)), std::string::npos) << run.standardOutput;
+}
+
+
+// One hostile setting of benchlog run: the folder it runs in (also its current folder), its
+// temporary folder, how it is started and where its results are asked for. One run of orvane
+// with 1 MB unless a row says otherwise.
+struct RunFault {
+    DriveFolder folder;
+    std::string temporary = folder.directory.path + "/tmp";
+    std::string benchlog = benchlogPath();
+    RunOptions options;
+
+    RunFault()
+    {
+        std::filesystem::create_directory(temporary);
+        options.arguments = {"run", "--programs", "orvane", "--repeat", "1", "--size", "1", "-o", folder.results};
+        options.environment = folder.environment();
+        options.environment.push_back({"TMPDIR", temporary});
+        options.wrapper = {"env", "-C", folder.directory.path};
+        options.timeoutSeconds = 30;
+    }
+    std::string path(const std::string& name) const { return folder.directory.path + "/" + name; }
+    void outputTo(const std::string& output) { options.arguments.back() = output; }
+    void standardOutputTo(const std::string& redirection)
+    {
+        options.wrapper.insert(options.wrapper.end(), {"sh", "-c", "exec \"$0\" \"$@\" " + redirection});
+    }
+    // benchlog copied beside a shell script that stands in for orvane.
+    void fakeOrvane(const std::string& script)
+    {
+        const std::string bin = path("bin");
+        std::filesystem::create_directory(bin);
+        std::filesystem::copy_file(benchlogPath(), bin + "/benchlog");
+        writeWholeFile(bin + "/orvane", "#!/bin/sh\n" + script + "\n");
+        std::filesystem::permissions(bin + "/orvane", std::filesystem::perms::owner_all);
+        benchlog = bin + "/benchlog";
+    }
+};
+
+// The names a fallback save in folder would take for a run started in the next few seconds.
+std::vector<std::string> fallbackNamesAhead(const std::string& folder, const std::string& suffix)
+{
+    utsname names{};
+    uname(&names);
+    std::string host;
+    for (const char c : std::string(names.nodename))
+        host += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' ? c : '_';
+    std::vector<std::string> paths;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now - 1; second <= now + 5; ++second) {
+        std::tm local{};
+        localtime_r(&second, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        paths.push_back(folder + "/benchlog-" + host + "-" + stamp + suffix + ".json");
+    }
+    return paths;
+}
+
+// A file the message names as holding the results, and its document.
+json savedDocument(const std::string& message, const std::string& folder)
+{
+    std::smatch found;
+    if (!std::regex_search(message, found, std::regex("the results are in (\\S+)\n")))
+        return nullptr;
+    EXPECT_EQ(std::filesystem::path(found.str(1)).parent_path(), folder) << message;
+    return resultsOf(found.str(1));
+}
+
+// The runs a document holds, -1 for no document: a row's check reads on past a missing one.
+long runCount(const json& document)
+{
+    return document.is_object() && document.contains("runs") && document["runs"].is_array()
+               ? static_cast<long>(document["runs"].size())
+               : -1;
+}
+
+// The document at the start of a standard output that carries it before the summary.
+json documentAtStart(const std::string& output)
+{
+    const std::size_t end = output.find("\n}\n");
+    return end == std::string::npos ? json(nullptr) : json::parse(output.substr(0, end + 3), nullptr, false);
+}
+
+struct RunFaultCase {
+    const char* row;
+    std::function<void(RunFault&)> prepare;
+    int status;
+    std::string inError;  // "{}" is the run's folder
+    std::function<void(const RunFault&, const ProgramRun&)> check;
+};
+
+TEST(RunCommand, TheFaultsUsersMet)
+{
+    const RunFaultCase cases[] = {
+        {"a file size limit (ulimit -f) below the results, SIGXFSZ at its default",
+         [](RunFault& fault) {
+             std::filesystem::remove(fault.folder.drive);  // orvane fails at once: 100 quick runs
+             fault.options.arguments[4] = "100";
+             fault.options.fileSizeLimit = 20000;
+             fault.options.fileSizeSignal = true;
+         },
+         2,
+         "benchlog run: cannot write {}/results.json: File too large, nor a file in the temporary or current "
+         "folder; the results follow on standard output\n",
+         [](const RunFault&, const ProgramRun& run) {
+             EXPECT_EQ(runCount(documentAtStart(run.standardOutput)), 100) << run.standardOutput.substr(0, 200);
+         }},
+        {"-o at a symbolic link: the file it names gets the results",
+         [](RunFault& fault) {
+             writeWholeFile(fault.path("real.json"), "the old results");
+             std::filesystem::create_symlink("real.json", fault.folder.results);
+         },
+         0, "",
+         [](const RunFault& fault, const ProgramRun& run) {
+             EXPECT_TRUE(std::filesystem::is_symlink(fault.folder.results));
+             EXPECT_EQ(runCount(resultsOf(fault.path("real.json"))), 1);
+             EXPECT_NE(run.standardOutput.find("results: " + fault.path("real.json") + "\n"), std::string::npos)
+                 << run.standardOutput;
+         }},
+        {"-o at a dangling link: the file it names is made",
+         [](RunFault& fault) { std::filesystem::create_symlink(fault.path("made.json"), fault.folder.results); }, 0, "",
+         [](const RunFault& fault, const ProgramRun&) {
+             EXPECT_TRUE(std::filesystem::is_symlink(fault.folder.results));
+             EXPECT_EQ(runCount(resultsOf(fault.path("made.json"))), 1);
+         }},
+        {"standard output is /dev/full: the summary is lost", [](RunFault& fault) { fault.standardOutputTo(">/dev/full"); },
+         2, "benchlog run: cannot write the summary to standard output: No space left on device\n",
+         [](const RunFault& fault, const ProgramRun&) { EXPECT_EQ(runCount(resultsOf(fault.folder.results)), 1); }},
+        {"standard output is closed", [](RunFault& fault) { fault.standardOutputTo(">&-"); }, 2,
+         "benchlog run: cannot write the summary to standard output: Bad file descriptor\n",
+         [](const RunFault& fault, const ProgramRun&) { EXPECT_EQ(runCount(resultsOf(fault.folder.results)), 1); }},
+        {"-o - into /dev/full: the results are saved in the temporary folder",
+         [](RunFault& fault) {
+             fault.outputTo("-");
+             fault.standardOutputTo(">/dev/full");
+         },
+         2, "benchlog run: cannot write the results to standard output: No space left on device; the results are in {}/tmp/",
+         [](const RunFault& fault, const ProgramRun& run) {
+             EXPECT_EQ(runCount(savedDocument(run.standardError, fault.temporary)), 1) << run.standardError;
+         }},
+        {"-o, the temporary and the current folder and standard output all fail",
+         [](RunFault& fault) {
+             fault.outputTo("/dev/full");
+             fault.options.environment.back().second = fault.path("no-such-folder");
+             fault.options.wrapper = {"env", "-C", "/proc"};
+             fault.standardOutputTo(">/dev/full");
+         },
+         3,
+         "benchlog run: cannot write /dev/full: No space left on device, nor a file in the temporary or current "
+         "folder, nor standard output (No space left on device): nothing could be saved; the 1 run is lost\n",
+         nullptr},
+        {"a link to /dev/null planted at the fallback name",
+         [](RunFault& fault) {
+             fault.outputTo("/dev/full");
+             for (const std::string& name : fallbackNamesAhead(fault.temporary, ""))
+                 std::filesystem::create_symlink("/dev/null", name);
+         },
+         2, "benchlog run: cannot write /dev/full: No space left on device; the results are in {}/tmp/",
+         [](const RunFault& fault, const ProgramRun& run) {
+             EXPECT_NE(run.standardError.find("-2.json\n"), std::string::npos) << run.standardError;
+             EXPECT_EQ(runCount(savedDocument(run.standardError, fault.temporary)), 1) << run.standardError;
+         }},
+        {"a FIFO planted at the fallback name",
+         [](RunFault& fault) {
+             fault.outputTo("/dev/full");
+             for (const std::string& name : fallbackNamesAhead(fault.temporary, ""))
+                 ASSERT_EQ(mkfifo(name.c_str(), 0600), 0) << name;
+         },
+         2, "benchlog run: cannot write /dev/full: No space left on device; the results are in {}/tmp/",
+         [](const RunFault& fault, const ProgramRun& run) {
+             EXPECT_EQ(runCount(savedDocument(run.standardError, fault.temporary)), 1) << run.standardError;
+         }},
+        {"a child that floods its standard error: 200 MB",
+         [](RunFault& fault) { fault.fakeOrvane("head -c 200000000 /dev/zero | tr '\\0' x >&2; exit 1"); }, 1,
+         "failed, exit status 1: xxx",
+         [](const RunFault& fault, const ProgramRun&) {
+             EXPECT_LT(std::filesystem::file_size(fault.folder.results), 300000u);
+             const json document = resultsOf(fault.folder.results);
+             ASSERT_EQ(runCount(document), 1);
+             const std::string message = document["runs"][0]["message"];
+             EXPECT_NE(message.find("\n[... 199868928 bytes of its standard error left out ...]\n"), std::string::npos)
+                 << message.substr(65530, 100);
+         }},
+        {"a child that prints two reports",
+         [](RunFault& fault) {
+             const std::string orvane = std::string(programDirectory) + "/orvane";
+             fault.fakeOrvane("\"" + orvane + "\" \"$@\" && \"" + orvane + "\" \"$@\"");
+         },
+         1, "failed, 2 reports in its output, where one of orvane was expected",
+         [](const RunFault& fault, const ProgramRun&) {
+             const json document = resultsOf(fault.folder.results);
+             ASSERT_EQ(runCount(document), 1);
+             EXPECT_EQ(document["runs"][0]["message"], "2 reports in its output, where one of orvane was expected");
+         }},
+    };
+    for (const RunFaultCase& row : cases) {
+        SCOPED_TRACE(row.row);
+        RunFault fault;
+        row.prepare(fault);
+        const ProgramRun run = runProgram(fault.benchlog, fault.options);
+        EXPECT_EQ(run.exitStatus, row.status) << describeEnding(run) << run.standardError.substr(0, 2000);
+        std::string expected = row.inError;
+        if (const std::size_t at = expected.find("{}"); at != std::string::npos)
+            expected.replace(at, 2, fault.folder.directory.path);
+        EXPECT_NE(run.standardError.find(expected), std::string::npos) << run.standardError.substr(0, 2000);
+        if (row.check)
+            row.check(fault, run);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(fault.folder.directory.path))
+            EXPECT_NE(entry.path().filename().string().rfind(".benchlog-", 0), 0u) << "a temporary is left: " << entry.path();
+    }
 }
 
 TEST(RunCommand, AnExistingResultsFileIsKeptWhenTheRunIsRefused)

@@ -1,6 +1,6 @@
 // Output files replaced whole or not at all: an existing file keeps its content until the new
-// one is complete, a failure leaves no temporary file, and what is not a regular file is written
-// in place.
+// one is complete, a failure leaves no temporary file, what is not a regular file is written in
+// place, a link is written through, and a new file is made only where nothing has its name.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -89,6 +89,61 @@ TEST(ReplacementFile, UnwritablePlacesFailWithAReason)
         EXPECT_NE(errno, 0) << row.name;
     }
     EXPECT_EQ(entriesIn(fs::path(folder.path)), 0u);
+}
+
+TEST(ReplacementFile, ALinkIsWrittenThroughAndStaysALink)
+{
+    TestDirectory folder;
+    const fs::path target = fs::path(folder.path) / "real.json";
+    const fs::path link = fs::path(folder.path) / "link.json";
+    const fs::path chain = fs::path(folder.path) / "chain.json";
+    writeFile(target, "old");
+    fs::create_symlink("real.json", link);
+    fs::create_symlink(link, chain);
+    ReplacementFile file;
+    ASSERT_TRUE(openReplacement(file, chain.string()));
+    std::fputs("new", file.stream);
+    ASSERT_TRUE(commitReplacement(file));
+    EXPECT_EQ(contentOf(target), "new");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_symlink(chain));
+
+    const fs::path loop = fs::path(folder.path) / "loop.json";
+    fs::create_symlink("loop.json", loop);
+    errno = 0;
+    EXPECT_FALSE(openReplacement(file, loop.string()));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_TRUE(fs::is_symlink(loop));
+}
+
+TEST(ReplacementFile, ANewFileIsNeverOpenedThroughANameThatExists)
+{
+    TestDirectory folder;
+    const fs::path plain = fs::path(folder.path) / "plain.json";
+    const fs::path link = fs::path(folder.path) / "link.json";
+    const fs::path fifo = fs::path(folder.path) / "fifo.json";
+    writeFile(plain, "someone's");
+    fs::create_symlink("/dev/null", link);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& taken : {plain, link, fifo}) {
+        ReplacementFile file;
+        errno = 0;
+        EXPECT_FALSE(openNewFile(file, taken.string())) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+    }
+    EXPECT_EQ(contentOf(plain), "someone's");
+
+    // One that is made and then given up is removed; one committed stays.
+    const fs::path made = fs::path(folder.path) / "made.json";
+    ReplacementFile file;
+    ASSERT_TRUE(openNewFile(file, made.string()));
+    std::fputs("half", file.stream);
+    abandonReplacement(file);
+    EXPECT_FALSE(fs::exists(made));
+    ASSERT_TRUE(openNewFile(file, made.string()));
+    std::fputs("whole", file.stream);
+    ASSERT_TRUE(commitReplacement(file));
+    EXPECT_EQ(contentOf(made), "whole");
 }
 
 TEST(ReplacementFile, SameFileThroughAnyName)
