@@ -26,6 +26,7 @@ inline constexpr int exitSlower = 1;       // compare: some figure got slower
 inline constexpr int exitBadInput = 2;     // usage, unreadable input, no block at all
 inline constexpr int exitRunFailed = 1;    // run: some run failed
 inline constexpr int exitNotWritten = 2;   // run: the results file failed; they went elsewhere
+inline constexpr int exitNodeOff = 1;      // fleet: an outlier, a node below reference or a failed run
 
 // 2 when an input was unusable, 1 when a block was damaged, else 0.
 inline int readingStatus(const ReadSummary& summary)
@@ -92,3 +93,4 @@ void addJsonCommand(CLI::App& app, CommandOutcome& outcome);
 void addCompareCommand(CLI::App& app, CommandOutcome& outcome);
 void addRunCommand(CLI::App& app, CommandOutcome& outcome);
 void addPlotCommand(CLI::App& app, CommandOutcome& outcome);
+void addFleetCommand(CLI::App& app, CommandOutcome& outcome);
