@@ -86,8 +86,9 @@ public:
     bool readString(std::string& text, std::size_t limit = maxRunText)
     {
         text.clear();
-        if (nextNonSpace() != '"')
-            return fail("expected a string at byte " + std::to_string(offset()));
+        const int first = nextNonSpace();
+        if (first != '"')
+            return fail(first < 0 ? "cut short" : "expected a string at byte " + std::to_string(offset()));
         advance();
         for (;;) {
             if (at_ == end_ && !refill())
@@ -126,7 +127,7 @@ public:
                 return fail("a value too long at byte " + std::to_string(offset()));
         }
         if (word.empty())
-            return fail("expected a value at byte " + std::to_string(offset()));
+            return fail(peek() < 0 ? "cut short" : "expected a value at byte " + std::to_string(offset()));
         return true;
     }
 
