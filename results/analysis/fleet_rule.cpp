@@ -9,18 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-double medianOf(std::vector<double> values)
-{
-    if (values.empty())
-        return std::numeric_limits<double>::quiet_NaN();
-    const std::size_t middle = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle), values.end());
-    const double upper = values[middle];
-    if (values.size() % 2 == 1)
-        return upper;
-    const double lower = *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
-    return lower + (upper - lower) / 2;
-}
+#include "results/analysis/statistics.h"
 
 FigureBand fleetBand(const std::vector<NodeInterval>& nodes, const FleetRule& rule)
 {

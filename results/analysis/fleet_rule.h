@@ -50,5 +50,3 @@ enum class BandSide { Inside, Below, Above };
 
 // Below or Above only when the whole interval lies outside [low, high].
 BandSide sideOfBand(const NodeInterval& node, double low, double high);
-
-double medianOf(std::vector<double> values);

@@ -6,9 +6,12 @@
 #include "results/report/results_file_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <cstring>
 
 namespace {
@@ -83,8 +86,9 @@ public:
     bool readString(std::string& text, std::size_t limit = maxRunText)
     {
         text.clear();
-        if (nextNonSpace() != '"')
-            return fail("expected a string at byte " + std::to_string(offset()));
+        const int first = nextNonSpace();
+        if (first != '"')
+            return fail(first < 0 ? "cut short" : "expected a string at byte " + std::to_string(offset()));
         advance();
         for (;;) {
             if (at_ == end_ && !refill())
@@ -123,7 +127,7 @@ public:
                 return fail("a value too long at byte " + std::to_string(offset()));
         }
         if (word.empty())
-            return fail("expected a value at byte " + std::to_string(offset()));
+            return fail(peek() < 0 ? "cut short" : "expected a value at byte " + std::to_string(offset()));
         return true;
     }
 
@@ -324,35 +328,56 @@ private:
     }
 
     // An object or array: only quotes, backslashes and brackets matter, and brackets inside
-    // strings do not. Which bracket closes which is left to the caller's next token.
+    // strings do not. Which bracket closes which is left to the caller's next token. One pass
+    // over the bytes with a table of the five that matter: nearly all of a results file's bytes
+    // (its runs' figures) go through here.
     bool skipNested()
     {
+        enum : unsigned char { Plain, Quote, Backslash, Open, Close };
+        static const auto kinds = [] {
+            std::array<unsigned char, 256> table{};
+            table['"'] = Quote;
+            table['\\'] = Backslash;
+            table['{'] = table['['] = Open;
+            table['}'] = table[']'] = Close;
+            return table;
+        }();
         long long depth = 0;
+        bool inString = false;
+        bool escaped = false;  // the byte before was a backslash in a string
         for (;;) {
             if (at_ == end_ && !refill())
                 return fail("cut short");
             const char* from = buffer_.data() + at_;
             const char* last = buffer_.data() + end_;
             const char* p = from;
-            bool inString = false;
+            if (escaped) {
+                escaped = false;
+                ++p;
+            }
             for (; p < last; ++p) {
-                const char c = *p;
-                if (c == '"') {
-                    inString = true;
-                    break;
-                }
-                if (c == '{' || c == '[') {
-                    ++depth;
-                } else if (c == '}' || c == ']') {
-                    if (--depth == 0) {
-                        at_ += static_cast<std::size_t>(p + 1 - from);
-                        return true;
+                const unsigned char kind = kinds[static_cast<unsigned char>(*p)];
+                if (kind == Plain)
+                    continue;
+                if (inString) {
+                    if (kind == Quote) {
+                        inString = false;
+                    } else if (kind == Backslash) {
+                        if (++p == last) {
+                            escaped = true;
+                            break;
+                        }
                     }
+                } else if (kind == Quote) {
+                    inString = true;
+                } else if (kind == Open) {
+                    ++depth;
+                } else if (kind == Close && --depth == 0) {
+                    at_ += static_cast<std::size_t>(p + 1 - from);
+                    return true;
                 }
             }
-            at_ += static_cast<std::size_t>(p - from);
-            if (inString && !skipString())
-                return false;
+            at_ = end_;
         }
     }
 };
@@ -579,4 +604,35 @@ bool scanResultsFile(std::FILE* file, ScannedResults& results, std::string& prob
         return false;
     }
     return true;
+}
+
+std::vector<ScannedFile> scanResultsFiles(const std::vector<std::string>& paths, unsigned threads)
+{
+    std::vector<ScannedFile> files(paths.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            ScannedFile& file = files[i];
+            file.path = paths[i];
+            const bool standardInput = paths[i] == "-";
+            std::FILE* stream = standardInput ? stdin : std::fopen(paths[i].c_str(), "rb");
+            if (stream == nullptr) {
+                file.problem = std::strerror(errno);
+                continue;
+            }
+            file.read = scanResultsFile(stream, file.results, file.problem);
+            if (!standardInput)
+                std::fclose(stream);
+            if (!file.read)
+                file.results = ScannedResults{};
+        }
+    };
+    const unsigned count = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(paths.size())));
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < count; ++t)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    return files;
 }

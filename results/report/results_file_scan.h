@@ -55,3 +55,14 @@ inline constexpr std::size_t maxScannedEntries = 100000;
 // benchlog document, the document is cut short or damaged, or it is no results file (it has no
 // "statistics").
 bool scanResultsFile(std::FILE* file, ScannedResults& results, std::string& problem);
+
+struct ScannedFile {
+    std::string path;
+    bool read = false;  // opened, and a results file read to its end; else problem says why
+    std::string problem;
+    ScannedResults results;
+};
+
+// Every file, on up to threads threads at once (each file on one thread, its buffer its own);
+// the results in the order given. "-" is standard input.
+std::vector<ScannedFile> scanResultsFiles(const std::vector<std::string>& paths, unsigned threads);
