@@ -7,15 +7,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "testing/program_builds.h"
 #include "testing/program_runner.h"
-#include "testing/slow_drive.h"
+#include "testing/image_drive.h"
 #include "testing/slurm_cluster.h"
 #include "testing/test_directory.h"
 
@@ -148,14 +150,23 @@ class FleetVerdict : public FleetOnACluster, public ::testing::WithParamInterfac
 TEST_P(FleetVerdict, FlagsTheSlowNodeAndOnlyIt)
 {
     const FleetCase& row = GetParam();
+    // The file system's type makes a machine class, and a node on another would not be ranked
+    // with the rest: where the ordinary file system is not ext4 like the slow disk (a container's
+    // overlay, say), every node's drive is an ext4 image, node 3's alone mounted sync.
+    const bool imagesForAll = !onExt4(directory.path + "/scratch");
+    std::list<ImageDrive> images;
     std::string slowDiskSkipped;
-    std::optional<SlowDrive> slowDrive;
-    if (row.slowNode3) {
-        std::filesystem::create_directories(nodeDrives("n3"));
-        slowDrive.emplace(nodeDrives("n3"));
-        if (!slowDrive->mounted)
-            slowDiskSkipped = "node 3's slow disk: loop devices cannot be used here (" + slowDrive->failure +
-                              "), so every node's drive is alike";
+    for (const std::string& node : cluster().nodeNames) {
+        const bool slowHere = row.slowNode3 && node == "n3";
+        if (!slowHere && !imagesForAll)
+            continue;
+        std::filesystem::create_directories(nodeDrives(node));
+        if (!images.emplace_back(nodeDrives(node), slowHere).mounted) {
+            slowDiskSkipped = "node 3's slow disk: loop devices cannot be used here (" + images.back().failure +
+                              "), so every node's drive is on the ordinary file system";
+            images.clear();
+            break;
+        }
     }
     const bool slow = row.slowNode3 && slowDiskSkipped.empty();
 
@@ -200,12 +211,15 @@ TEST_P(FleetVerdict, FlagsTheSlowNodeAndOnlyIt)
     if (!hasFleetCommand())
         GTEST_SKIP() << "the fleet's verdict is not checked: benchlog has no fleet command"
                      << (slowDiskSkipped.empty() ? "" : "; " + slowDiskSkipped);
+    const std::string chartPath = directory.path + "/fleet.svg";
     RunOptions table;
-    table.arguments = {"fleet"};
+    table.arguments = {"fleet", "--plot", chartPath};
     table.arguments.insert(table.arguments.end(), documents.begin(), documents.end());
     const ProgramRun judged = runProgram(benchlogPath(), table);
-    table.arguments.insert(table.arguments.begin() + 1, "--json");
-    const ProgramRun judgedAsData = runProgram(benchlogPath(), table);
+    RunOptions data;
+    data.arguments = {"fleet", "--json"};
+    data.arguments.insert(data.arguments.end(), documents.begin(), documents.end());
+    const ProgramRun judgedAsData = runProgram(benchlogPath(), data);
 
     const int expectedStatus = slow ? 1 : 0;
     EXPECT_EQ(judged.exitStatus, expectedStatus) << describeEnding(judged);
@@ -217,9 +231,20 @@ TEST_P(FleetVerdict, FlagsTheSlowNodeAndOnlyIt)
         << judged.standardOutput;
     EXPECT_EQ(nodesJudged(verdicts, "below_reference"), std::set<std::string>{}) << judged.standardOutput;
     if (slow) {
-        EXPECT_NE(judged.standardOutput.find("n3"), std::string::npos) << judged.standardOutput;
+        // The table and the chart name the node; the table also says how its drive differs.
+        EXPECT_TRUE(std::regex_search(judged.standardOutput, std::regex("\\bn3\\b.*outlier"))) << judged.standardOutput;
+        EXPECT_NE(judged.standardOutput.find("sync"), std::string::npos) << judged.standardOutput;
+    }
+    const std::string chart = readWholeFile(chartPath);
+    std::string chartSkipped;
+    if (chart.find("<text") == std::string::npos) {
+        chartSkipped = "benchlog fleet --plot draws no chart yet, so the chart is not checked";
+    } else if (slow) {
+        EXPECT_TRUE(std::regex_search(chart, std::regex(">[^<]*\\bn3\\b[^<]*<"))) << chartPath;
     }
 
+    if (!chartSkipped.empty())
+        slowDiskSkipped += (slowDiskSkipped.empty() ? "" : "; ") + chartSkipped;
     if (!slowDiskSkipped.empty())
         GTEST_SKIP() << slowDiskSkipped;
 }

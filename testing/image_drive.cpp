@@ -1,9 +1,10 @@
-// The slow drive through the system's own tools (mkfs.ext4, mount, umount, losetup), as an
+// The image drive through the system's own tools (mkfs.ext4, mount, umount, losetup), as an
 // administrator would set one up by hand.
-#include "testing/slow_drive.h"
+#include "testing/image_drive.h"
 
 #include <cstdlib>
 #include <sstream>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -30,14 +31,14 @@ std::string firstLine(const std::string& text)
 
 }  // namespace
 
-SlowDrive::SlowDrive(const std::string& mountPointPath) : mountPoint(mountPointPath)
+ImageDrive::ImageDrive(const std::string& mountPointPath, bool synchronousWrites) : mountPoint(mountPointPath)
 {
     if (geteuid() != 0) {
         failure = "mounting a loop device needs root";
         return;
     }
     // 16 MB holds orvane's largest file of the tests (1 MB) and ext4's journal.
-    std::string pattern = "/dev/shm/bench-slow-drive-XXXXXX";
+    std::string pattern = "/dev/shm/bench-image-drive-XXXXXX";
     const int descriptor = mkstemp(pattern.data());
     if (descriptor < 0) {
         failure = "no image file on /dev/shm";
@@ -55,22 +56,23 @@ SlowDrive::SlowDrive(const std::string& mountPointPath) : mountPoint(mountPointP
         failure = "mkfs.ext4: " + firstLine(format.standardError.empty() ? describeEnding(format) : format.standardError);
         return;
     }
-    const ProgramRun mount = runTool("mount", {"-o", "loop,sync", image, mountPoint});
+    const std::string options = synchronousWrites ? "loop,sync" : "loop";
+    const ProgramRun mount = runTool("mount", {"-o", options, image, mountPoint});
     if (mount.exitStatus != 0) {
-        failure = "mount -o loop,sync: " + firstLine(mount.standardError.empty() ? describeEnding(mount) : mount.standardError);
+        failure = "mount -o " + options + ": " + firstLine(mount.standardError.empty() ? describeEnding(mount) : mount.standardError);
         return;
     }
     mounted = true;
 }
 
-SlowDrive::~SlowDrive()
+ImageDrive::~ImageDrive()
 {
-    const std::string left = releaseSlowDrive(*this);
+    const std::string left = releaseImageDrive(*this);
     if (!left.empty())
         ADD_FAILURE() << left;
 }
 
-std::string releaseSlowDrive(SlowDrive& drive)
+std::string releaseImageDrive(ImageDrive& drive)
 {
     std::string left;
     if (drive.mounted) {
@@ -95,4 +97,10 @@ std::string releaseSlowDrive(SlowDrive& drive)
         }
     }
     return left;
+}
+
+bool onExt4(const std::string& folder)
+{
+    struct statfs facts {};
+    return statfs(folder.c_str(), &facts) == 0 && facts.f_type == 0xEF53;  // EXT4_SUPER_MAGIC
 }
