@@ -2,7 +2,6 @@
 // administrator would set one up by hand.
 #include "testing/image_drive.h"
 
-#include <cstdlib>
 #include <sstream>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -10,18 +9,23 @@
 #include <gtest/gtest.h>
 
 #include "testing/program_runner.h"
+#include "testing/system_tools.h"
 
 namespace {
 
 ProgramRun runTool(const std::string& tool, std::vector<std::string> arguments)
 {
+    const std::string path = findSystemTool(tool);
+    if (path.empty()) {
+        ProgramRun missing;
+        missing.exitStatus = 127;
+        missing.standardError = tool + " is not installed";
+        return missing;
+    }
     RunOptions options;
     options.arguments = std::move(arguments);
     options.timeoutSeconds = 30;
-    // mkfs.ext4 and losetup live in sbin, which a CI job's PATH may lack.
-    const char* path = std::getenv("PATH");
-    options.environment = {{"PATH", std::string(path != nullptr ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin"}};
-    return runProgram(tool, options);
+    return runProgram(path, options);
 }
 
 std::string firstLine(const std::string& text)

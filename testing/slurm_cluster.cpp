@@ -24,6 +24,7 @@
 
 #include "testing/free_ports.h"
 #include "testing/program_runner.h"
+#include "testing/system_tools.h"
 #include "testing/test_directory.h"
 
 extern char** environ;
@@ -31,22 +32,6 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The daemons live in sbin, which a CI job's PATH may lack.
-std::string findTool(const std::string& name)
-{
-    std::string directories = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    directories += ":/usr/sbin:/sbin:/usr/local/sbin";
-    std::istringstream list(directories);
-    for (std::string directory; std::getline(list, directory, ':');) {
-        if (directory.empty())
-            continue;
-        const std::string path = directory + "/" + name;
-        if (access(path.c_str(), X_OK) == 0)
-            return path;
-    }
-    return "";
-}
 
 // The last lines of a file, for failure messages.
 std::string tailOf(const std::string& path, std::size_t lineCount)
@@ -227,7 +212,7 @@ bool startOnce(SlurmCluster& cluster, const Clock::time_point started)
     const std::string socketPath = mungeFolder + "/munge.socket";
     // --force: munged also refuses a socket below a folder others cannot pass through, which a
     // private TMPDIR is; this realm's key and socket are the test's alone, and its clients root.
-    startDaemon(cluster, "munged", findTool("munged"),
+    startDaemon(cluster, "munged", findSystemTool("munged"),
                 {"--foreground", "--force", "--key-file=" + mungeFolder + "/munge.key", "--socket=" + socketPath,
                  "--pid-file=" + mungeFolder + "/munged.pid", "--seed-file=" + mungeFolder + "/munged.seed",
                  "--log-file=" + cluster.folder + "/log/munged.log"});
@@ -245,7 +230,7 @@ bool startOnce(SlurmCluster& cluster, const Clock::time_point started)
 
     // The scheduler's clients and slurmd wait a whole second before they try a controller
     // again, so the controller is given its moment to listen before anyone asks it.
-    startDaemon(cluster, "slurmctld", findTool("slurmctld"), {"-D", "-i"});
+    startDaemon(cluster, "slurmctld", findSystemTool("slurmctld"), {"-D", "-i"});
     while (!tcpPortListening(ports[0])) {
         cluster.failure = endedDaemon(cluster);
         if (!cluster.failure.empty())
@@ -257,7 +242,7 @@ bool startOnce(SlurmCluster& cluster, const Clock::time_point started)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     for (const std::string& node : cluster.nodeNames)
-        startDaemon(cluster, "slurmd " + node, findTool("slurmd"), {"-D", "-N", node});
+        startDaemon(cluster, "slurmd " + node, findSystemTool("slurmd"), {"-D", "-N", node});
     std::string states;
     while (!allIdle(cluster, states = nodeStates())) {
         cluster.failure = endedDaemon(cluster);
@@ -368,7 +353,7 @@ std::string clusterUnavailableReason()
     if (geteuid() != 0)
         return "the scheduler's daemons are started as root, and this test does not run as root";
     for (const char* tool : {"munged", "slurmctld", "slurmd", "srun", "sinfo"})
-        if (findTool(tool).empty())
+        if (findSystemTool(tool).empty())
             return std::string(tool) +
                    " is not installed (scripts/packages lists munge, slurmctld, slurmd and slurm-client)";
     return "";
