@@ -1,7 +1,7 @@
 // An interrupted run leaves nothing behind. From startRunGuard on, an interrupt (SIGINT, SIGQUIT,
-// SIGTERM, SIGHUP and SIGPIPE on POSIX; Ctrl-C, Ctrl-Break and a closed console window on Windows) closes
-// and deletes the live scratch file and then ends the program as that interrupt would have, so a
-// shell sees an interrupted program, not an error exit. The handlers work only on what the
+// SIGTERM, SIGHUP and SIGPIPE on POSIX; Ctrl-C, Ctrl-Break and a closed console window on
+// Windows) closes and deletes the live scratch file and then ends the program as that interrupt
+// would have, so a shell sees an interrupted program, not an error exit. The handlers work only on what the
 // scratch file's open prepared; nothing of them runs inside a timed span.
 #pragma once
 

@@ -1,6 +1,7 @@
 // orvane under faults, every build: a console that cannot be written, interrupts during a run,
 // a second run on the same drive while the first one is under way, something planted at the log's
-// name, and a log that cannot take the whole block.
+// name, a log that cannot take the whole block, and a file size limit whose signal would end the
+// program where nobody ignored it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -406,6 +407,8 @@ TEST_P(OrvaneFaults, FileSizeLimitIsAnErrorTheRunReports)
         const std::string consoleBefore =
             row.consoleBytes < 0 ? "" : std::string(static_cast<std::size_t>(row.consoleBytes), 'c');
         RunOptions options = orvaneOptions(local, row.arguments);
+        // A short sequential write ends the run without releasing its buffers, as every error exit.
+        options.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
         options.wrapper = {"prlimit", "--fsize=" + std::to_string(row.limit)};
         if (row.consoleBytes >= 0) {
             writeWholeFile(consolePath, consoleBefore);
@@ -417,7 +420,8 @@ TEST_P(OrvaneFaults, FileSizeLimitIsAnErrorTheRunReports)
         EXPECT_EQ(result.exitStatus, 1) << row.row << ": " << describeEnding(result);
         std::string expectedOutput;
         if (row.consoleBytes < 0)
-            expectedOutput = orvaneBanner + (row.scratchBytes < 0 ? progressText() : startingText + passMessages().front()) +
+            expectedOutput = orvaneBanner +
+                             (row.scratchBytes < 0 ? progressText() : startingText + passMessages().front()) +
                              row.lastMessage;
         EXPECT_EQ(result.standardOutput, expectedOutput) << row.row;
         EXPECT_EQ(result.standardError, row.standardError) << row.row;

@@ -122,9 +122,11 @@ const std::set<std::string> syncCalls = {"fsync", "fdatasync", "sync", "syncfs",
     // A write past a file size limit must fail as an error, not end the program: the signal is
     // ignored once, before anything is written, and so never inside a pass.
     std::size_t ignored = 0;
-    while (ignored < calls.size() &&
-           !(calls[ignored].name == "rt_sigaction" && calls[ignored].arguments.size() >= 2 &&
-             calls[ignored].arguments[0] == "SIGXFSZ" && calls[ignored].arguments[1].rfind("{sa_handler=SIG_IGN", 0) == 0))
+    const auto ignoresFileSizeSignal = [](const TracedCall& call) {
+        return call.name == "rt_sigaction" && call.arguments.size() >= 2 && call.arguments[0] == "SIGXFSZ" &&
+               call.arguments[1].rfind("{sa_handler=SIG_IGN", 0) == 0;
+    };
+    while (ignored < calls.size() && !ignoresFileSizeSignal(calls[ignored]))
         ++ignored;
     if (consoleWrites.empty() || ignored > consoleWrites.front())
         return ::testing::AssertionFailure() << "SIGXFSZ is not ignored before the banner";

@@ -19,7 +19,7 @@ std::string diskPassRegime(const std::string& diskRunRegime, const FigureKind& s
 {
     if (diskRunRegime != synchronousWritesRegime)
         return diskRunRegime;
-    // The catalogue names each pass after its order and then its direction: seq_write, rand_read.
+    // The catalogue names each pass by its access pattern, then its direction: seq_write, rand_read.
     const std::string_view name = seconds.name;
     if (seconds.group == FigureGroup::DiskPass && name.ends_with("_write"))
         return writesToDriveRegime;

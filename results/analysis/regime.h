@@ -1,7 +1,7 @@
 // Which regime a figure measured: the page cache or the device for orvane (or, on a drive with
-// synchronous writes, the drive for its writes and the page cache for its reads), the core or the level
-// of the memory hierarchy that holds veskar's arrays, or nothing trustworthy at all when the span
-// was too short for the millisecond clock. Users otherwise take page-cache rates for their disk
+// synchronous writes, the drive for its writes and the page cache for its reads), the core or the
+// level of the memory hierarchy that holds veskar's arrays, or nothing trustworthy at all when the
+// span was too short for the millisecond clock. Users otherwise take page-cache rates for their disk
 // and L2 copies for their memory.
 #pragma once
 

@@ -390,8 +390,8 @@ BuildNote buildNote(const PlannedBuild& build, int index, const std::vector<RunA
         note.runs += "; " + context.diskRegime;
         if (!inputs.empty())
             note.evidence = "blocks per run (median): " + std::to_string(medianCount(inputs)) +
-                            " read from the device, " + std::to_string(medianCount(outputs)) +
-                            (context.diskRegime == synchronousWritesRegime ? " written to the drive" : " written to the cache");
+                            " read from the device, " + std::to_string(medianCount(outputs)) + " written to the " +
+                            (context.diskRegime == synchronousWritesRegime ? "drive" : "cache");
     }
     if (programNamed(build.program) == Program::Veskar && !context.arrayRegime.empty())
         note.runs += "; arrays in " + context.arrayRegime;
@@ -432,8 +432,8 @@ std::vector<FigureSummary> summarize(const std::vector<RunAttempt>& attempts, Ru
             records.push_back(*attempt.record);
     for (const Report& record : records)
         if (programNamed(record.program) == Program::Orvane && context.diskRegime.empty())
-            context.diskRegime = diskRegime(std::strtod(record.fileMb.c_str(), nullptr), context.machine.availableMemoryBytes,
-                                            context.drive.synchronousWrites);
+            context.diskRegime = diskRegime(std::strtod(record.fileMb.c_str(), nullptr),
+                                            context.machine.availableMemoryBytes, context.drive.synchronousWrites);
     std::vector<FigureSummary> figures = summarizeFigures(records);
     fillRegimes(figures, context);
     return figures;

@@ -10,7 +10,8 @@
 
 namespace {
 
-const char* const schedulerVariables[] = {"SLURMD_NODENAME", "SLURM_JOB_ID", "SLURM_CLUSTER_NAME", "SLURM_JOB_NODELIST"};
+const char* const schedulerVariables[] = {"SLURMD_NODENAME", "SLURM_JOB_ID", "SLURM_CLUSTER_NAME",
+                                          "SLURM_JOB_NODELIST"};
 
 // Sets the scheduler's variables for its lifetime, then puts back what the test started with.
 struct SchedulerEnvironment {

@@ -48,7 +48,8 @@ TEST(DiskRegime, IsThePageCacheWhileTheFileFitsInFreeMemoryAndWritesAreNotSynchr
         {"mounted -o sync, free memory unknown", 10, -1, true, ""},
     };
     for (const DiskCase& row : cases)
-        EXPECT_EQ(diskRegime(row.fileMegabytes, row.availableBytes, row.synchronousWrites), row.expected) << row.machine;
+        EXPECT_EQ(diskRegime(row.fileMegabytes, row.availableBytes, row.synchronousWrites), row.expected)
+            << row.machine;
     EXPECT_EQ(std::string(synchronousWritesRegime), std::string(writesToDriveRegime) + ", " + readsFromPageCacheRegime);
 }
 

@@ -602,7 +602,8 @@ TEST(RunSession, TextThatIsNotUtf8IsRecordedAsLatin1)
 const json* statisticNamed(const json& document, const std::string& figure, const std::string& unit)
 {
     for (const json& entry : document["statistics"])
-        if (entry["figure"] == figure && entry["unit"] == unit && (entry["record_size"].is_null() || entry["record_size"] == 512))
+        if (entry["figure"] == figure && entry["unit"] == unit &&
+            (entry["record_size"].is_null() || entry["record_size"] == 512))
             return &entry;
     return nullptr;
 }
@@ -634,8 +635,11 @@ TEST(RunSession, ADriveWithSynchronousWritesLabelsEachKindOfPass)
     const json& drive = document["machine"]["drive"];
     EXPECT_EQ(drive["mount_options"], "rw,relatime,sync");
     EXPECT_EQ(drive["synchronous_writes"], true);
-    EXPECT_EQ(document["machine"]["scheduler"],
-              json({{"system", "slurm"}, {"node", "n3"}, {"job_id", "4242"}, {"cluster", nullptr}, {"job_nodelist", "n[1-4]"}}));
+    EXPECT_EQ(document["machine"]["scheduler"], json({{"system", "slurm"},
+                                                      {"node", "n3"},
+                                                      {"job_id", "4242"},
+                                                      {"cluster", nullptr},
+                                                      {"job_nodelist", "n[1-4]"}}));
     EXPECT_EQ(document["regimes"]["orvane"], "writes: drive, reads: page cache");
     struct FigureRow {
         const char* figure;

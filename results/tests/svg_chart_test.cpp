@@ -580,7 +580,8 @@ TEST(SvgChart, TheKeyExplainsTheRegimesOnTheChart)
         {"a disk pass on the drive", device, {"device:"}, {"page cache:", "core:", "below resolution"}},
         {"one run of a few ticks", single, {"below resolution", "clock ticks", "hollow"}, {"95 % intervals"}},
         {"arrays in memory", memory, {"core:", "L2:", "memory:"}, {"page cache:", "below resolution"}},
-        {"a drive mounted -o sync", synchronous, {"writes are synchronous", "-o sync"}, {"fit in free memory", "device:"}},
+        {"a drive mounted -o sync", synchronous, {"writes are synchronous", "-o sync"},
+         {"fit in free memory", "device:"}},
     };
     for (const KeyCase& row : cases) {
         const XmlDocument document = parsed(row.data);
@@ -605,7 +606,8 @@ TEST(SvgChart, PassPlotsOfADriveWithSynchronousWritesSayWhichReachedIt)
     };
     const PlotCase cases[] = {
         {synchronousWritesRegime,
-         {"Sequential writes (writes: drive)", "Sequential reads (reads: page cache)", "Random writes (writes: drive)"}},
+         {"Sequential writes (writes: drive)", "Sequential reads (reads: page cache)",
+          "Random writes (writes: drive)"}},
         {pageCacheRegime, {"Sequential writes", "Sequential reads", "Random writes"}},
         {deviceRegime, {"Sequential writes", "Sequential reads", "Random writes"}},
     };
@@ -619,8 +621,8 @@ TEST(SvgChart, PassPlotsOfADriveWithSynchronousWritesSayWhichReachedIt)
             texts.insert(element->text);
         for (const std::string& title : row.titles)
             EXPECT_TRUE(texts.count(title)) << row.regime << ": " << title;
-        EXPECT_TRUE(texts.count(std::string("plain MB/s moved, not the report's credited KB/s; all inputs: ") + row.regime))
-            << row.regime;
+        const std::string note = std::string("plain MB/s moved, not the report's credited KB/s; all inputs: ") + row.regime;
+        EXPECT_TRUE(texts.count(note)) << row.regime;
     }
 }
 
