@@ -92,8 +92,7 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
         ->check(CLI::IsMember({"orvane", "veskar"}));
     command->add_option("--builds", request->builds, "Builds to run instead, e.g. orvane,orvane-v3")->delimiter(',');
     command->add_option("-o,--output", request->outputPath,
-                        "Results file, - for standard output (default a new benchlog-HOST-YYYYmmdd-HHMMSS.json in the "
-                        "current directory)");
+                        "Results file, - for standard output (default benchlog-HOST-YYYYmmdd-HHMMSS.json here)");
     command->add_flag("--wide", request->wide, "Show the minimum and maximum in the summary too (126 columns)");
     command->footer(
         "Programs are taken from benchlog's own directory, then from PATH. orvane runs in console mode\n"

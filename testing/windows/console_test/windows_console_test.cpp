@@ -563,11 +563,12 @@ TEST_F(BenchlogRunConsole, CtrlCStopsTheChildAndWritesTheResults)
         EXPECT_NE(shown.find("benchlog run: interrupted; 0 of 2 runs done"), std::string::npos) << shown;
         const std::string document = readWholeFile(results);
         EXPECT_NE(document.find("\"interrupted\": true"), std::string::npos) << document;
-        // The child ended by Ctrl-C, not at the end of its run: its status is the Windows one, read
-        // as a signed number.
-        EXPECT_NE(document.find("\"exit_status\": " + std::to_string(static_cast<int>(controlCExit))),
-                  std::string::npos)
-            << document;
+        // The child ended by Ctrl-C, not at the end of its run: recorded as interrupted, as SIGINT
+        // is on POSIX, not as the Windows status read as a signed number.
+        EXPECT_NE(document.find("\"exit_status\": null"), std::string::npos) << document;
+        EXPECT_NE(document.find("\"signal\": 2"), std::string::npos) << document;
+        EXPECT_NE(document.find("\"message\": \"interrupted (ended by signal 2)\""), std::string::npos) << document;
+        EXPECT_EQ(document.find(std::to_string(static_cast<int>(controlCExit))), std::string::npos) << document;
         EXPECT_TRUE(filesIn(drive).empty()) << "no scratch file and no log";
         return false;
     });
