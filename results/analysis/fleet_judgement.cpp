@@ -82,7 +82,7 @@ NodeInterval intervalOf(const ScannedStatistic& entry, std::string& why)
         interval.estimate = *entry.estimate;
     }
     if (std::isnan(interval.low) || std::isnan(interval.high) || interval.low > interval.high) {
-        why = "a damaged interval";
+        why = "damaged interval";
         return NodeInterval{};
     }
     return interval;
