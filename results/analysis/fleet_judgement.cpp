@@ -82,7 +82,7 @@ NodeInterval intervalOf(const ScannedStatistic& entry, std::string& why)
         interval.estimate = *entry.estimate;
     }
     if (std::isnan(interval.low) || std::isnan(interval.high) || interval.low > interval.high) {
-        why = "a damaged interval";
+        why = "damaged interval";
         return NodeInterval{};
     }
     return interval;
@@ -200,7 +200,7 @@ FleetJudgement judgeFleet(const std::vector<FleetNode>& nodes, const FleetRule& 
     const auto memberOf = [&](const FleetClass& key, int node) -> std::size_t {
         auto [found, added] = classIndex.try_emplace(key, static_cast<int>(judgement.classes.size()));
         if (added) {
-            judgement.classes.push_back(ClassReport{key, {}, {}});
+            judgement.classes.push_back(ClassReport{key, {}, {}, {}});
             entries.emplace_back();
         }
         ClassReport& report = judgement.classes[static_cast<std::size_t>(found->second)];
@@ -258,11 +258,15 @@ FleetJudgement judgeFleet(const std::vector<FleetNode>& nodes, const FleetRule& 
                 if (found == entries[c][m].end()) {
                     const ClassMember& member = report.members[m];
                     whyNone[m] = member.runs > 0 && member.failedRuns == member.runs ? "every run failed"
-                                                                                      : "not in its results";
+                                                                                      : "not in its file";
                     continue;
                 }
                 intervals[m] = intervalOf(*found->second, whyNone[m]);
                 estimators[m] = found->second->estimator;
+            }
+            if (std::none_of(intervals.begin(), intervals.end(), [](const NodeInterval& node) { return node.hasResult; })) {
+                report.figuresWithoutResult.push_back(figure.name);
+                continue;
             }
             figure.band = fleetBand(intervals, rule);
             if (referenceClass)

@@ -77,6 +77,7 @@ struct ClassReport {
     FleetClass key;
     std::vector<ClassMember> members;
     std::vector<ClassFigure> figures;
+    std::vector<FigureName> figuresWithoutResult;  // listed, but no node of the class has them
 };
 
 struct FleetRow {

@@ -124,8 +124,9 @@ std::vector<std::string> markSharedNames(std::vector<FleetNode>& nodes)
     for (const FleetNode& node : nodes)
         ++counts[node.name];
     std::vector<std::string> shared;
+    std::map<std::string, int> numbers;
     for (FleetNode& node : nodes)
-        node.nameShared = counts[node.name] > 1;
+        node.nameNumber = counts[node.name] > 1 ? ++numbers[node.name] : 0;
     for (const auto& [name, count] : counts)
         if (count > 1)
             shared.push_back(name);
@@ -135,5 +136,5 @@ std::vector<std::string> markSharedNames(std::vector<FleetNode>& nodes)
 std::string nodeLabel(const FleetNode& node)
 {
     const std::string name = node.name.empty() ? "(no name)" : node.name;
-    return node.nameShared ? name + " (" + node.file + ")" : name;
+    return node.nameNumber > 0 ? name + "#" + std::to_string(node.nameNumber) : name;
 }

@@ -32,7 +32,7 @@ struct FleetNode {
     std::string name;  // the scheduler's node name where the file has one, else the host name
     std::string file;
     std::string host;
-    bool nameShared = false;  // another file gives the same node name
+    int nameNumber = 0;  // where other files give the same node name: 1, 2, ... in the order given
     MachineClassFacts machineClass;
     std::vector<MachineFact> facts;
     ScannedResults results;
@@ -43,6 +43,6 @@ FleetNode fleetNodeFrom(const std::string& file, ScannedResults results);
 // Marks the nodes whose name another node has too, and returns the names so shared.
 std::vector<std::string> markSharedNames(std::vector<FleetNode>& nodes);
 
-// The node as a table or a chart shows it: its name, and where another file has the same name,
-// the file too.
+// The node as a table or a chart shows it: its name, and where other files have the same name,
+// "#" and its number among them ("n1#2"), short enough for a table's column.
 std::string nodeLabel(const FleetNode& node);

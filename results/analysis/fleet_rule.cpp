@@ -14,13 +14,18 @@
 FigureBand fleetBand(const std::vector<NodeInterval>& nodes, const FleetRule& rule)
 {
     std::vector<double> centres;
-    for (const NodeInterval& node : nodes)
-        if (node.hasResult && !node.bound && std::isfinite(node.estimate))
+    std::vector<double> ownErrors;
+    for (const NodeInterval& node : nodes) {
+        if (!node.hasResult)
+            continue;
+        const bool limited = std::isfinite(node.low) && std::isfinite(node.high);
+        if (!node.bound && std::isfinite(node.estimate))
             centres.push_back(node.estimate);
-    if (centres.empty())
-        for (const NodeInterval& node : nodes)
-            if (node.hasResult && std::isfinite(node.low) && std::isfinite(node.high))
-                centres.push_back(node.low + (node.high - node.low) / 2);
+        else if (node.bound && limited)
+            centres.push_back(node.low + (node.high - node.low) / 2);
+        if (limited)
+            ownErrors.push_back((node.high - node.low) / (2 * 1.959963984540054));
+    }
     FigureBand band;
     if (centres.empty())
         return band;
@@ -31,10 +36,6 @@ FigureBand fleetBand(const std::vector<NodeInterval>& nodes, const FleetRule& ru
     deviations.reserve(centres.size());
     for (double value : centres)
         deviations.push_back(std::fabs(value - band.centre));
-    std::vector<double> ownErrors;
-    for (const NodeInterval& node : nodes)
-        if (node.hasResult && !node.bound && std::isfinite(node.low) && std::isfinite(node.high))
-            ownErrors.push_back((node.high - node.low) / (2 * 1.959963984540054));
     const double ownError = ownErrors.empty() ? 0.0 : medianOf(std::move(ownErrors));
     band.spread = std::max(1.4826 * medianOf(std::move(deviations)), ownError);
     const double halfWidth =

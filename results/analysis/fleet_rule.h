@@ -7,9 +7,10 @@
 //   - it is far from the fleet, measured by the spread across nodes (the MAD part);
 //   - its own noise cannot put it there (the whole interval, not the estimate, must clear);
 //   - the difference is one that matters (the threshold part).
-// A bound has no estimate: it is judged by its limits only and takes no part in the centre,
-// which it would pull by a made-up value; only where every node has a bound is the centre the
-// median of the limits' midpoints, so that a grossly different bound is still seen.
+// A bound has no estimate: it is judged by its limits only. It takes part in the centre by the
+// middle of its limits, which the median keeps from pulling far: where most nodes print a span
+// too short to count (a bound) and one slow node a long one (an estimate), the centre must be
+// the many, or the one slow node would be the centre and every other node off.
 // The defaults are chosen by the simulation in fleet_simulation_test.cpp (docs/measurement.md).
 #pragma once
 

@@ -57,8 +57,11 @@ std::string rightAligned(const std::string& text, std::size_t width)
 // Words broken into lines of at most the table's width, the later ones indented.
 void appendWrapped(std::string& out, const std::string& text, const std::string& indent)
 {
-    std::string line;
-    std::size_t start = 0;
+    std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos)
+        return;
+    std::string line = text.substr(0, start);
+    const std::string lead = line;
     while (start < text.size()) {
         std::size_t end = text.find(' ', start);
         if (end == std::string::npos)
@@ -68,7 +71,7 @@ void appendWrapped(std::string& out, const std::string& text, const std::string&
             out += line + "\n";
             line = indent;
         }
-        line += (line.empty() || line == indent ? "" : " ") + word;
+        line += (line == lead || line == indent ? "" : " ") + word;
         while (displayWidth(line) > fleetTableColumns) {
             out += fitted(line, fleetTableColumns) + "\n";
             line = indent;
@@ -85,7 +88,8 @@ std::string verdictText(const FleetRow& row)
     case FleetVerdict::Outlier: return "outlier, " + row.note;
     case FleetVerdict::BelowReference: return "below reference";
     case FleetVerdict::NoResult: return "no result: " + row.note;
-    case FleetVerdict::Within: return row.note.empty() ? "within" : "within, " + row.note;
+    // The one note a node within may carry, shortened to fit the column.
+    case FleetVerdict::Within: return row.note.empty() ? "within" : "within; reference: better";
     }
     return "";
 }
@@ -147,6 +151,15 @@ void writeFleetTable(OutputWriter& writer, const FleetJudgement& judgement, cons
         appendWrapped(out, count + printableText(classDescription(report.key)), "  ");
         if (report.members.size() < 3)
             out += "  (fewer than 3 nodes: no node can be told apart from the rest)\n";
+        if (!report.figuresWithoutResult.empty()) {
+            std::string text = "  no node gave:";
+            for (std::size_t f = 0; f < report.figuresWithoutResult.size(); ++f) {
+                const FigureName& name = report.figuresWithoutResult[f];
+                text += (f == 0 ? " " : ", ") + printableText(name.figure) +
+                        (name.recordSize.empty() ? "" : " " + printableText(name.recordSize));
+            }
+            appendWrapped(out, text, "    ");
+        }
         for (const ClassMember& member : report.members) {
             const std::string name = printableText(nodeLabel(nodes[static_cast<std::size_t>(member.node)]));
             if (member.failedRuns > 0)
@@ -159,8 +172,8 @@ void writeFleetTable(OutputWriter& writer, const FleetJudgement& judgement, cons
                 appendWrapped(out, text, "    ");
             }
         }
-        out += fitted("node", 16) + " " + fitted("figure", 12) + " " + rightAligned("size", 5) + " " +
-               rightAligned("estimate", 9) + " " + rightAligned("95 % interval", 21) + " " + rightAligned("ratio", 6) +
+        out += fitted("node", 16) + " " + fitted("figure", 11) + " " + rightAligned("size", 5) + " " +
+               rightAligned("estimate", 9) + " " + rightAligned("95 % interval", 20) + " " + rightAligned("ratio", 5) +
                "  verdict\n";
         for (const FleetRow& row : judgement.rows) {
             if (row.classIndex != static_cast<int>(c))
@@ -175,9 +188,9 @@ void writeFleetTable(OutputWriter& writer, const FleetJudgement& judgement, cons
             if (std::isfinite(row.ratio))
                 std::snprintf(ratio, sizeof ratio, "%.2f", row.ratio);
             std::string line = fitted(printableText(nodeLabel(nodeOf(report, row.member))), 16) + " " +
-                               fitted(printableText(figure.name.figure), 12) + " " +
+                               fitted(printableText(figure.name.figure), 11) + " " +
                                rightAligned(printableText(figure.name.recordSize), 5) + " " + rightAligned(estimate, 9) +
-                               " " + rightAligned(range, 21) + " " + rightAligned(ratio, 6) + "  ";
+                               " " + rightAligned(range, 20) + " " + rightAligned(ratio, 5) + "  ";
             line += fitted(printableText(verdictText(row)), fleetTableColumns - displayWidth(line));
             while (!line.empty() && line.back() == ' ')
                 line.pop_back();
@@ -209,7 +222,7 @@ void writeFleetJson(OutputWriter& writer, const FleetJudgement& judgement, const
             members.push_back({{"node", node.name},
                                {"file", node.file},
                                {"host", node.host},
-                               {"name_shared", node.nameShared},
+                               {"name_number", node.nameNumber == 0 ? JsonValue(nullptr) : JsonValue(node.nameNumber)},
                                {"runs", member.runs},
                                {"failed_runs", member.failedRuns},
                                {"differences", differences}});

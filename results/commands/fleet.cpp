@@ -143,11 +143,10 @@ std::vector<FleetNode> readNodes(const std::vector<std::string>& paths, bool& al
         int count = 0;
         for (const FleetNode& node : nodes)
             if (node.name == name) {
-                where += (count++ == 0 ? "" : ", ") + node.file;
+                where += (count++ == 0 ? "" : ", ") + nodeLabel(node) + " is " + node.file;
             }
         complain("the node " + (name.empty() ? std::string("(no name)") : name) + " is named in " +
-                 std::to_string(count) + " files (" + where + "); each is ranked as a node of its own, "
-                 "told apart by its file");
+                 std::to_string(count) + " files, each ranked as a node of its own: " + where);
     }
     return nodes;
 }

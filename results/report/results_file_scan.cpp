@@ -538,7 +538,7 @@ bool scanResultsFile(std::FILE* file, ScannedResults& results, std::string& prob
         }
     }
     if (scanner.nextNonSpace() != '{') {
-        problem = scanner.peek() < 0 ? "empty" : "not a benchlog document";
+        problem = !scanner.problem.empty() ? scanner.problem : scanner.peek() < 0 ? "empty" : "not a benchlog document";
         return false;
     }
     scanner.advance();

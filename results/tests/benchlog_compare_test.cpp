@@ -322,7 +322,7 @@ TEST(BenchlogManualPage, NamesEveryCommandAndOption)
     const std::string nameSection = page.substr(nameStart, page.find(".SH SYNOPSIS") - nameStart);
     const std::size_t optionsStart = page.find(".SH OPTIONS\n");
     const std::string optionsSection = page.substr(optionsStart, page.find(".SH EXIT STATUS") - optionsStart);
-    const char* const commands[] = {"csv", "json", "compare", "run", "plot"};
+    const char* const commands[] = {"csv", "json", "compare", "run", "plot", "fleet"};
     for (const char* command : commands) {
         const ProgramRun help = benchlog({command, "--help"});
         ASSERT_EQ(help.exitStatus, 0) << command;

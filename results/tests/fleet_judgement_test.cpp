@@ -153,6 +153,25 @@ TEST(FleetJudgement, FlagsOnlyTheNodeWhoseWholeIntervalClearsTheBand)
     }
 }
 
+// The slow disk's case: on the other nodes a pass is too short for the clock (a bound), on the
+// slow node it lasts long enough to be counted (an estimate). The one estimate must not be the
+// centre, or the slow node would be within and every other node off.
+TEST(FleetJudgement, ASlowNodeAmongBoundsIsTheOutlier)
+{
+    std::vector<NodeSpec> specs = similarNodes(3);
+    for (NodeSpec& spec : specs) {
+        spec.bound = true;
+        spec.halfWidth = 0.9;
+    }
+    NodeSpec slow;
+    slow.name = "slow";
+    slow.factor = 50;
+    specs.push_back(slow);
+    const std::vector<FleetNode> nodes = fleetOf(specs);
+    const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
+    EXPECT_EQ(namesWith(judgement, nodes, FleetVerdict::Outlier), std::vector<std::string>{"slow"});
+}
+
 TEST(FleetJudgement, NamesTheFactsInWhichTheOutlierDiffersFromItsClass)
 {
     std::vector<NodeSpec> specs = similarNodes(5);
