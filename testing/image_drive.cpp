@@ -80,9 +80,13 @@ std::string releaseImageDrive(ImageDrive& drive)
 {
     std::string left;
     if (drive.mounted) {
-        const ProgramRun unmount = runTool("umount", {drive.mountPoint});
-        if (unmount.exitStatus != 0)
+        ProgramRun unmount = runTool("umount", {drive.mountPoint});
+        if (unmount.exitStatus != 0) {
+            // Something still has a file open there: the drive leaves the tree now, and its loop
+            // device goes when the last file is closed, so no mount outlives the test.
             left += "umount " + drive.mountPoint + ": " + firstLine(unmount.standardError) + "\n";
+            unmount = runTool("umount", {"--lazy", drive.mountPoint});
+        }
         drive.mounted = unmount.exitStatus != 0;
     }
     if (!drive.image.empty()) {

@@ -126,7 +126,10 @@ protected:
     const SlurmCluster& cluster() const { return running->cluster; }
     std::string nodeDrives(const std::string& node) const { return directory.path + "/scratch/orvane-" + node; }
 
+    // Ended in the reverse order: the cluster and whatever still runs on the drives first, then
+    // the drives can be unmounted, then the folder that holds them all is removed.
     TestDirectory directory;
+    std::list<ImageDrive> images;
     std::optional<RunningCluster> running;
 };
 
@@ -154,7 +157,6 @@ TEST_P(FleetVerdict, FlagsTheSlowNodeAndOnlyIt)
     // with the rest: where the ordinary file system is not ext4 like the slow disk (a container's
     // overlay, say), every node's drive is an ext4 image, node 3's alone mounted sync.
     const bool imagesForAll = !onExt4(directory.path + "/scratch");
-    std::list<ImageDrive> images;
     std::string slowDiskSkipped;
     for (const std::string& node : cluster().nodeNames) {
         const bool slowHere = row.slowNode3 && node == "n3";
@@ -162,8 +164,9 @@ TEST_P(FleetVerdict, FlagsTheSlowNodeAndOnlyIt)
             continue;
         std::filesystem::create_directories(nodeDrives(node));
         if (!images.emplace_back(nodeDrives(node), slowHere).mounted) {
-            slowDiskSkipped = "node 3's slow disk: loop devices cannot be used here (" + images.back().failure +
-                              "), so every node's drive is on the ordinary file system";
+            if (row.slowNode3)
+                slowDiskSkipped = "node 3's slow disk: loop devices cannot be used here (" + images.back().failure +
+                                  "), so every node's drive is on the ordinary file system";
             images.clear();
             break;
         }
