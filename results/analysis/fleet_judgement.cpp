@@ -128,7 +128,7 @@ std::vector<FactDifference> differencesOf(const std::vector<FleetNode>& nodes, c
             const double typical = medianOf(numbers);
             if (std::fabs(own->number - typical) > 0.1 * std::fabs(typical)) {
                 char text[64];
-                std::snprintf(text, sizeof text, "%.0f (median)", typical);
+                std::snprintf(text, sizeof text, "median %.0f", typical);
                 differences.push_back({name, own->value, text});
             }
             continue;

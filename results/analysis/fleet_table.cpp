@@ -185,8 +185,10 @@ void writeFleetTable(OutputWriter& writer, const FleetJudgement& judgement, cons
                 range = shortNumber(interval.low) + ".." + shortNumber(interval.high);
             const std::string estimate = interval.hasResult ? (interval.bound ? "bound" : shortNumber(interval.estimate)) : "";
             char ratio[16] = "";
+            // Two decimals where a ratio is near 1, fewer for the far-off ones, so it keeps its column.
             if (std::isfinite(row.ratio))
-                std::snprintf(ratio, sizeof ratio, "%.2f", row.ratio);
+                std::snprintf(ratio, sizeof ratio, std::fabs(row.ratio) >= 100 ? "%.0f" : std::fabs(row.ratio) >= 10 ? "%.1f" : "%.2f",
+                              row.ratio);
             std::string line = fitted(printableText(nodeLabel(nodeOf(report, row.member))), 16) + " " +
                                fitted(printableText(figure.name.figure), 11) + " " +
                                rightAligned(printableText(figure.name.recordSize), 5) + " " + rightAligned(estimate, 9) +
