@@ -27,6 +27,7 @@ inline constexpr int exitBadInput = 2;     // usage, unreadable input, no block 
 inline constexpr int exitRunFailed = 1;    // run: some run failed
 inline constexpr int exitNotWritten = 2;   // run: the results file (or the summary) failed
 inline constexpr int exitNothingSaved = 3; // run: no file and no standard output took the results
+inline constexpr int exitNodeOff = 1;      // fleet: an outlier, a node below reference or a failed run
 
 // 2 when an input was unusable, 1 when a block was damaged, else 0.
 inline int readingStatus(const ReadSummary& summary)
@@ -93,3 +94,4 @@ void addJsonCommand(CLI::App& app, CommandOutcome& outcome);
 void addCompareCommand(CLI::App& app, CommandOutcome& outcome);
 void addRunCommand(CLI::App& app, CommandOutcome& outcome);
 void addPlotCommand(CLI::App& app, CommandOutcome& outcome);
+void addFleetCommand(CLI::App& app, CommandOutcome& outcome);

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const commandList = "csv, json, compare, run or plot";
+const char* const commandList = "csv, json, compare, run, plot or fleet";
 
 // "benchlog" or "benchlog compare": the part of the command line a message is about.
 std::string commandName(const CLI::App& app)
@@ -97,6 +97,7 @@ int main(int argc, char** argv)
     addCompareCommand(app, outcome);
     addRunCommand(app, outcome);
     addPlotCommand(app, outcome);
+    addFleetCommand(app, outcome);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

@@ -114,7 +114,7 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
         {"an unknown command is named", {"frobnicate"}, 2, {}, {}, "unknown command 'frobnicate'; the commands are csv"},
         {"an unknown option is named", {"--bogus"}, 2, {}, {}, "unknown option '--bogus'"},
         {"an unknown option of a command", {"csv", "--bogus", at("good.log")}, 2, {}, {}, "benchlog csv: unknown option '--bogus'"},
-        {"no command", {}, 2, {}, {}, "a command is required: csv, json, compare, run or plot"},
+        {"no command", {}, 2, {}, {}, "a command is required: csv, json, compare, run, plot or fleet"},
         {"an alpha that is no number", {"compare", "--alpha", "abc", at("good.log"), at("good.log")}, 2, {}, {},
          "--alpha: 'abc' is not a number from 0 to 1"},
         {"an alpha of nan", {"compare", "--alpha", "nan", at("good.log"), at("good.log")}, 2, {}, {},
@@ -322,7 +322,7 @@ TEST(BenchlogManualPage, NamesEveryCommandAndOption)
     const std::string nameSection = page.substr(nameStart, page.find(".SH SYNOPSIS") - nameStart);
     const std::size_t optionsStart = page.find(".SH OPTIONS\n");
     const std::string optionsSection = page.substr(optionsStart, page.find(".SH EXIT STATUS") - optionsStart);
-    const char* const commands[] = {"csv", "json", "compare", "run", "plot"};
+    const char* const commands[] = {"csv", "json", "compare", "run", "plot", "fleet"};
     for (const char* command : commands) {
         const ProgramRun help = benchlog({command, "--help"});
         ASSERT_EQ(help.exitStatus, 0) << command;

@@ -1,0 +1,159 @@
+// Written and read here only, so the two ends of the format stay one. A reader refuses what it
+// cannot trust rather than judge by part of it: a band whose limits are not numbers, or do not
+// hold their median, makes the whole reference unusable.
+#include "results/analysis/fleet_reference.h"
+
+#include <cmath>
+
+namespace {
+
+JsonValue numberOrNull(double value)
+{
+    return std::isfinite(value) ? JsonValue(value) : JsonValue(nullptr);
+}
+
+JsonValue recordSizeJson(const std::string& recordSize)
+{
+    if (recordSize.empty())
+        return nullptr;
+    char* end = nullptr;
+    const long long value = std::strtoll(recordSize.c_str(), &end, 10);
+    return *end == '\0' ? JsonValue(value) : JsonValue(recordSize);
+}
+
+bool textField(const JsonValue& object, const char* key, std::string& text)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null()) {
+        text.clear();
+        return true;
+    }
+    if (!found->is_string())
+        return false;
+    text = found->get<std::string>();
+    return true;
+}
+
+bool numberField(const JsonValue& object, const char* key, double& number)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number())
+        return false;
+    number = found->get<double>();
+    return std::isfinite(number);
+}
+
+}  // namespace
+
+JsonValue classJson(const FleetClass& key)
+{
+    return {{"program", key.program},
+            {"build", key.build},
+            {"flags", key.flags},
+            {"file_mb", key.fileMb},
+            {"processor", key.machine.processor},
+            {"logical_processors", key.machine.logicalProcessors},
+            {"memory", key.machine.memory},
+            {"caches", key.machine.caches},
+            {"file_system", key.machine.fileSystem}};
+}
+
+std::string referenceText(const FleetJudgement& judgement, const FleetRule& rule)
+{
+    JsonValue classes = JsonValue::array();
+    for (const ClassReport& report : judgement.classes) {
+        JsonValue figures = JsonValue::array();
+        for (const ClassFigure& figure : report.figures) {
+            if (!figure.band.judged)
+                continue;
+            figures.push_back({{"figure", figure.name.figure},
+                               {"record_size", recordSizeJson(figure.name.recordSize)},
+                               {"unit", figure.name.unit},
+                               {"median", numberOrNull(figure.band.centre)},
+                               {"band_low", numberOrNull(figure.band.low)},
+                               {"band_high", numberOrNull(figure.band.high)},
+                               {"nodes", figure.band.nodes}});
+        }
+        classes.push_back({{"class", classJson(report.key)},
+                           {"nodes", report.members.size()},
+                           {"figures", figures}});
+    }
+    const JsonValue document = {{"format", referenceFormatName},
+                                {"version", referenceFormatVersion},
+                                {"generator", "benchlog fleet"},
+                                {"threshold_percent", rule.thresholdPercent},
+                                {"spread_mads", rule.spreadMads},
+                                {"classes", classes}};
+    return document.dump(1, ' ', false, JsonValue::error_handler_t::replace) + "\n";
+}
+
+bool readReference(const std::string& text, std::vector<ReferenceClass>& classes, std::string& problem)
+{
+    classes.clear();
+    const JsonValue document = JsonValue::parse(text, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        problem = "not JSON, or damaged";
+        return false;
+    }
+    const auto format = document.find("format");
+    if (format == document.end() || *format != referenceFormatName) {
+        problem = "not a fleet reference (its \"format\" is not \"benchlog fleet reference\")";
+        return false;
+    }
+    const auto version = document.find("version");
+    if (version == document.end() || !version->is_number_integer() || *version != referenceFormatVersion) {
+        problem = "a fleet reference of another version (this benchlog reads version " +
+                  std::to_string(referenceFormatVersion) + ")";
+        return false;
+    }
+    const auto list = document.find("classes");
+    if (list == document.end() || !list->is_array()) {
+        problem = "a fleet reference without \"classes\"";
+        return false;
+    }
+    for (const JsonValue& entry : *list) {
+        const std::string where = "class " + std::to_string(classes.size() + 1);
+        if (!entry.is_object() || !entry.contains("class") || !entry["class"].is_object() || !entry.contains("figures") ||
+            !entry["figures"].is_array()) {
+            problem = where + ": no \"class\" object or \"figures\" list";
+            return false;
+        }
+        ReferenceClass reference;
+        const JsonValue& key = entry["class"];
+        FleetClass& fleetClass = reference.key;
+        if (!textField(key, "program", fleetClass.program) || !textField(key, "build", fleetClass.build) ||
+            !textField(key, "flags", fleetClass.flags) || !textField(key, "file_mb", fleetClass.fileMb) ||
+            !textField(key, "processor", fleetClass.machine.processor) ||
+            !textField(key, "logical_processors", fleetClass.machine.logicalProcessors) ||
+            !textField(key, "memory", fleetClass.machine.memory) ||
+            !textField(key, "caches", fleetClass.machine.caches) ||
+            !textField(key, "file_system", fleetClass.machine.fileSystem)) {
+            problem = where + ": a field of \"class\" is not text";
+            return false;
+        }
+        if (entry.contains("nodes") && entry["nodes"].is_number_integer())
+            reference.nodes = entry["nodes"].get<int>();
+        for (const JsonValue& figure : entry["figures"]) {
+            const std::string at = where + ", figure " + std::to_string(reference.figures.size() + 1);
+            FigureName name;
+            ReferenceBand band;
+            if (!figure.is_object() || !textField(figure, "figure", name.figure) || !textField(figure, "unit", name.unit)) {
+                problem = at + ": no \"figure\" or \"unit\" text";
+                return false;
+            }
+            if (figure.contains("record_size") && figure["record_size"].is_number_integer())
+                name.recordSize = std::to_string(figure["record_size"].get<long long>());
+            else if (figure.contains("record_size") && figure["record_size"].is_string())
+                name.recordSize = figure["record_size"].get<std::string>();
+            if (!numberField(figure, "median", band.centre) || !numberField(figure, "band_low", band.low) ||
+                !numberField(figure, "band_high", band.high) || band.low > band.centre || band.centre > band.high) {
+                problem = at + " (" + name.figure + "): \"median\", \"band_low\" and \"band_high\" must be numbers, "
+                          "the median within the band";
+                return false;
+            }
+            reference.figures.emplace_back(name, band);
+        }
+        classes.push_back(std::move(reference));
+    }
+    return true;
+}

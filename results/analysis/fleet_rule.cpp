@@ -1,0 +1,57 @@
+// The band of fleet_rule.h. The MAD is scaled by 1.4826 so that the spread reads as a standard
+// deviation would for normal noise, the unit the simulation's defaults are stated in. The spread
+// is never taken below the typical node's own standard error (the median of the intervals'
+// half-widths over 1.96): estimates across nodes cannot honestly spread less than one node's
+// measurement does, and a few nodes whose runs happen to agree (three of four without the one
+// slow run in ten a noisy machine shows) would otherwise give a MAD near 0 and flag the fourth.
+#include "results/analysis/fleet_rule.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "results/analysis/statistics.h"
+
+FigureBand fleetBand(const std::vector<NodeInterval>& nodes, const FleetRule& rule)
+{
+    std::vector<double> centres;
+    std::vector<double> ownErrors;
+    for (const NodeInterval& node : nodes) {
+        if (!node.hasResult)
+            continue;
+        const bool limited = std::isfinite(node.low) && std::isfinite(node.high);
+        if (!node.bound && std::isfinite(node.estimate))
+            centres.push_back(node.estimate);
+        else if (node.bound && limited)
+            centres.push_back(node.low + (node.high - node.low) / 2);
+        if (limited)
+            ownErrors.push_back((node.high - node.low) / (2 * 1.959963984540054));
+    }
+    FigureBand band;
+    if (centres.empty())
+        return band;
+    band.judged = true;
+    band.nodes = static_cast<int>(centres.size());
+    band.centre = medianOf(centres);
+    std::vector<double> deviations;
+    deviations.reserve(centres.size());
+    for (double value : centres)
+        deviations.push_back(std::fabs(value - band.centre));
+    const double ownError = ownErrors.empty() ? 0.0 : medianOf(std::move(ownErrors));
+    band.spread = std::max(1.4826 * medianOf(std::move(deviations)), ownError);
+    const double halfWidth =
+        std::max(rule.spreadMads * band.spread, std::fabs(band.centre) * rule.thresholdPercent / 100.0);
+    band.low = band.centre - halfWidth;
+    band.high = band.centre + halfWidth;
+    return band;
+}
+
+BandSide sideOfBand(const NodeInterval& node, double low, double high)
+{
+    if (!node.hasResult || std::isnan(node.low) || std::isnan(node.high))
+        return BandSide::Inside;
+    if (node.high < low)
+        return BandSide::Below;
+    if (node.low > high)
+        return BandSide::Above;
+    return BandSide::Inside;
+}

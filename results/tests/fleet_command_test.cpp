@@ -1,0 +1,280 @@
+// benchlog fleet end to end: results files of one real benchlog run of orvane, copied as the
+// files of many nodes with their host and scheduler facts, one of them slowed and mounted
+// differently; the exit statuses, the three outputs, reference bands, hostile names and files,
+// outputs that must not replace an input, and the chart as headless Chromium draws it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+
+#include "results/report/document_reader.h"
+#include "testing/chart_screenshot.h"
+#include "testing/png_image.h"
+#include "testing/program_builds.h"
+#include "testing/program_runner.h"
+#include "testing/test_directory.h"
+#include "testing/xml_document.h"
+
+namespace {
+
+std::string programIn(const char* name)
+{
+    return std::string(programDirectory) + "/" + name;
+}
+
+ProgramRun fleet(std::vector<std::string> arguments)
+{
+    RunOptions options;
+    options.arguments = {"fleet"};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    return runProgram(programIn("benchlog"), options);
+}
+
+// One real results file, made once for every test here.
+class FleetCommand : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        base = new TestDirectory;
+        std::filesystem::create_directory(base->path + "/d");
+        RunOptions options;
+        options.arguments = {"run", "--programs", "orvane", "--size", "1", "--repeat", "5", "-o", base->path + "/real.json"};
+        options.environment = {{"ORVANE_DRIVES", base->path}};
+        const ProgramRun ran = runProgram(programIn("benchlog"), options);
+        ASSERT_EQ(ran.exitStatus, 0) << describeEnding(ran) << ran.standardError;
+        real = new JsonValue(JsonValue::parse(readWholeFile(base->path + "/real.json")));
+    }
+    static void TearDownTestSuite()
+    {
+        delete real;
+        delete base;
+    }
+
+    // A node's file: the real document under the node's name, its figures times factor.
+    static std::string nodeFile(const std::string& folder, const std::string& node, double factor = 1.0,
+                                const std::string& mountOptions = "rw,relatime", const std::string& processor = "")
+    {
+        JsonValue document = *real;
+        document["machine"]["host"] = "login";
+        document["machine"]["scheduler"] = {{"system", "slurm"}, {"node", node}, {"job_id", "77"},
+                                            {"cluster", "c"}, {"job_nodelist", "n[1-9]"}};
+        document["machine"]["drive"]["mount_options"] = mountOptions;
+        if (!processor.empty())
+            document["machine"]["processor"] = processor;
+        for (JsonValue& entry : document["statistics"]) {
+            const bool rate = entry["unit"] != "s";
+            for (const char* key : {"estimate", "ci_low", "ci_high"})
+                if (entry.contains(key) && entry[key].is_number())
+                    entry[key] = rate ? entry[key].get<double>() / factor : entry[key].get<double>() * factor;
+            if (rate && factor != 1.0 && entry.contains("ci_low"))
+                std::swap(entry["ci_low"], entry["ci_high"]);
+        }
+        const std::string path = folder + "/" + std::to_string(std::hash<std::string>{}(node) % 100000) + ".json";
+        writeWholeFile(path, document.dump(1, ' ', false, JsonValue::error_handler_t::replace));
+        return path;
+    }
+
+    static std::vector<std::string> fleetFiles(const std::string& folder, int nodes, int slowNode, double factor)
+    {
+        std::vector<std::string> files;
+        for (int n = 0; n < nodes; ++n) {
+            const std::string name = std::string("n").append(std::to_string(n));
+            files.push_back(n == slowNode ? nodeFile(folder, name, factor, "rw,sync") : nodeFile(folder, name));
+        }
+        return files;
+    }
+
+    static TestDirectory* base;
+    static JsonValue* real;
+};
+TestDirectory* FleetCommand::base = nullptr;
+JsonValue* FleetCommand::real = nullptr;
+
+std::vector<std::string> with(std::vector<std::string> first, const std::vector<std::string>& more)
+{
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+
+TEST_F(FleetCommand, FlagsTheSlowNodeAloneAndSaysWhyInEveryOutput)
+{
+    TestDirectory directory;
+    const std::vector<std::string> files = fleetFiles(directory.path, 6, 3, 5.0);
+    const ProgramRun table = fleet(files);
+    ASSERT_EQ(table.exitStatus, 1) << table.standardError;
+    std::istringstream lines(table.standardOutput);
+    std::string line;
+    bool headerSeen = false;
+    bool firstRow = true;
+    while (std::getline(lines, line)) {
+        EXPECT_LE(line.size(), 100u) << line;
+        if (line.rfind("node ", 0) == 0) {
+            headerSeen = true;
+            continue;
+        }
+        if (headerSeen && firstRow) {
+            EXPECT_EQ(line.rfind("n3 ", 0), 0u) << "outliers first: " << line;
+            firstRow = false;
+        }
+    }
+    EXPECT_NE(table.standardOutput.find("n3 differs in: drive.mount_options rw,sync (others: rw,relatime)"),
+              std::string::npos)
+        << table.standardOutput;
+
+    const ProgramRun json = fleet(with({"--json"}, files));
+    ASSERT_EQ(json.exitStatus, 1);
+    const JsonValue document = JsonValue::parse(json.standardOutput);
+    std::set<std::string> outliers;
+    std::set<std::string> nodes;
+    for (const JsonValue& row : document["rows"]) {
+        for (const char* key : {"node", "figure", "record_size", "estimate", "ci_low", "ci_high", "verdict"})
+            EXPECT_TRUE(row.contains(key)) << key;
+        nodes.insert(row["node"].get<std::string>());
+        if (row["verdict"] == "outlier")
+            outliers.insert(row["node"].get<std::string>());
+        EXPECT_TRUE(std::set<std::string>({"within", "outlier", "below_reference", "no_result"}).count(row["verdict"]));
+    }
+    EXPECT_EQ(outliers, std::set<std::string>{"n3"});
+    EXPECT_EQ(nodes.size(), 6u);
+
+    const ProgramRun csv = fleet(with({"--csv"}, files));
+    ASSERT_EQ(csv.exitStatus, 1);
+    EXPECT_EQ(csv.standardOutput.rfind("node,file,class,program,build,figure,record_size,unit,estimator,estimate,", 0), 0u);
+
+    // The same fleet with the slow node's drive like the others': no verdict, exit 0.
+    TestDirectory good;
+    const ProgramRun fine = fleet(fleetFiles(good.path, 6, -1, 1.0));
+    EXPECT_EQ(fine.exitStatus, 0) << fine.standardOutput;
+    EXPECT_EQ(fine.standardOutput.find("outlier"), std::string::npos);
+}
+
+TEST_F(FleetCommand, ReferenceBandsFromAGoodFleetJudgeTheNextAndRefuseAnotherClass)
+{
+    TestDirectory directory;
+    const std::string reference = directory.path + "/ref.json";
+    std::filesystem::create_directory(directory.path + "/good");
+    std::filesystem::create_directory(directory.path + "/slow");
+    std::filesystem::create_directory(directory.path + "/other");
+    const ProgramRun written = fleet(with({"--write-reference", reference}, fleetFiles(directory.path + "/good", 5, -1, 1.0)));
+    ASSERT_EQ(written.exitStatus, 0) << written.standardError;
+    const JsonValue document = JsonValue::parse(readWholeFile(reference));
+    EXPECT_EQ(document["format"], "benchlog fleet reference");
+    EXPECT_EQ(document["version"], 1);
+
+    // Every node of the next fleet 5 times slower: none off among themselves, all below reference.
+    std::vector<std::string> slow;
+    for (int n = 0; n < 4; ++n)
+        slow.push_back(nodeFile(directory.path + "/slow", std::string("s").append(std::to_string(n)), 5.0));
+    const ProgramRun judged = fleet(with({"--json", "--reference", reference}, slow));
+    EXPECT_EQ(judged.exitStatus, 1) << judged.standardError;
+    std::set<std::string> below;
+    const JsonValue judgedDocument = JsonValue::parse(judged.standardOutput);
+    for (const JsonValue& row : judgedDocument["rows"])
+        if (row["verdict"] == "below_reference")
+            below.insert(row["node"].get<std::string>());
+    EXPECT_EQ(below.size(), 4u);
+
+    const std::string other = nodeFile(directory.path + "/other", "o1", 1.0, "rw", "Another Processor 9000");
+    const ProgramRun refused = fleet({"--reference", reference, other});
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_NE(refused.standardError.find("holds no reference for the class"), std::string::npos) << refused.standardError;
+    EXPECT_NE(refused.standardError.find("Another Processor 9000"), std::string::npos);
+    EXPECT_EQ(refused.standardOutput, "");
+}
+
+struct BadCase {
+    const char* row;
+    std::vector<std::string> extra;  // arguments after a good fleet's files; "@" is a good file
+    int status;
+    const char* message;
+};
+
+TEST_F(FleetCommand, BadInputsAndOutputsAreRefusedAndNoFileIsLost)
+{
+    TestDirectory directory;
+    const std::vector<std::string> files = fleetFiles(directory.path, 3, -1, 1.0);
+    writeWholeFile(directory.path + "/cut.json", readWholeFile(files[0]).substr(0, 5000));
+    writeWholeFile(directory.path + "/log.txt", "not a results file\n");
+    mkfifo((directory.path + "/fifo").c_str(), 0600);
+    const std::string before = readWholeFile(files[0]);
+    const BadCase cases[] = {
+        {"a file cut short", {directory.path + "/cut.json"}, 2, "cut short"},
+        {"no file", {directory.path + "/none.json"}, 2, "No such file"},
+        {"a text that is no document", {directory.path + "/log.txt"}, 2, "not a benchlog document"},
+        {"a folder", {directory.path}, 2, "cannot read"},
+        {"the chart over an input", {"--plot", files[0]}, 2, "is also an input"},
+        {"the reference over an input", {"--write-reference", files[1]}, 2, "is also an input"},
+        {"a reference that is no reference", {"--reference", files[1]}, 2, "not a fleet reference"},
+        {"JSON and CSV", {"--json", "--csv"}, 2, "cannot both"},
+        {"a threshold that is no number", {"--threshold", "nan"}, 2, "is not a number"},
+        {"the chart into a full device", {"--plot", "/dev/full"}, 2, "cannot write /dev/full"},
+    };
+    for (const BadCase& row : cases) {
+        const ProgramRun ran = fleet(with(files, row.extra));
+        EXPECT_EQ(ran.exitStatus, row.status) << row.row << ": " << ran.standardError;
+        EXPECT_NE(ran.standardError.find(row.message), std::string::npos) << row.row << ": " << ran.standardError;
+    }
+    EXPECT_EQ(readWholeFile(files[0]), before);
+    EXPECT_TRUE(std::filesystem::exists(files[1]));
+}
+
+TEST_F(FleetCommand, NamesWithControlBytesAreEscapedAndSharedNamesTold)
+{
+    TestDirectory directory;
+    std::vector<std::string> files = fleetFiles(directory.path, 3, -1, 1.0);
+    files.push_back(nodeFile(directory.path, "evil\x1b[2J\x07\xff"));
+    std::filesystem::create_directory(directory.path + "/again");
+    files.push_back(nodeFile(directory.path + "/again", "n1"));
+    const ProgramRun ran = fleet(files);
+    EXPECT_EQ(ran.exitStatus, 0) << ran.standardError;
+    EXPECT_EQ(ran.standardOutput.find('\x1b'), std::string::npos);
+    EXPECT_EQ(ran.standardOutput.find('\x07'), std::string::npos);
+    EXPECT_NE(ran.standardOutput.find("evil\\x1b[2J\\x07"), std::string::npos) << ran.standardOutput;
+    EXPECT_NE(ran.standardError.find("the node n1 is named in 2 files"), std::string::npos) << ran.standardError;
+    EXPECT_NE(ran.standardError.find("n1#2 is " + files.back()), std::string::npos) << ran.standardError;
+    EXPECT_NE(ran.standardOutput.find("n1#2 "), std::string::npos) << "told apart in the table";
+}
+
+TEST_F(FleetCommand, TheChartNamesEveryNodeOfAHundredAndMarksTheSlowOne)
+{
+    TestDirectory directory;
+    const std::vector<std::string> files = fleetFiles(directory.path, 100, 42, 5.0);
+    const std::string chart = directory.path + "/fleet.svg";
+    const ProgramRun ran = fleet(with({"--plot", chart}, files));
+    ASSERT_EQ(ran.exitStatus, 1) << ran.standardError;
+    const XmlDocument document = parseXml(readWholeFile(chart));
+    ASSERT_EQ(document.error, "");
+    std::set<std::string> firstPanelLabels;
+    const XmlElement* firstPanel = nullptr;
+    for (const XmlElement* element : allElements(*document.root))
+        if (element->attribute("class") == "fleet-panel") {
+            firstPanel = element;
+            break;
+        }
+    ASSERT_NE(firstPanel, nullptr);
+    bool slowMarked = false;
+    for (const XmlElement* element : allElements(*firstPanel)) {
+        if (element->attribute("class") == "fleet-label")
+            firstPanelLabels.insert(element->attribute("data-node"));
+        if (element->attribute("class") == "fleet-node" && element->attribute("data-node") == "n42")
+            slowMarked = element->attribute("data-verdict") == "outlier";
+    }
+    EXPECT_EQ(firstPanelLabels.size(), 100u) << "every node named";
+    EXPECT_TRUE(slowMarked) << "the first panel is one where the slow node is off";
+
+    const PngImage image = screenshotOfChart(chart, directory.path);
+    if (image.width == 0)
+        return;
+    // The first panel lies in the window: the slow node's red is drawn there.
+    std::size_t red = 0;
+    for (std::uint32_t pixel : image.pixels) {
+        const int r = static_cast<int>(pixel >> 16), g = static_cast<int>((pixel >> 8) & 0xff),
+                  b = static_cast<int>(pixel & 0xff);
+        red += r > 150 && g < 90 && b < 90;
+    }
+    EXPECT_GT(red, 30u) << "the outlier's mark and name in red";
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The fleet's judgement on small fleets of known make-up: the node that is off and only it,
+// classes never ranked against each other, bounds judged by their limits, nodes without results
+// listed and never dropped, the facts that set a node apart, and reference bands written,
+// read back and refused for another class.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "results/analysis/fleet_judgement.h"
+#include "results/analysis/fleet_reference.h"
+
+namespace {
+
+struct NodeSpec {
+    std::string name;
+    double factor = 1.0;         // every estimate times this
+    double halfWidth = 0.01;     // the interval's half-width as a share of the estimate
+    std::string processor = "Alpha 9";
+    std::string mountOptions = "rw,relatime";
+    bool bound = false;          // the figures as bounds: limits only
+    int failedRuns = 0;
+    bool withoutTotal = false;   // no "total" entry in its statistics
+};
+
+ScannedStatistic entry(const char* figure, const char* recordSize, double value, const NodeSpec& spec)
+{
+    ScannedStatistic statistic;
+    statistic.build = "orvane";
+    statistic.program = "orvane";
+    statistic.figure = figure;
+    statistic.recordSize = recordSize;
+    statistic.unit = "s";
+    statistic.n = 5;
+    statistic.estimator = spec.bound ? "bound" : "mean_ticks";
+    const double estimate = value * spec.factor;
+    if (!spec.bound)
+        statistic.estimate = estimate;
+    statistic.ciLow = estimate * (1 - spec.halfWidth);
+    statistic.ciHigh = estimate * (1 + spec.halfWidth);
+    return statistic;
+}
+
+FleetNode node(const NodeSpec& spec)
+{
+    ScannedResults results;
+    results.machine = {{"host", spec.name},
+                       {"kernel", "6.1"},
+                       {"processor", spec.processor},
+                       {"logical_processors", 8},
+                       {"memory_bytes", 16LL << 30},
+                       {"available_memory_bytes", 12LL << 30},
+                       {"clock_source", "tsc"},
+                       {"scheduler", nullptr},
+                       {"drive", {{"directory", "/local/" + spec.name}, {"file_system", "ext4"},
+                                  {"mount_options", spec.mountOptions}}}};
+    results.hasStatistics = true;
+    results.statistics.push_back(entry("seq_write", "4096", 0.5, spec));
+    if (!spec.withoutTotal)
+        results.statistics.push_back(entry("total", "", 2.0, spec));
+    ScannedRuns runs;
+    runs.build = "orvane";
+    runs.program = "orvane";
+    runs.runs = 5 + spec.failedRuns;
+    runs.failed = spec.failedRuns;
+    runs.fileMb = "1";
+    results.runs.push_back(runs);
+    return fleetNodeFrom(spec.name + ".json", std::move(results));
+}
+
+std::vector<FleetNode> fleetOf(const std::vector<NodeSpec>& specs)
+{
+    std::vector<FleetNode> nodes;
+    for (const NodeSpec& spec : specs)
+        nodes.push_back(node(spec));
+    return nodes;
+}
+
+std::vector<NodeSpec> similarNodes(int count, const std::string& prefix = "n", const std::string& processor = "Alpha 9")
+{
+    std::vector<NodeSpec> specs;
+    for (int i = 0; i < count; ++i) {
+        NodeSpec spec;
+        spec.name = prefix + std::to_string(i);
+        spec.factor = 1 + 0.004 * (i % 5 - 2);
+        spec.processor = processor;
+        specs.push_back(spec);
+    }
+    return specs;
+}
+
+// The verdicts of a node, by figure name.
+std::vector<std::pair<std::string, FleetVerdict>> verdictsOf(const FleetJudgement& judgement,
+                                                             const std::vector<FleetNode>& nodes, const std::string& name)
+{
+    std::vector<std::pair<std::string, FleetVerdict>> verdicts;
+    for (const FleetRow& row : judgement.rows) {
+        const ClassReport& report = judgement.classes[static_cast<std::size_t>(row.classIndex)];
+        const int n = report.members[static_cast<std::size_t>(row.member)].node;
+        if (nodes[static_cast<std::size_t>(n)].name == name)
+            verdicts.emplace_back(report.figures[static_cast<std::size_t>(row.figure)].name.figure, row.verdict);
+    }
+    return verdicts;
+}
+
+std::vector<std::string> namesWith(const FleetJudgement& judgement, const std::vector<FleetNode>& nodes,
+                                   FleetVerdict verdict)
+{
+    std::vector<std::string> names;
+    for (const FleetRow& row : judgement.rows)
+        if (row.verdict == verdict) {
+            const ClassReport& report = judgement.classes[static_cast<std::size_t>(row.classIndex)];
+            names.push_back(nodes[static_cast<std::size_t>(report.members[static_cast<std::size_t>(row.member)].node)].name);
+        }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+struct OffCase {
+    const char* row;
+    NodeSpec odd;
+    std::vector<std::string> outliers;
+};
+
+TEST(FleetJudgement, FlagsOnlyTheNodeWhoseWholeIntervalClearsTheBand)
+{
+    const auto odd = [](double factor, double halfWidth, bool bound = false) {
+        NodeSpec spec;
+        spec.name = "odd";
+        spec.factor = factor;
+        spec.halfWidth = halfWidth;
+        spec.bound = bound;
+        return spec;
+    };
+    const OffCase cases[] = {
+        {"20 % slow, a narrow interval", odd(1.2, 0.01), {"odd"}},
+        {"20 % fast is off too", odd(0.8, 0.01), {"odd"}},
+        {"20 % slow, but its own interval reaches the band", odd(1.2, 0.2), {}},
+        {"3 % slow: under the threshold", odd(1.03, 0.001), {}},
+        {"a bound whose limits reach the band", odd(1.0, 0.5, true), {}},
+        {"a bound whose limits lie far above", odd(2.0, 0.2, true), {"odd"}},
+    };
+    for (const OffCase& row : cases) {
+        std::vector<NodeSpec> specs = similarNodes(7);
+        specs.push_back(row.odd);
+        const std::vector<FleetNode> nodes = fleetOf(specs);
+        const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
+        EXPECT_EQ(namesWith(judgement, nodes, FleetVerdict::Outlier), row.outliers) << row.row;
+        EXPECT_EQ(anyNodeOff(judgement), !row.outliers.empty()) << row.row;
+        if (!row.outliers.empty()) {
+            EXPECT_EQ(judgement.rows.front().verdict, FleetVerdict::Outlier) << row.row << ": outliers first";
+        }
+    }
+}
+
+// The slow disk's case: on the other nodes a pass is too short for the clock (a bound), on the
+// slow node it lasts long enough to be counted (an estimate). The one estimate must not be the
+// centre, or the slow node would be within and every other node off.
+TEST(FleetJudgement, ASlowNodeAmongBoundsIsTheOutlier)
+{
+    std::vector<NodeSpec> specs = similarNodes(3);
+    for (NodeSpec& spec : specs) {
+        spec.bound = true;
+        spec.halfWidth = 0.9;
+    }
+    NodeSpec slow;
+    slow.name = "slow";
+    slow.factor = 50;
+    specs.push_back(slow);
+    const std::vector<FleetNode> nodes = fleetOf(specs);
+    const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
+    EXPECT_EQ(namesWith(judgement, nodes, FleetVerdict::Outlier), std::vector<std::string>{"slow"});
+}
+
+TEST(FleetJudgement, NamesTheFactsInWhichTheOutlierDiffersFromItsClass)
+{
+    std::vector<NodeSpec> specs = similarNodes(5);
+    specs[2].factor = 3;
+    specs[2].mountOptions = "rw,sync";
+    const std::vector<FleetNode> nodes = fleetOf(specs);
+    const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
+    ASSERT_EQ(judgement.classes.size(), 1u);
+    const ClassMember& member = judgement.classes[0].members[2];
+    ASSERT_EQ(member.differences.size(), 1u);
+    EXPECT_EQ(member.differences[0].fact, "drive.mount_options");
+    EXPECT_EQ(member.differences[0].value, "rw,sync");
+    EXPECT_EQ(member.differences[0].others, "rw,relatime");
+    EXPECT_TRUE(judgement.classes[0].members[0].differences.empty());
+}
+
+TEST(FleetJudgement, RanksClassByClassNeverAcross)
+{
+    std::vector<NodeSpec> specs = similarNodes(4, "a", "Alpha 9");
+    for (NodeSpec spec : similarNodes(4, "b", "Beta 2")) {
+        spec.factor *= 2;  // another processor, twice as slow: its own class, no outlier
+        specs.push_back(spec);
+    }
+    const std::vector<FleetNode> nodes = fleetOf(specs);
+    const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
+    ASSERT_EQ(judgement.classes.size(), 2u);
+    EXPECT_EQ(judgement.classes[0].members.size(), 4u);
+    EXPECT_EQ(judgement.classes[1].key.machine.processor, "Beta 2");
+    EXPECT_FALSE(anyNodeOff(judgement));
+}
+
+TEST(FleetJudgement, ListsNodesWithoutResultsAndFailedRuns)
+{
+    std::vector<NodeSpec> specs = similarNodes(4);
+    specs[1].withoutTotal = true;
+    specs[3].failedRuns = 2;
+    const std::vector<FleetNode> nodes = fleetOf(specs);
+    const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
+    const auto verdicts = verdictsOf(judgement, nodes, "n1");
+    ASSERT_EQ(verdicts.size(), 2u) << "every figure of the class, the missing one included";
+    EXPECT_EQ(verdicts.front(), std::make_pair(std::string("total"), FleetVerdict::NoResult)) << "listed before within";
+    EXPECT_EQ(judgement.classes[0].members[3].failedRuns, 2);
+    EXPECT_TRUE(anyNodeOff(judgement)) << "a failed run fails the gate";
+}
+
+TEST(FleetReference, JudgesALaterFleetAgainstTheBandsOfAGoodOne)
+{
+    const std::vector<FleetNode> good = fleetOf(similarNodes(6));
+    const FleetRule rule;
+    const std::string text = referenceText(judgeFleet(good, rule), rule);
+    std::vector<ReferenceClass> reference;
+    std::string problem;
+    ASSERT_TRUE(readReference(text, reference, problem)) << problem;
+    ASSERT_EQ(reference.size(), 1u);
+    EXPECT_EQ(reference[0].figures.size(), 2u);
+
+    // The whole later fleet is 30 % slow: no outlier among themselves, every node below reference.
+    std::vector<NodeSpec> slower = similarNodes(4);
+    for (NodeSpec& spec : slower)
+        spec.factor *= 1.3;
+    const std::vector<FleetNode> later = fleetOf(slower);
+    const FleetJudgement judged = judgeFleet(later, rule, &reference);
+    EXPECT_TRUE(classesWithoutReference(judged, reference).empty());
+    EXPECT_EQ(namesWith(judged, later, FleetVerdict::BelowReference), (std::vector<std::string>{"n0", "n1", "n2", "n3"}));
+    EXPECT_TRUE(namesWith(judged, later, FleetVerdict::Outlier).empty());
+
+    const std::vector<FleetNode> other = fleetOf(similarNodes(4, "b", "Beta 2"));
+    EXPECT_EQ(classesWithoutReference(judgeFleet(other, rule), reference).size(), 1u);
+}
+
+struct ReferenceDamage {
+    const char* row;
+    std::string text;
+    const char* problem;
+};
+
+TEST(FleetReference, RefusesWhatIsNoReferenceOfThisVersion)
+{
+    const ReferenceDamage cases[] = {
+        {"not JSON", "{", "not JSON"},
+        {"a results file", R"({"format": "benchlog", "version": 1})", "not a fleet reference"},
+        {"a later version", R"({"format": "benchlog fleet reference", "version": 2, "classes": []})", "another version"},
+        {"a band without its median",
+         R"({"format": "benchlog fleet reference", "version": 1, "classes": [{"class": {}, "figures": [
+            {"figure": "total", "unit": "s", "median": 5, "band_low": 1, "band_high": 2}]}]})",
+         "median within the band"},
+        {"a limit that is no number",
+         R"({"format": "benchlog fleet reference", "version": 1, "classes": [{"class": {}, "figures": [
+            {"figure": "total", "unit": "s", "median": 1, "band_low": null, "band_high": 2}]}]})",
+         "must be numbers"},
+    };
+    for (const ReferenceDamage& row : cases) {
+        std::vector<ReferenceClass> classes;
+        std::string problem;
+        EXPECT_FALSE(readReference(row.text, classes, problem)) << row.row;
+        EXPECT_NE(problem.find(row.problem), std::string::npos) << row.row << ": " << problem;
+    }
+}
+
+}  // namespace

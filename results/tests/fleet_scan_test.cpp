@@ -1,0 +1,136 @@
+// The results-file scanner against the JSON library on the same documents: what it keeps must
+// be what a full parse gives, whatever the skipped runs hold (brackets and quotes in strings,
+// escapes split across the read buffer's end, megabytes of text), and a damaged or foreign
+// document must be refused with a reason, never read in part.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "results/report/results_file_scan.h"
+
+namespace {
+
+JsonValue statisticsEntry(const char* figure, const JsonValue& recordSize, double estimate)
+{
+    return {{"build", "orvane"}, {"program", "orvane"}, {"figure", figure}, {"record_size", recordSize},
+            {"unit", "s"},       {"n", 5},              {"missing", 0},      {"regime", "page cache"},
+            {"median", estimate}, {"estimate", estimate}, {"ci_low", estimate * 0.9},
+            {"ci_high", estimate * 1.1}, {"estimator", "mean_ticks"}, {"ticks_per_run", 12.5}};
+}
+
+// A results document whose runs carry the given message: what the scanner must step over.
+JsonValue documentWithMessage(const std::string& message)
+{
+    JsonValue run = {{"program", "orvane"}, {"source", "orvane"}, {"file_mb", 1},
+                     {"figures", JsonValue::array({{{"figure", "seq_write"}, {"value", 0.01}, {"printed", "0.01"}}})},
+                     {"status", 0}, {"message", message}, {"build", "orvane"}};
+    JsonValue failed = run;
+    failed["status"] = 3;
+    failed["figures"] = JsonValue::array();
+    return {{"format", "benchlog"},
+            {"version", 1},
+            {"generator", "benchlog run"},
+            {"interrupted", false},
+            {"machine", {{"host", "n\u00e9ud \"1\""}, {"kernel", "6.1 {x}"}, {"drive", {{"file_system", "ext4"}}}}},
+            {"runs", JsonValue::array({run, failed, run})},
+            {"statistics", JsonValue::array({statisticsEntry("seq_write", 512, 0.25), statisticsEntry("total", nullptr, 1.5)})},
+            {"extra", {{"nested", JsonValue::array({"]", "}", "\\"})}}}};
+}
+
+bool scanText(const std::string& text, ScannedResults& results, std::string& problem)
+{
+    std::FILE* file = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+    const bool read = scanResultsFile(file, results, problem);
+    std::fclose(file);
+    return read;
+}
+
+struct MessageCase {
+    const char* row;
+    std::string message;
+};
+
+TEST(ResultsFileScan, KeepsWhatAFullParseGivesWhateverTheRunsHold)
+{
+    const MessageCase cases[] = {
+        {"brackets and quotes in a string", "}]}] \"{[\" \\ ]"},
+        {"an escaped backslash before the closing quote", std::string("ends in \\")},
+        {"control characters and unicode", std::string("\x01\x1f tab\t \u00e9 \U0001F600")},
+        // Several read buffers long, so that escapes and quotes fall on every buffer boundary.
+        {"a message of a megabyte of escapes", std::string(1 << 20, '"') + std::string(1 << 20, '\\')},
+    };
+    for (const MessageCase& row : cases) {
+        const JsonValue document = documentWithMessage(row.message);
+        for (int indent : {-1, 1}) {
+            ScannedResults results;
+            std::string problem;
+            ASSERT_TRUE(scanText(document.dump(indent), results, problem)) << row.row << ": " << problem;
+            EXPECT_EQ(results.machine, document["machine"]) << row.row;
+            ASSERT_EQ(results.statistics.size(), 2u) << row.row;
+            EXPECT_EQ(results.statistics[0].figure, "seq_write");
+            EXPECT_EQ(results.statistics[0].recordSize, "512");
+            EXPECT_EQ(results.statistics[0].estimate, 0.25);
+            EXPECT_EQ(results.statistics[0].ciHigh, 0.25 * 1.1);
+            EXPECT_EQ(results.statistics[0].estimator, "mean_ticks");
+            EXPECT_EQ(results.statistics[1].recordSize, "");
+            ASSERT_EQ(results.runs.size(), 1u) << row.row;
+            EXPECT_EQ(results.runs[0].runs, 3);
+            EXPECT_EQ(results.runs[0].failed, 1);
+            EXPECT_EQ(results.runs[0].fileMb, "1");
+        }
+    }
+}
+
+struct DamageCase {
+    const char* row;
+    std::string text;
+    const char* problem;  // a part of the reason given
+};
+
+TEST(ResultsFileScan, RefusesWhatIsNoWholeResultsFile)
+{
+    const std::string whole = documentWithMessage("m").dump(1);
+    JsonValue noStatistics = documentWithMessage("m");
+    noStatistics.erase("statistics");
+    JsonValue otherVersion = documentWithMessage("m");
+    otherVersion["version"] = 2;
+    JsonValue otherFormat = documentWithMessage("m");
+    otherFormat["format"] = "other";
+    const DamageCase cases[] = {
+        {"empty", "", "empty"},
+        {"an array", "[1, 2]", "not a benchlog document"},
+        {"orvane's log", "ORVANE 1.0\n", "not a benchlog document"},
+        {"cut in the runs", whole.substr(0, whole.find("\"runs\"") + 40), "cut short"},
+        {"cut in the statistics", whole.substr(0, whole.find("\"statistics\"") + 60), "cut short"},
+        {"cut before the last brace", whole.substr(0, whole.rfind('}')), "cut short"},
+        {"more after the end", whole + "{}", "more after"},
+        {"no statistics", noStatistics.dump(), "no statistics"},
+        {"another version", otherVersion.dump(), "another version"},
+        {"another format", otherFormat.dump(), "not a benchlog document"},
+        {"a bad escape", R"({"format": "benchlog", "version": 1, "statistics": [{"figure": "a\q"}]})", "bad escape"},
+        {"a number that is none", R"({"format": "benchlog", "version": 1, "statistics": [{"estimate": 1e}]})",
+         "not a number"},
+    };
+    for (const DamageCase& row : cases) {
+        ScannedResults results;
+        std::string problem;
+        EXPECT_FALSE(scanText(row.text, results, problem)) << row.row;
+        EXPECT_NE(problem.find(row.problem), std::string::npos) << row.row << ": " << problem;
+    }
+}
+
+TEST(ResultsFileScan, ReadsEveryFileOfAFleetInTheOrderGiven)
+{
+    const std::vector<std::string> paths = {"/nonexistent/a.json", "/", "/nonexistent/b.json"};
+    const std::vector<ScannedFile> files = scanResultsFiles(paths, 3);
+    ASSERT_EQ(files.size(), 3u);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i].path, paths[i]);
+        EXPECT_FALSE(files[i].read);
+        EXPECT_FALSE(files[i].problem.empty());
+    }
+}
+
+}  // namespace
