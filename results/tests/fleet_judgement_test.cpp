@@ -43,16 +43,31 @@ ScannedStatistic entry(const char* figure, const char* recordSize, double value,
 FleetNode node(const NodeSpec& spec)
 {
     ScannedResults results;
-    results.machine = {{"host", spec.name},
-                       {"kernel", "6.1"},
-                       {"processor", spec.processor},
-                       {"logical_processors", 8},
-                       {"memory_bytes", 16LL << 30},
-                       {"available_memory_bytes", 12LL << 30},
-                       {"clock_source", "tsc"},
-                       {"scheduler", nullptr},
-                       {"drive", {{"directory", "/local/" + spec.name}, {"file_system", "ext4"},
-                                  {"mount_options", spec.mountOptions}}}};
+    const auto text = [](const char* path, const std::string& value) {
+        ScannedFact fact;
+        fact.path = path;
+        fact.value = value;
+        fact.isString = true;
+        return fact;
+    };
+    const auto number = [](const char* path, double value) {
+        ScannedFact fact;
+        fact.path = path;
+        fact.value = std::to_string(static_cast<long long>(value));
+        fact.isNumber = true;
+        fact.number = value;
+        return fact;
+    };
+    results.machine = {text("host", spec.name),
+                       text("kernel", "6.1"),
+                       text("processor", spec.processor),
+                       number("logical_processors", 8),
+                       number("memory_bytes", 16.0 * (1LL << 30)),
+                       number("available_memory_bytes", 12.0 * (1LL << 30)),
+                       text("clock_source", "tsc"),
+                       text("drive.directory", "/local/" + spec.name),
+                       text("drive.file_system", "ext4"),
+                       text("drive.mount_options", spec.mountOptions)};
     results.hasStatistics = true;
     results.statistics.push_back(entry("seq_write", "4096", 0.5, spec));
     if (!spec.withoutTotal)

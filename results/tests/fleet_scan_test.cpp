@@ -31,7 +31,10 @@ JsonValue documentWithMessage(const std::string& message)
             {"version", 1},
             {"generator", "benchlog run"},
             {"interrupted", false},
-            {"machine", {{"host", "n\u00e9ud \"1\""}, {"kernel", "6.1 {x}"}, {"drive", {{"file_system", "ext4"}}}}},
+            {"machine", {{"host", "n\u00e9ud \"1\""}, {"kernel", "6.1 {x}"},
+                         {"caches", JsonValue::array({{{"bytes", 49152}, {"type", nullptr}}})}, {"scheduler", nullptr},
+                         {"drive", {{"file_system", "ext4"}, {"synchronous_writes", true}}}}},
+            {"builds", JsonValue::array({{{"build", "orvane"}, {"source_flags", {{"a.cpp", "-x"}}}, {"flags", "-O3 \"x\""}}})},
             {"runs", JsonValue::array({run, failed, run})},
             {"statistics", JsonValue::array({statisticsEntry("seq_write", 512, 0.25), statisticsEntry("total", nullptr, 1.5)})},
             {"extra", {{"nested", JsonValue::array({"]", "}", "\\"})}}}};
@@ -67,7 +70,18 @@ TEST(ResultsFileScan, KeepsWhatAFullParseGivesWhateverTheRunsHold)
             ScannedResults results;
             std::string problem;
             ASSERT_TRUE(scanText(document.dump(indent), results, problem)) << row.row << ": " << problem;
-            EXPECT_EQ(results.machine, document["machine"]) << row.row;
+            ASSERT_EQ(results.machine.size(), 5u) << row.row;
+            EXPECT_EQ(results.machine[0].path, "host");
+            EXPECT_EQ(results.machine[0].value, "n\u00e9ud \"1\"");
+            EXPECT_EQ(results.machine[1].value, "6.1 {x}");
+            EXPECT_EQ(results.machine[2].path, "caches.0.bytes");
+            EXPECT_TRUE(results.machine[2].isNumber && results.machine[2].inArray);
+            EXPECT_EQ(results.machine[2].number, 49152);
+            EXPECT_EQ(results.machine[3].path, "drive.file_system");
+            EXPECT_EQ(results.machine[4].path, "drive.synchronous_writes");
+            EXPECT_EQ(results.machine[4].value, "true");
+            ASSERT_EQ(results.builds.size(), 1u);
+            EXPECT_EQ(results.builds[0].flags, "-O3 \"x\"");
             ASSERT_EQ(results.statistics.size(), 2u) << row.row;
             EXPECT_EQ(results.statistics[0].figure, "seq_write");
             EXPECT_EQ(results.statistics[0].recordSize, "512");
