@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 
 #include "results/report/results_file_scan.h"
 
@@ -133,6 +134,41 @@ TEST(ResultsFileScan, RefusesWhatIsNoWholeResultsFile)
         EXPECT_FALSE(scanText(row.text, results, problem)) << row.row;
         EXPECT_NE(problem.find(row.problem), std::string::npos) << row.row << ": " << problem;
     }
+}
+
+// Hostile bytes: a results document with bytes changed, inserted and cut at random places. The
+// scanner must end on every one, reading it or refusing it with a reason, and never keep more
+// than the document holds (run under the sanitizers in the debug preset).
+TEST(ResultsFileScan, EndsOnEveryDamagedDocument)
+{
+    const std::string whole = documentWithMessage("m \"}] \\").dump(1);
+    const char specials[] = "{}[]\",:\\0123456789eE-+.tfn \n\x00\xff";
+    std::mt19937 random(11);
+    int refused = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string text = whole;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int c = 0; c < changes; ++c) {
+            const std::size_t at = random() % text.size();
+            const char byte = specials[random() % (sizeof specials - 1)];
+            switch (random() % 3) {
+            case 0: text[at] = byte; break;
+            case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), byte); break;
+            default: text.resize(at); break;
+            }
+            if (text.empty())
+                text.push_back('{');
+        }
+        ScannedResults results;
+        std::string problem;
+        if (scanText(text, results, problem)) {
+            EXPECT_LE(results.statistics.size(), 2u + 2u);
+        } else {
+            EXPECT_FALSE(problem.empty()) << "trial " << trial;
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 1000) << "most damage is seen";
 }
 
 TEST(ResultsFileScan, ReadsEveryFileOfAFleetInTheOrderGiven)
