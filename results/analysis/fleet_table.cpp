@@ -165,6 +165,8 @@ void writeFleetTable(OutputWriter& writer, const FleetJudgement& judgement, cons
             if (member.failedRuns > 0)
                 appendWrapped(out, "  " + name + ": " + std::to_string(member.failedRuns) + " of " +
                                        std::to_string(member.runs) + " runs failed", "    ");
+            if (nodes[static_cast<std::size_t>(member.node)].results.interrupted)
+                appendWrapped(out, "  " + name + ": its session was interrupted, so it has fewer runs", "    ");
             if (!member.differences.empty()) {
                 std::string text = "  " + name + " differs in:";
                 for (std::size_t d = 0; d < member.differences.size(); ++d)
@@ -227,6 +229,7 @@ void writeFleetJson(OutputWriter& writer, const FleetJudgement& judgement, const
                                {"name_number", node.nameNumber == 0 ? JsonValue(nullptr) : JsonValue(node.nameNumber)},
                                {"runs", member.runs},
                                {"failed_runs", member.failedRuns},
+                               {"interrupted", node.results.interrupted},
                                {"differences", differences}});
         }
         JsonValue figures = JsonValue::array();
