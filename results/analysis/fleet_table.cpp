@@ -49,9 +49,11 @@ std::string fitted(const std::string& text, std::size_t width)
     return cut + "~";
 }
 
+// Right-aligned in width; a longer text (a name from a file, a number near a double's end) is
+// cut as fitted cuts it, so every row keeps its columns.
 std::string rightAligned(const std::string& text, std::size_t width)
 {
-    return displayWidth(text) >= width ? text : std::string(width - displayWidth(text), ' ') + text;
+    return displayWidth(text) > width ? fitted(text, width) : std::string(width - displayWidth(text), ' ') + text;
 }
 
 // Words broken into lines of at most the table's width, the later ones indented.
