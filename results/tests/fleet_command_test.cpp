@@ -229,7 +229,7 @@ TEST_F(FleetCommand, NamesWithControlBytesAreEscapedAndSharedNamesTold)
     // A record size no program prints and estimates near a double's end still keep the columns.
     JsonValue odd = JsonValue::parse(readWholeFile(files[0]));
     odd["machine"]["scheduler"]["node"] = "odd";
-    odd["statistics"][0]["record_size"] = "123456789012345678901234567890";
+    odd["statistics"][0]["record_size"] = std::string(60, '9');
     odd["statistics"][1]["estimate"] = -1.7e308;
     odd["statistics"][1]["ci_low"] = -1.7e308;
     odd["statistics"][1]["ci_high"] = 1.7e308;
