@@ -13,18 +13,11 @@
 
 namespace {
 
-std::string flagsOf(const JsonValue& builds, const std::string& build)
+std::string flagsOf(const std::vector<BuildFlags>& builds, const std::string& build)
 {
-    if (!builds.is_array())
-        return "";
-    for (const JsonValue& entry : builds) {
-        if (!entry.is_object())
-            continue;
-        const auto name = entry.find("build");
-        const auto flags = entry.find("flags");
-        if (name != entry.end() && name->is_string() && *name == build)
-            return flags != entry.end() && flags->is_string() ? flags->get<std::string>() : "";
-    }
+    for (const BuildFlags& entry : builds)
+        if (entry.build == build)
+            return entry.flags;
     return "";
 }
 

@@ -1,36 +1,29 @@
 // Facts are read tolerantly: a results file from an older benchlog lacks the scheduler and the
 // mount options, and any value may be null; all of it is then unknown, never a reason to refuse
-// the file. Which facts tell nodes apart by name (host, scheduler node and job) or by folder is
+// the file. Facts inside arrays (the caches) are part of the class, not of the configuration. Which facts tell nodes apart by name (host, scheduler node and job) or by folder is
 // left out of the configuration: every node differs in them, so they explain nothing.
 #include "results/analysis/fleet_nodes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 
 namespace {
 
-std::string textOf(const JsonValue& value)
+const ScannedFact* factAt(const std::vector<ScannedFact>& machine, const std::string& path)
 {
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_null())
-        return "";
-    return value.dump();
+    for (const ScannedFact& fact : machine)
+        if (fact.path == path)
+            return &fact;
+    return nullptr;
 }
 
-const JsonValue* member(const JsonValue& object, const char* key)
+std::string textAt(const std::vector<ScannedFact>& machine, const std::string& path)
 {
-    if (!object.is_object())
-        return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
-std::string memberText(const JsonValue& object, const char* key)
-{
-    const JsonValue* value = member(object, key);
-    return value ? textOf(*value) : "";
+    const ScannedFact* fact = factAt(machine, path);
+    return fact ? fact->value : "";
 }
 
 std::string sizeText(double bytes)
@@ -45,17 +38,20 @@ std::string sizeText(double bytes)
     return text;
 }
 
-std::string cachesText(const JsonValue& machine)
+// "L1 Data 48 KiB, ..." from the leaves "caches.N.level", "caches.N.type" and "caches.N.bytes".
+std::string cachesText(const std::vector<ScannedFact>& machine)
 {
-    const JsonValue* caches = member(machine, "caches");
-    if (!caches || !caches->is_array())
-        return "";
+    long count = 0;
+    for (const ScannedFact& fact : machine)
+        if (fact.path.rfind("caches.", 0) == 0)
+            count = std::max(count, std::strtol(fact.path.c_str() + 7, nullptr, 10) + 1);
     std::string text;
-    for (const JsonValue& cache : *caches) {
-        const JsonValue* bytes = member(cache, "bytes");
-        const std::string size = bytes && bytes->is_number() ? sizeText(bytes->get<double>()) : "unknown size";
-        text += (text.empty() ? "" : ", ") + std::string("L") + memberText(cache, "level") + " " +
-                memberText(cache, "type") + " " + size;
+    for (long index = 0; index < count; ++index) {
+        const std::string at = "caches." + std::to_string(index) + ".";
+        const ScannedFact* bytes = factAt(machine, at + "bytes");
+        const std::string size = bytes && bytes->isNumber ? sizeText(bytes->number) : "unknown size";
+        text += (text.empty() ? "" : ", ") + std::string("L") + textAt(machine, at + "level") + " " +
+                textAt(machine, at + "type") + " " + size;
     }
     return text;
 }
@@ -73,47 +69,36 @@ bool leftOut(const std::string& path)
     return false;
 }
 
-void collectFacts(const JsonValue& value, const std::string& path, std::vector<MachineFact>& facts)
-{
-    if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it)
-            collectFacts(it.value(), path.empty() ? it.key() : path + "." + it.key(), facts);
-        return;
-    }
-    if (leftOut(path) || value.is_null() || value.is_array())
-        return;
-    MachineFact fact;
-    fact.name = path;
-    fact.value = textOf(value);
-    fact.numeric = value.is_number();
-    fact.number = fact.numeric ? value.get<double>() : 0.0;
-    facts.push_back(fact);
-}
-
 }  // namespace
 
 FleetNode fleetNodeFrom(const std::string& file, ScannedResults results)
 {
     FleetNode node;
     node.file = file;
-    const JsonValue& machine = results.machine;
-    node.host = memberText(machine, "host");
-    const JsonValue* scheduler = member(machine, "scheduler");
-    const std::string schedulerNode = scheduler ? memberText(*scheduler, "node") : "";
+    const std::vector<ScannedFact>& machine = results.machine;
+    node.host = textAt(machine, "host");
+    const std::string schedulerNode = textAt(machine, "scheduler.node");
     node.name = !schedulerNode.empty() ? schedulerNode : node.host;
     MachineClassFacts& facts = node.machineClass;
-    facts.processor = memberText(machine, "processor");
-    facts.logicalProcessors = memberText(machine, "logical_processors");
-    if (const JsonValue* memory = member(machine, "memory_bytes"); memory && memory->is_number()) {
+    facts.processor = textAt(machine, "processor");
+    facts.logicalProcessors = textAt(machine, "logical_processors");
+    if (const ScannedFact* memory = factAt(machine, "memory_bytes"); memory && memory->isNumber) {
         char text[32];
-        std::snprintf(text, sizeof text, "%.0f GiB", std::round(memory->get<double>() / (1024.0 * 1024 * 1024)));
+        std::snprintf(text, sizeof text, "%.0f GiB", std::round(memory->number / (1024.0 * 1024 * 1024)));
         facts.memory = text;
     }
     facts.caches = cachesText(machine);
-    if (const JsonValue* drive = member(machine, "drive"))
-        facts.fileSystem = memberText(*drive, "file_system");
-    if (machine.is_object())
-        collectFacts(machine, "", node.facts);
+    facts.fileSystem = textAt(machine, "drive.file_system");
+    for (const ScannedFact& leaf : machine) {
+        if (leaf.inArray || leftOut(leaf.path))
+            continue;
+        MachineFact fact;
+        fact.name = leaf.path;
+        fact.value = leaf.value;
+        fact.numeric = leaf.isNumber;
+        fact.number = leaf.number;
+        node.facts.push_back(fact);
+    }
     node.results = std::move(results);
     return node;
 }

@@ -49,9 +49,11 @@ std::string fitted(const std::string& text, std::size_t width)
     return cut + "~";
 }
 
+// Right-aligned in width; a longer text (a name from a file, a number near a double's end) is
+// cut as fitted cuts it, so every row keeps its columns.
 std::string rightAligned(const std::string& text, std::size_t width)
 {
-    return displayWidth(text) >= width ? text : std::string(width - displayWidth(text), ' ') + text;
+    return displayWidth(text) > width ? fitted(text, width) : std::string(width - displayWidth(text), ' ') + text;
 }
 
 // Words broken into lines of at most the table's width, the later ones indented.
@@ -165,6 +167,8 @@ void writeFleetTable(OutputWriter& writer, const FleetJudgement& judgement, cons
             if (member.failedRuns > 0)
                 appendWrapped(out, "  " + name + ": " + std::to_string(member.failedRuns) + " of " +
                                        std::to_string(member.runs) + " runs failed", "    ");
+            if (nodes[static_cast<std::size_t>(member.node)].results.interrupted)
+                appendWrapped(out, "  " + name + ": its session was interrupted, so it has fewer runs", "    ");
             if (!member.differences.empty()) {
                 std::string text = "  " + name + " differs in:";
                 for (std::size_t d = 0; d < member.differences.size(); ++d)
@@ -227,6 +231,7 @@ void writeFleetJson(OutputWriter& writer, const FleetJudgement& judgement, const
                                {"name_number", node.nameNumber == 0 ? JsonValue(nullptr) : JsonValue(node.nameNumber)},
                                {"runs", member.runs},
                                {"failed_runs", member.failedRuns},
+                               {"interrupted", node.results.interrupted},
                                {"differences", differences}});
         }
         JsonValue figures = JsonValue::array();

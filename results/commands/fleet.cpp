@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,7 +128,7 @@ std::vector<FleetNode> readNodes(const std::vector<std::string>& paths, bool& al
     allRead = true;
     for (ScannedFile& file : files) {
         if (!file.read) {
-            complain(file.path + ": " + file.problem);
+            complain(paths[static_cast<std::size_t>(&file - files.data())] + ": " + file.problem);
             allRead = false;
             continue;
         }
@@ -248,5 +249,15 @@ void addFleetCommand(CLI::App& app, CommandOutcome& outcome)
         "rest of its class (mount options, kernel, clock source, free memory, ...).\n"
         "Exit status: 0 every node within, 1 an outlier, a node below reference or a failed run,\n"
         "2 usage, unreadable input, a reference for another class or an unwritable output.");
-    command->callback([request, &outcome] { outcome.exitStatus = fleet(*request); });
+    command->callback([request, &outcome] {
+        // Memory a fleet needs grows with its nodes; under a cap on it, a message and status 2,
+        // never an abort.
+        try {
+            outcome.exitStatus = fleet(*request);
+        } catch (const std::bad_alloc&) {
+            // A literal: building the message could itself run out.
+            std::fputs("benchlog fleet: out of memory\n", stderr);
+            outcome.exitStatus = exitBadInput;
+        }
+    });
 }

@@ -1,6 +1,6 @@
 // A pull scanner over a fixed buffer. Values a fleet keeps are read token by token (the flat
-// statistics entries) or captured whole and handed to the JSON library (the small "machine" and
-// "builds"); everything else is skipped by finding only quotes, backslashes and brackets, which
+// statistics entries, the builds' names and flags, the leaves of "machine"); everything else is
+// skipped by finding only quotes, backslashes and brackets, which
 // is what makes the runs cheap: measured on 1000 files of 50 runs each (bench/fleet_scaling), a
 // DOM or SAX parse of the runs costs ten times the rest of the fleet's work.
 #include "results/report/results_file_scan.h"
@@ -11,6 +11,8 @@
 #include <charconv>
 #include <atomic>
 #include <functional>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <cstring>
 
@@ -166,20 +168,6 @@ public:
         return true;
     }
 
-    // Copies the value at hand as written, to be parsed by the JSON library; at most limit bytes.
-    bool captureValue(std::string& text, std::size_t limit = maxRunText)
-    {
-        text.clear();
-        capture_ = &text;
-        captureFrom_ = at_;
-        const bool skipped = skipValue();
-        flushCapture();
-        capture_ = nullptr;
-        if (skipped && text.size() > limit)
-            return fail("a member longer than " + std::to_string(limit) + " bytes");
-        return skipped;
-    }
-
     bool skipValue()
     {
         const int c = nextNonSpace();
@@ -197,26 +185,13 @@ private:
     std::size_t at_ = 0;
     std::size_t end_ = 0;
     long long consumed_ = 0;  // bytes of the file before the buffer's start
-    std::string* capture_ = nullptr;
-    std::size_t captureFrom_ = 0;
 
     long long offset() const { return consumed_ + static_cast<long long>(at_); }
 
-    void flushCapture()
-    {
-        if (capture_ != nullptr && at_ > captureFrom_)
-            capture_->append(buffer_.data() + captureFrom_, at_ - captureFrom_);
-        captureFrom_ = at_;
-    }
-
     bool refill()
     {
-        flushCapture();
-        if (capture_ != nullptr && capture_->size() > maxRunText)
-            return fail("a member longer than " + std::to_string(maxRunText) + " bytes");
         consumed_ += static_cast<long long>(end_);
         at_ = 0;
-        captureFrom_ = 0;
         end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
         if (end_ == 0 && std::ferror(file_))
             fail(std::string("cannot read: ") + std::strerror(errno));
@@ -509,14 +484,88 @@ bool readArray(Scanner& scanner, const std::function<bool()>& readElement)
     return !damaged;
 }
 
-bool captureJson(Scanner& scanner, JsonValue& value)
+// The leaves of a value at path, depth levels down.
+bool readFacts(Scanner& scanner, const std::string& path, int depth, bool inArray, std::vector<ScannedFact>& facts)
 {
-    std::string text;
-    if (!scanner.captureValue(text))
+    if (depth > maxMachineDepth)
+        return scanner.fail("\"machine\" nested deeper than " + std::to_string(maxMachineDepth) + " levels");
+    const int c = scanner.nextNonSpace();
+    const std::string prefix = path.empty() ? path : path + ".";
+    if (c == '{') {
+        scanner.advance();
+        if (scanner.closesAt('}'))
+            return true;
+        std::string key;
+        bool damaged = false;
+        do {
+            if (!scanner.readString(key, 256) || !scanner.expect(':') ||
+                !readFacts(scanner, prefix + key, depth + 1, inArray, facts))
+                return false;
+        } while (scanner.another('}', damaged));
+        return !damaged;
+    }
+    if (c == '[') {
+        scanner.advance();
+        if (scanner.closesAt(']'))
+            return true;
+        bool damaged = false;
+        int index = 0;
+        do {
+            if (!readFacts(scanner, prefix + std::to_string(index++), depth + 1, true, facts))
+                return false;
+        } while (scanner.another(']', damaged));
+        return !damaged;
+    }
+    if (facts.size() >= maxMachineFacts)
+        return scanner.fail("\"machine\" holds more than " + std::to_string(maxMachineFacts) + " facts");
+    ScannedFact fact;
+    fact.path = path;
+    fact.inArray = inArray;
+    if (c == '"') {
+        fact.isString = true;
+        if (!scanner.readString(fact.value))
+            return false;
+    } else {
+        if (!scanner.readWord(fact.value))
+            return false;
+        if (fact.value == "null")
+            return true;
+        if (fact.value != "true" && fact.value != "false") {
+            const auto [end, error] =
+                std::from_chars(fact.value.data(), fact.value.data() + fact.value.size(), fact.number);
+            if (error != std::errc() || end != fact.value.data() + fact.value.size())
+                return scanner.fail("'" + fact.value + "' is not a number");
+            fact.isNumber = true;
+        }
+    }
+    facts.push_back(std::move(fact));
+    return true;
+}
+
+// Each build's name and flags; its other members are passed over.
+bool readBuild(Scanner& scanner, std::vector<BuildFlags>& builds)
+{
+    if (builds.size() >= maxScannedEntries)
+        return scanner.fail("more than " + std::to_string(maxScannedEntries) + " builds");
+    if (!scanner.expect('{'))
         return false;
-    value = JsonValue::parse(text, nullptr, false);
-    if (value.is_discarded())
-        return scanner.fail("damaged JSON");
+    BuildFlags entry;
+    if (!scanner.closesAt('}')) {
+        std::string key;
+        bool damaged = false;
+        do {
+            if (!scanner.readString(key, 256) || !scanner.expect(':'))
+                return false;
+            const bool read = key == "build"   ? scanner.readScalarText(entry.build)
+                              : key == "flags" ? scanner.readScalarText(entry.flags)
+                                               : scanner.skipValue();
+            if (!read)
+                return false;
+        } while (scanner.another('}', damaged));
+        if (damaged)
+            return false;
+    }
+    builds.push_back(std::move(entry));
     return true;
 }
 
@@ -563,10 +612,13 @@ bool scanResultsFile(std::FILE* file, ScannedResults& results, std::string& prob
                 std::string word;
                 read = scanner.readScalarText(word);
                 results.interrupted = word == "true";
-            } else if (key == "machine")
-                read = captureJson(scanner, results.machine);
-            else if (key == "builds")
-                read = captureJson(scanner, results.builds);
+            } else if (key == "machine") {
+                results.machine.clear();
+                read = readFacts(scanner, "", 0, false, results.machine);
+            } else if (key == "builds") {
+                results.builds.clear();
+                read = readArray(scanner, [&] { return readBuild(scanner, results.builds); });
+            }
             else if (key == "statistics") {
                 results.hasStatistics = true;
                 read = readArray(scanner, [&] {
@@ -610,27 +662,50 @@ std::vector<ScannedFile> scanResultsFiles(const std::vector<std::string>& paths,
 {
     std::vector<ScannedFile> files(paths.size());
     std::atomic<std::size_t> next{0};
+    const auto scanOne = [&](std::size_t i) {
+        ScannedFile& file = files[i];
+        file.path = paths[i];
+        const bool standardInput = paths[i] == "-";
+        std::FILE* stream = standardInput ? stdin : std::fopen(paths[i].c_str(), "rb");
+        if (stream == nullptr) {
+            file.problem = std::strerror(errno);
+            return;
+        }
+        try {
+            file.read = scanResultsFile(stream, file.results, file.problem);
+        } catch (const std::bad_alloc&) {
+            file.read = false;
+            file.problem = "out of memory";
+        }
+        if (!standardInput)
+            std::fclose(stream);
+        if (!file.read)
+            file.results = ScannedResults{};
+    };
     const auto work = [&] {
         for (std::size_t i = next++; i < paths.size(); i = next++) {
-            ScannedFile& file = files[i];
-            file.path = paths[i];
-            const bool standardInput = paths[i] == "-";
-            std::FILE* stream = standardInput ? stdin : std::fopen(paths[i].c_str(), "rb");
-            if (stream == nullptr) {
-                file.problem = std::strerror(errno);
-                continue;
+            try {
+                scanOne(i);
+            } catch (const std::bad_alloc&) {
+                files[i].read = false;
+                files[i].problem = "out of memory";
+                files[i].results = ScannedResults{};
             }
-            file.read = scanResultsFile(stream, file.results, file.problem);
-            if (!standardInput)
-                std::fclose(stream);
-            if (!file.read)
-                file.results = ScannedResults{};
         }
     };
+    // A thread the system will not give (a cap on address space or processes) leaves its share
+    // to the threads there are; the calling thread alone reads every file if need be.
     const unsigned count = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(paths.size())));
     std::vector<std::thread> workers;
-    for (unsigned t = 1; t < count; ++t)
-        workers.emplace_back(work);
+    for (unsigned t = 1; t < count; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+    }
     work();
     for (std::thread& worker : workers)
         worker.join();

@@ -36,10 +36,28 @@ struct ScannedRuns {
     std::string fileMb;    // orvane's file size as the runs give it; sizes that differ joined by ","
 };
 
+// One leaf of the "machine" object, by its path: "host", "drive.mount_options", "caches.0.bytes"
+// (an array's elements by their index). A null leaf is not kept: it is unknown.
+struct ScannedFact {
+    std::string path;
+    std::string value;     // a string decoded; a number, true or false as written
+    bool isString = false;
+    bool isNumber = false;
+    bool inArray = false;  // somewhere below an array
+    double number = 0.0;
+};
+
+struct BuildFlags {
+    std::string build;
+    std::string flags;  // empty where the build's flags are not known
+};
+
+// Plain records rather than JSON values: a JSON library's value may need memory to be destroyed,
+// which it cannot have when a cap on memory is what made reading fail.
 struct ScannedResults {
     std::string generator;
-    JsonValue machine;  // null where the file has none
-    JsonValue builds;   // null where the file has none
+    std::vector<ScannedFact> machine;  // empty where the file has none
+    std::vector<BuildFlags> builds;
     bool interrupted = false;
     bool hasStatistics = false;
     std::vector<ScannedStatistic> statistics;
@@ -50,6 +68,9 @@ struct ScannedResults {
 // programs in several builds is a few hundred; more is no file of ours, and must not make
 // memory grow.
 inline constexpr std::size_t maxScannedEntries = 100000;
+// Leaves of "machine" and the depth of its nesting: a few dozen and three levels are ours.
+inline constexpr std::size_t maxMachineFacts = 10000;
+inline constexpr int maxMachineDepth = 16;
 
 // Reads the file to its end. False, with problem saying what is wrong, where the bytes are no
 // benchlog document, the document is cut short or damaged, or it is no results file (it has no

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -225,11 +226,26 @@ TEST_F(FleetCommand, NamesWithControlBytesAreEscapedAndSharedNamesTold)
     TestDirectory directory;
     std::vector<std::string> files = fleetFiles(directory.path, 3, -1, 1.0);
     files.push_back(nodeFile(directory.path, "evil\x1b[2J\x07\xff"));
+    // A record size no program prints and estimates near a double's end still keep the columns.
+    JsonValue odd = JsonValue::parse(readWholeFile(files[0]));
+    odd["machine"]["scheduler"]["node"] = "odd";
+    odd["statistics"][0]["record_size"] = std::string(60, '9');
+    odd["statistics"][1]["estimate"] = -1.7e308;
+    odd["statistics"][1]["ci_low"] = -1.7e308;
+    odd["statistics"][1]["ci_high"] = 1.7e308;
+    odd["statistics"][1]["estimator"] = "mean_ticks";
+    writeWholeFile(directory.path + "/odd.json", odd.dump());
+    files.push_back(directory.path + "/odd.json");
     std::filesystem::create_directory(directory.path + "/again");
     files.push_back(nodeFile(directory.path + "/again", "n1"));
     const ProgramRun ran = fleet(files);
     EXPECT_EQ(ran.exitStatus, 0) << ran.standardError;
     EXPECT_EQ(ran.standardOutput.find('\x1b'), std::string::npos);
+    std::istringstream lines(ran.standardOutput);
+    for (std::string line; std::getline(lines, line);) {
+        const auto characters = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xc0) != 0x80; });
+        EXPECT_LE(characters, 100) << line;
+    }
     EXPECT_EQ(ran.standardOutput.find('\x07'), std::string::npos);
     EXPECT_NE(ran.standardOutput.find("evil\\x1b[2J\\x07"), std::string::npos) << ran.standardOutput;
     EXPECT_NE(ran.standardError.find("the node n1 is named in 2 files"), std::string::npos) << ran.standardError;

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct NodeSpec {
+struct NodeMakeup {
     std::string name;
     double factor = 1.0;         // every estimate times this
     double halfWidth = 0.01;     // the interval's half-width as a share of the estimate
@@ -22,7 +22,7 @@ struct NodeSpec {
     bool withoutTotal = false;   // no "total" entry in its statistics
 };
 
-ScannedStatistic entry(const char* figure, const char* recordSize, double value, const NodeSpec& spec)
+ScannedStatistic entry(const char* figure, const char* recordSize, double value, const NodeMakeup& makeup)
 {
     ScannedStatistic statistic;
     statistic.build = "orvane";
@@ -31,61 +31,76 @@ ScannedStatistic entry(const char* figure, const char* recordSize, double value,
     statistic.recordSize = recordSize;
     statistic.unit = "s";
     statistic.n = 5;
-    statistic.estimator = spec.bound ? "bound" : "mean_ticks";
-    const double estimate = value * spec.factor;
-    if (!spec.bound)
+    statistic.estimator = makeup.bound ? "bound" : "mean_ticks";
+    const double estimate = value * makeup.factor;
+    if (!makeup.bound)
         statistic.estimate = estimate;
-    statistic.ciLow = estimate * (1 - spec.halfWidth);
-    statistic.ciHigh = estimate * (1 + spec.halfWidth);
+    statistic.ciLow = estimate * (1 - makeup.halfWidth);
+    statistic.ciHigh = estimate * (1 + makeup.halfWidth);
     return statistic;
 }
 
-FleetNode node(const NodeSpec& spec)
+FleetNode node(const NodeMakeup& makeup)
 {
     ScannedResults results;
-    results.machine = {{"host", spec.name},
-                       {"kernel", "6.1"},
-                       {"processor", spec.processor},
-                       {"logical_processors", 8},
-                       {"memory_bytes", 16LL << 30},
-                       {"available_memory_bytes", 12LL << 30},
-                       {"clock_source", "tsc"},
-                       {"scheduler", nullptr},
-                       {"drive", {{"directory", "/local/" + spec.name}, {"file_system", "ext4"},
-                                  {"mount_options", spec.mountOptions}}}};
+    const auto text = [](const char* path, const std::string& value) {
+        ScannedFact fact;
+        fact.path = path;
+        fact.value = value;
+        fact.isString = true;
+        return fact;
+    };
+    const auto number = [](const char* path, double value) {
+        ScannedFact fact;
+        fact.path = path;
+        fact.value = std::to_string(static_cast<long long>(value));
+        fact.isNumber = true;
+        fact.number = value;
+        return fact;
+    };
+    results.machine = {text("host", makeup.name),
+                       text("kernel", "6.1"),
+                       text("processor", makeup.processor),
+                       number("logical_processors", 8),
+                       number("memory_bytes", 16.0 * (1LL << 30)),
+                       number("available_memory_bytes", 12.0 * (1LL << 30)),
+                       text("clock_source", "tsc"),
+                       text("drive.directory", "/local/" + makeup.name),
+                       text("drive.file_system", "ext4"),
+                       text("drive.mount_options", makeup.mountOptions)};
     results.hasStatistics = true;
-    results.statistics.push_back(entry("seq_write", "4096", 0.5, spec));
-    if (!spec.withoutTotal)
-        results.statistics.push_back(entry("total", "", 2.0, spec));
+    results.statistics.push_back(entry("seq_write", "4096", 0.5, makeup));
+    if (!makeup.withoutTotal)
+        results.statistics.push_back(entry("total", "", 2.0, makeup));
     ScannedRuns runs;
     runs.build = "orvane";
     runs.program = "orvane";
-    runs.runs = 5 + spec.failedRuns;
-    runs.failed = spec.failedRuns;
+    runs.runs = 5 + makeup.failedRuns;
+    runs.failed = makeup.failedRuns;
     runs.fileMb = "1";
     results.runs.push_back(runs);
-    return fleetNodeFrom(spec.name + ".json", std::move(results));
+    return fleetNodeFrom(makeup.name + ".json", std::move(results));
 }
 
-std::vector<FleetNode> fleetOf(const std::vector<NodeSpec>& specs)
+std::vector<FleetNode> fleetOf(const std::vector<NodeMakeup>& makeups)
 {
     std::vector<FleetNode> nodes;
-    for (const NodeSpec& spec : specs)
-        nodes.push_back(node(spec));
+    for (const NodeMakeup& makeup : makeups)
+        nodes.push_back(node(makeup));
     return nodes;
 }
 
-std::vector<NodeSpec> similarNodes(int count, const std::string& prefix = "n", const std::string& processor = "Alpha 9")
+std::vector<NodeMakeup> similarNodes(int count, const std::string& prefix = "n", const std::string& processor = "Alpha 9")
 {
-    std::vector<NodeSpec> specs;
+    std::vector<NodeMakeup> makeups;
     for (int i = 0; i < count; ++i) {
-        NodeSpec spec;
-        spec.name = prefix + std::to_string(i);
-        spec.factor = 1 + 0.004 * (i % 5 - 2);
-        spec.processor = processor;
-        specs.push_back(spec);
+        NodeMakeup makeup;
+        makeup.name = prefix + std::to_string(i);
+        makeup.factor = 1 + 0.004 * (i % 5 - 2);
+        makeup.processor = processor;
+        makeups.push_back(makeup);
     }
-    return specs;
+    return makeups;
 }
 
 // The verdicts of a node, by figure name.
@@ -118,19 +133,19 @@ std::vector<std::string> namesWith(const FleetJudgement& judgement, const std::v
 
 struct OffCase {
     const char* row;
-    NodeSpec odd;
+    NodeMakeup odd;
     std::vector<std::string> outliers;
 };
 
 TEST(FleetJudgement, FlagsOnlyTheNodeWhoseWholeIntervalClearsTheBand)
 {
     const auto odd = [](double factor, double halfWidth, bool bound = false) {
-        NodeSpec spec;
-        spec.name = "odd";
-        spec.factor = factor;
-        spec.halfWidth = halfWidth;
-        spec.bound = bound;
-        return spec;
+        NodeMakeup makeup;
+        makeup.name = "odd";
+        makeup.factor = factor;
+        makeup.halfWidth = halfWidth;
+        makeup.bound = bound;
+        return makeup;
     };
     const OffCase cases[] = {
         {"20 % slow, a narrow interval", odd(1.2, 0.01), {"odd"}},
@@ -141,9 +156,9 @@ TEST(FleetJudgement, FlagsOnlyTheNodeWhoseWholeIntervalClearsTheBand)
         {"a bound whose limits lie far above", odd(2.0, 0.2, true), {"odd"}},
     };
     for (const OffCase& row : cases) {
-        std::vector<NodeSpec> specs = similarNodes(7);
-        specs.push_back(row.odd);
-        const std::vector<FleetNode> nodes = fleetOf(specs);
+        std::vector<NodeMakeup> makeups = similarNodes(7);
+        makeups.push_back(row.odd);
+        const std::vector<FleetNode> nodes = fleetOf(makeups);
         const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
         EXPECT_EQ(namesWith(judgement, nodes, FleetVerdict::Outlier), row.outliers) << row.row;
         EXPECT_EQ(anyNodeOff(judgement), !row.outliers.empty()) << row.row;
@@ -158,26 +173,26 @@ TEST(FleetJudgement, FlagsOnlyTheNodeWhoseWholeIntervalClearsTheBand)
 // centre, or the slow node would be within and every other node off.
 TEST(FleetJudgement, ASlowNodeAmongBoundsIsTheOutlier)
 {
-    std::vector<NodeSpec> specs = similarNodes(3);
-    for (NodeSpec& spec : specs) {
-        spec.bound = true;
-        spec.halfWidth = 0.9;
+    std::vector<NodeMakeup> makeups = similarNodes(3);
+    for (NodeMakeup& makeup : makeups) {
+        makeup.bound = true;
+        makeup.halfWidth = 0.9;
     }
-    NodeSpec slow;
+    NodeMakeup slow;
     slow.name = "slow";
     slow.factor = 50;
-    specs.push_back(slow);
-    const std::vector<FleetNode> nodes = fleetOf(specs);
+    makeups.push_back(slow);
+    const std::vector<FleetNode> nodes = fleetOf(makeups);
     const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
     EXPECT_EQ(namesWith(judgement, nodes, FleetVerdict::Outlier), std::vector<std::string>{"slow"});
 }
 
 TEST(FleetJudgement, NamesTheFactsInWhichTheOutlierDiffersFromItsClass)
 {
-    std::vector<NodeSpec> specs = similarNodes(5);
-    specs[2].factor = 3;
-    specs[2].mountOptions = "rw,sync";
-    const std::vector<FleetNode> nodes = fleetOf(specs);
+    std::vector<NodeMakeup> makeups = similarNodes(5);
+    makeups[2].factor = 3;
+    makeups[2].mountOptions = "rw,sync";
+    const std::vector<FleetNode> nodes = fleetOf(makeups);
     const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
     ASSERT_EQ(judgement.classes.size(), 1u);
     const ClassMember& member = judgement.classes[0].members[2];
@@ -190,12 +205,12 @@ TEST(FleetJudgement, NamesTheFactsInWhichTheOutlierDiffersFromItsClass)
 
 TEST(FleetJudgement, RanksClassByClassNeverAcross)
 {
-    std::vector<NodeSpec> specs = similarNodes(4, "a", "Alpha 9");
-    for (NodeSpec spec : similarNodes(4, "b", "Beta 2")) {
-        spec.factor *= 2;  // another processor, twice as slow: its own class, no outlier
-        specs.push_back(spec);
+    std::vector<NodeMakeup> makeups = similarNodes(4, "a", "Alpha 9");
+    for (NodeMakeup makeup : similarNodes(4, "b", "Beta 2")) {
+        makeup.factor *= 2;  // another processor, twice as slow: its own class, no outlier
+        makeups.push_back(makeup);
     }
-    const std::vector<FleetNode> nodes = fleetOf(specs);
+    const std::vector<FleetNode> nodes = fleetOf(makeups);
     const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
     ASSERT_EQ(judgement.classes.size(), 2u);
     EXPECT_EQ(judgement.classes[0].members.size(), 4u);
@@ -205,10 +220,10 @@ TEST(FleetJudgement, RanksClassByClassNeverAcross)
 
 TEST(FleetJudgement, ListsNodesWithoutResultsAndFailedRuns)
 {
-    std::vector<NodeSpec> specs = similarNodes(4);
-    specs[1].withoutTotal = true;
-    specs[3].failedRuns = 2;
-    const std::vector<FleetNode> nodes = fleetOf(specs);
+    std::vector<NodeMakeup> makeups = similarNodes(4);
+    makeups[1].withoutTotal = true;
+    makeups[3].failedRuns = 2;
+    const std::vector<FleetNode> nodes = fleetOf(makeups);
     const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
     const auto verdicts = verdictsOf(judgement, nodes, "n1");
     ASSERT_EQ(verdicts.size(), 2u) << "every figure of the class, the missing one included";
@@ -229,9 +244,9 @@ TEST(FleetReference, JudgesALaterFleetAgainstTheBandsOfAGoodOne)
     EXPECT_EQ(reference[0].figures.size(), 2u);
 
     // The whole later fleet is 30 % slow: no outlier among themselves, every node below reference.
-    std::vector<NodeSpec> slower = similarNodes(4);
-    for (NodeSpec& spec : slower)
-        spec.factor *= 1.3;
+    std::vector<NodeMakeup> slower = similarNodes(4);
+    for (NodeMakeup& makeup : slower)
+        makeup.factor *= 1.3;
     const std::vector<FleetNode> later = fleetOf(slower);
     const FleetJudgement judged = judgeFleet(later, rule, &reference);
     EXPECT_TRUE(classesWithoutReference(judged, reference).empty());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 
 #include "results/report/results_file_scan.h"
 
@@ -31,7 +32,10 @@ JsonValue documentWithMessage(const std::string& message)
             {"version", 1},
             {"generator", "benchlog run"},
             {"interrupted", false},
-            {"machine", {{"host", "n\u00e9ud \"1\""}, {"kernel", "6.1 {x}"}, {"drive", {{"file_system", "ext4"}}}}},
+            {"machine", {{"host", "n\u00e9ud \"1\""}, {"kernel", "6.1 {x}"},
+                         {"caches", JsonValue::array({{{"bytes", 49152}, {"type", nullptr}}})}, {"scheduler", nullptr},
+                         {"drive", {{"file_system", "ext4"}, {"synchronous_writes", true}}}}},
+            {"builds", JsonValue::array({{{"build", "orvane"}, {"source_flags", {{"a.cpp", "-x"}}}, {"flags", "-O3 \"x\""}}})},
             {"runs", JsonValue::array({run, failed, run})},
             {"statistics", JsonValue::array({statisticsEntry("seq_write", 512, 0.25), statisticsEntry("total", nullptr, 1.5)})},
             {"extra", {{"nested", JsonValue::array({"]", "}", "\\"})}}}};
@@ -67,7 +71,18 @@ TEST(ResultsFileScan, KeepsWhatAFullParseGivesWhateverTheRunsHold)
             ScannedResults results;
             std::string problem;
             ASSERT_TRUE(scanText(document.dump(indent), results, problem)) << row.row << ": " << problem;
-            EXPECT_EQ(results.machine, document["machine"]) << row.row;
+            ASSERT_EQ(results.machine.size(), 5u) << row.row;
+            EXPECT_EQ(results.machine[0].path, "host");
+            EXPECT_EQ(results.machine[0].value, "n\u00e9ud \"1\"");
+            EXPECT_EQ(results.machine[1].value, "6.1 {x}");
+            EXPECT_EQ(results.machine[2].path, "caches.0.bytes");
+            EXPECT_TRUE(results.machine[2].isNumber && results.machine[2].inArray);
+            EXPECT_EQ(results.machine[2].number, 49152);
+            EXPECT_EQ(results.machine[3].path, "drive.file_system");
+            EXPECT_EQ(results.machine[4].path, "drive.synchronous_writes");
+            EXPECT_EQ(results.machine[4].value, "true");
+            ASSERT_EQ(results.builds.size(), 1u);
+            EXPECT_EQ(results.builds[0].flags, "-O3 \"x\"");
             ASSERT_EQ(results.statistics.size(), 2u) << row.row;
             EXPECT_EQ(results.statistics[0].figure, "seq_write");
             EXPECT_EQ(results.statistics[0].recordSize, "512");
@@ -119,6 +134,41 @@ TEST(ResultsFileScan, RefusesWhatIsNoWholeResultsFile)
         EXPECT_FALSE(scanText(row.text, results, problem)) << row.row;
         EXPECT_NE(problem.find(row.problem), std::string::npos) << row.row << ": " << problem;
     }
+}
+
+// Hostile bytes: a results document with bytes changed, inserted and cut at random places. The
+// scanner must end on every one, reading it or refusing it with a reason, and never keep more
+// than the document holds (run under the sanitizers in the debug preset).
+TEST(ResultsFileScan, EndsOnEveryDamagedDocument)
+{
+    const std::string whole = documentWithMessage("m \"}] \\").dump(1);
+    const char specials[] = "{}[]\",:\\0123456789eE-+.tfn \n\x00\xff";
+    std::mt19937 random(11);
+    int refused = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string text = whole;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int c = 0; c < changes; ++c) {
+            const std::size_t at = random() % text.size();
+            const char byte = specials[random() % (sizeof specials - 1)];
+            switch (random() % 3) {
+            case 0: text[at] = byte; break;
+            case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), byte); break;
+            default: text.resize(at); break;
+            }
+            if (text.empty())
+                text.push_back('{');
+        }
+        ScannedResults results;
+        std::string problem;
+        if (scanText(text, results, problem)) {
+            EXPECT_LE(results.statistics.size(), 2u + 2u);
+        } else {
+            EXPECT_FALSE(problem.empty()) << "trial " << trial;
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 1000) << "most damage is seen";
 }
 
 TEST(ResultsFileScan, ReadsEveryFileOfAFleetInTheOrderGiven)
