@@ -31,6 +31,13 @@ void appendField(std::string& out, std::string_view text)
 
 }  // namespace
 
+std::string csvField(std::string_view text)
+{
+    std::string field;
+    appendField(field, text);
+    return field;
+}
+
 void appendCsvRows(std::string& out, const Report& run)
 {
     std::string lead;
