@@ -3,5 +3,11 @@
 // bytes on every system.
 #pragma once
 
+#include <cstdio>
+
 void makeStandardInputBinary();
 void makeStandardOutputBinary();
+
+// True when the stream is a file on a disk, which can be read once, rewound and read again; a
+// pipe, a FIFO, a terminal or a stream in memory cannot be relied on to.
+bool canReadAgain(std::FILE* stream);

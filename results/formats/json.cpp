@@ -1,6 +1,9 @@
 // Numbers are numbers in the JSON, and "n/a" is null; the printed text goes along as well, since
-// a double does not say how many decimals the report showed ("1.50" reads as 1.5).
+// a double does not say how many decimals the report showed ("1.50" reads as 1.5). Every text
+// goes in through utf8Text, so a name that is not UTF-8 is written as the readers read it.
 #include "results/formats/json.h"
+
+#include "results/report/utf8_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,7 +13,7 @@ using json = JsonValue;
 
 json jsonTextOrNull(const std::string& text)
 {
-    return text.empty() ? json(nullptr) : json(text);
+    return text.empty() ? json(nullptr) : json(utf8Text(text));
 }
 
 // A printed number (or a record size, a file size) as a JSON number: whole when it is one, so
@@ -41,19 +44,19 @@ json jsonFiniteOrNull(const std::optional<double>& value)
 json figureToJson(const Figure& figure)
 {
     json object = json::object();
-    object["figure"] = figure.name;
+    object["figure"] = utf8Text(figure.name);
     object["record_size"] = jsonPrintedNumber(figure.recordSize);
     object["value"] = jsonPrintedNumber(figure.printed);
     object["printed"] = figure.printed.empty() ? std::string("n/a") : figure.printed;
-    object["unit"] = figure.unit;
+    object["unit"] = utf8Text(figure.unit);
     return object;
 }
 
 json runToJson(const Report& run)
 {
     json object = json::object();
-    object["program"] = run.program;
-    object["source"] = run.source;
+    object["program"] = utf8Text(run.program);
+    object["source"] = utf8Text(run.source);
     object["block"] = run.block;
     object["line"] = run.line;
     object["started"] = jsonTextOrNull(run.started);
@@ -61,7 +64,7 @@ json runToJson(const Report& run)
     object["file_mb"] = jsonPrintedNumber(run.fileMb);
     // Only a results file's runs name their build; compare keeps builds apart by it.
     if (!run.build.empty())
-        object["build"] = run.build;
+        object["build"] = utf8Text(run.build);
     json figures = json::array();
     for (const Figure& figure : run.figures)
         figures.push_back(figureToJson(figure));
@@ -80,9 +83,7 @@ void appendJsonRun(std::string& out, const Report& run, bool first)
 {
     if (!first)
         out += ",\n";
-    // A drive letter or path in a legacy code page is no valid UTF-8; it is shown with the
-    // replacement character rather than failing the whole document.
-    out += runToJson(run).dump(-1, ' ', false, json::error_handler_t::replace);
+    out += runToJson(run).dump();
 }
 
 void appendJsonClosing(std::string& out)
