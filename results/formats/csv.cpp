@@ -1,20 +1,42 @@
 // Each row is the run's columns up to the figure, composed once per run, and the figure's own.
-// Plain string appends: bench/benchlog_speed shows this well ahead of its target.
+// Plain string appends: bench/benchlog_speed shows this well ahead of its target. A field with
+// a control character in it is written as diagnostics show it (\x1b), so no row holds a raw
+// line end, ESC or CR.
 #include "results/formats/csv.h"
+
+#include "results/report/printable_text.h"
 
 namespace {
 
-bool needsQuotes(std::string_view text)
+struct FieldNeeds {
+    bool quotes = false;
+    bool escapes = false;
+};
+
+// A control character (C0, DEL, or C1 as UTF-8 writes it) in a name is no part of any name of
+// ours; a CSV read on a terminal must not move its cursor, nor a line end in a name start a row.
+FieldNeeds needsOf(std::string_view text)
 {
-    for (const char c : text)
-        if (c == ',' || c == '"' || c == '\r' || c == '\n')
-            return true;
-    return false;
+    FieldNeeds needs;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == ',' || c == '"')
+            needs.quotes = true;
+        else if (c < 0x20 || c == 0x7f ||
+                 (c == 0xc2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) < 0xa0))
+            needs.escapes = true;
+    }
+    return needs;
 }
 
 void appendField(std::string& out, std::string_view text)
 {
-    if (!needsQuotes(text)) {
+    const FieldNeeds needs = needsOf(text);
+    if (needs.escapes) {
+        appendField(out, printableText(text));
+        return;
+    }
+    if (!needs.quotes) {
         out += text;
         return;
     }
