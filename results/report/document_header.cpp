@@ -16,13 +16,44 @@ const std::string notOurs = "not a benchlog document (no \"format\": \"benchlog\
 const std::string otherVersion = "a benchlog document of a version this benchlog does not read";
 const std::string noRuns = "a benchlog document without a \"runs\" array";
 
-// Bytes that matter below the top level, outside strings.
+// Bytes that matter below the top level, in a string or out of one.
 constexpr std::array<bool, 256> structural = [] {
     std::array<bool, 256> table{};
-    for (const unsigned char c : {'"', '{', '}', '[', ']'})
+    for (const unsigned char c : {'"', '\\', '{', '}', '[', ']'})
         table[c] = true;
     return table;
 }();
+
+// Below the top level, where no member is gathered: one loop over both strings and the rest,
+// stopping only at the bytes of the table. Returns where the top level is reached again (or end).
+const char* skipNested(HeaderScan& scan, const char* at, const char* end)
+{
+    while (at < end) {
+        if (scan.escaped) {
+            scan.escaped = false;
+            ++at;
+            continue;
+        }
+        while (at < end && !structural[static_cast<unsigned char>(*at)])
+            ++at;
+        if (at == end)
+            break;
+        const char c = *at++;
+        if (c == '"') {
+            scan.inString = !scan.inString;
+        } else if (c == '\\') {
+            scan.escaped = scan.inString;
+        } else if (!scan.inString) {
+            if (c == '{' || c == '[') {
+                ++scan.depth;
+            } else if (--scan.depth == 1) {
+                scan.expect = HeaderScan::Expect::Comma;
+                return at;
+            }
+        }
+    }
+    return at;
+}
 
 bool isHeaderKey(const std::string& key)
 {
@@ -175,6 +206,10 @@ void scanHeader(HeaderScan& scan, std::string_view bytes)
     const char* at = bytes.data();
     const char* const end = at + bytes.size();
     while (at < end && !scan.finished && !scan.notAnObject) {
+        if (scan.depth > 1) {
+            at = skipNested(scan, at, end);
+            continue;
+        }
         if (scan.inString) {
             if (scan.escaped) {
                 scan.escaped = false;
@@ -201,12 +236,6 @@ void scanHeader(HeaderScan& scan, std::string_view bytes)
                 collect(scan, c);
             }
             continue;
-        }
-        if (scan.depth > 1) {
-            while (at < end && !structural[static_cast<unsigned char>(*at)])
-                ++at;
-            if (at == end)
-                break;
         }
         topLevelByte(scan, *at++);
     }

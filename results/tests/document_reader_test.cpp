@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "results/formats/json.h"
+#include "results/report/document_header.h"
 #include "results/report/document_reader.h"
 #include "results/report/input_files.h"
 #include "results/report/printable_text.h"
@@ -297,6 +298,54 @@ TEST(InputFiles, DiagnosticsQuoteInputEscaped)
     EXPECT_NE(read.diagnostics.find("in\\x1b[31m.log:12: the block of line 2 is cut short: 'Random\\x00\\x1b]0;x\\x07"),
               std::string::npos)
         << read.diagnostics;
+}
+
+}  // namespace
+
+namespace {
+
+std::string headerProblemOf(const std::string& text, std::size_t piece)
+{
+    HeaderScan scan;
+    for (std::size_t at = 0; at < text.size(); at += piece)
+        scanHeader(scan, std::string_view(text).substr(at, piece));
+    return headerProblem(scan);
+}
+
+// The first pass judges a document's own members whatever its chunks, down to one byte each: an
+// escape, a string or a key cut between two reads is read as if whole.
+TEST(DocumentHeader, TheOwnMembersAreJudgedWhereverTheReadsAreCut)
+{
+    const std::string run = R"({"program": "o\"}]", "figures": [{"figure": "\\", "unit": "[{"}], "runs": 5})";
+    struct HeaderCase {
+        const char* row;
+        std::string text;
+        std::string problem;
+    };
+    const HeaderCase cases[] = {
+        {"as written", documentOf(run), ""},
+        {"keys sorted", R"({"format": "benchlog", "runs": [)" + run + R"(], "version": 1})", ""},
+        {"keys spelt with escapes", R"({"\u0066ormat": "bench\u006cog", "ver\u0073ion": 1, "runs": []})", ""},
+        {"a later version at the end", R"({"format": "benchlog", "runs": [)" + run + R"(], "version": 2})",
+         "a benchlog document of a version this benchlog does not read"},
+        {"a version that is text", R"({"format": "benchlog", "version": "1", "runs": []})",
+         "a benchlog document of a version this benchlog does not read"},
+        {"a version of 1.0", R"({"format": "benchlog", "version": 1.0, "runs": []})",
+         "a benchlog document of a version this benchlog does not read"},
+        {"a second format", documentOf(run).insert(documentOf(run).size() - 1, R"(, "format": "x")"),
+         "not a benchlog document (no \"format\": \"benchlog\")"},
+        {"runs that is an object", R"({"format": "benchlog", "version": 1, "runs": {}})",
+         "a benchlog document without a \"runs\" array"},
+        {"no version at all", R"({"format": "benchlog", "runs": []})",
+         "a benchlog document of a version this benchlog does not read"},
+        {"no runs at all", R"({"format": "benchlog", "version": 1, "notes": "\"runs\": []"})",
+         "a benchlog document without a \"runs\" array"},
+        {"a key that only looks like one of them", R"({"format": "benchlog", "version": 1, "\"runs": 5, "runs": []})", ""},
+        {"cut short before its version: read as far as it goes", R"({"format": "benchlog", "runs": [)" + run, ""},
+    };
+    for (const HeaderCase& row : cases)
+        for (const std::size_t piece : {row.text.size(), std::size_t{1}, std::size_t{7}})
+            EXPECT_EQ(headerProblemOf(row.text, piece), row.problem) << row.row << ", read " << piece << " bytes at a time";
 }
 
 }  // namespace
