@@ -12,3 +12,8 @@ bool canReadAgain(std::FILE* stream)
     const int descriptor = fileno(stream);
     return descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
+
+std::FILE* temporaryStream()
+{
+    return std::tmpfile();
+}

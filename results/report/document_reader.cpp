@@ -648,7 +648,7 @@ bool judgeHeader(std::string_view start, std::FILE* rest, HeaderScan& scan, std:
     std::fpos_t at{};
     const bool again = canReadAgain(rest) && std::fgetpos(rest, &at) == 0;
     if (!again) {
-        spooled = std::tmpfile();
+        spooled = temporaryStream();
         if (spooled == nullptr)
             return true;  // read in one pass: a header member after the runs is told only there
     }
