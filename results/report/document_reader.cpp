@@ -217,26 +217,28 @@ bool isFailedRun(const json& object)
     return !(status->is_number() && status->get<double>() == 0.0);
 }
 
-bool isOneOf(const std::string& key, std::initializer_list<std::string_view> names)
+// The keys runFromJson and the reader look at in a run; any other member of a run is passed over
+// without being built, whatever it holds. (A figure is a few values; what it holds beyond them
+// is bounded by maxRunValues, and asking this of its every key would cost reading speed.)
+bool isRunKey(std::string_view key)
 {
-    for (const std::string_view name : names)
-        if (key == name)
-            return true;
-    return false;
+    switch (key.size()) {
+    case 4:
+        return key == "line";
+    case 5:
+        return key == "drive" || key == "build" || key == "block";
+    case 6:
+        return key == "source" || key == "status";
+    case 7:
+        return key == "program" || key == "started" || key == "file_mb" || key == "figures";
+    case 10:
+        return key == "repetition";
+    default:
+        return false;
+    }
 }
 
-// The keys runFromJson and the reader look at; any other member of a run or of a figure is
-// passed over without being built, whatever it holds.
-bool isRunKey(const std::string& key)
-{
-    return isOneOf(key, {"program", "source", "started", "drive", "file_mb", "build", "block", "line", "figures",
-                         "status", "repetition"});
-}
 
-bool isFigureKey(const std::string& key)
-{
-    return isOneOf(key, {"figure", "unit", "record_size", "printed", "value"});
-}
 
 // The events of the parser: the document's own keys are looked at, one run at a time is built.
 class DocumentEvents : public nlohmann::json_sax<json> {
@@ -273,10 +275,8 @@ public:
         if (skipDepth_ > 0)
             return true;
         if (!building_.empty()) {
-            skipNext_ = !wantedInItem(name);
+            skipNext_ = building_.size() == 1 && !buildingMember_ && !isRunKey(name);
             key_ = std::move(name);
-            if (building_.size() == 1)
-                itemKey_ = key_;
             return true;
         }
         if (depth_ == 1) {
@@ -303,19 +303,6 @@ private:
         outcome.problem = std::move(problem);
         stoppedByUs = true;
         return false;
-    }
-
-    // Whether the member named next in the item being built is one its reader looks at: every
-    // member of a document's member, only the known ones of a run and of its figures.
-    bool wantedInItem(const std::string& name) const
-    {
-        if (buildingMember_)
-            return true;
-        if (building_.size() == 1)
-            return isRunKey(name);
-        if (building_.size() == 3 && itemKey_ == "figures")
-            return isFigureKey(name);
-        return true;
     }
 
     // Whether the value that begins now is passed over: inside one, or one not wanted.
@@ -426,7 +413,6 @@ private:
         buildingMember_ = member;
         itemDepth_ = depth_;
         values_ = 0;
-        itemKey_.clear();
         building_.push_back(&run_);
     }
 
@@ -543,7 +529,6 @@ private:
     long long values_ = 0;         // values built in the item
     std::string topKey_;
     std::string key_;
-    std::string itemKey_;          // the key in the run under which the value being built stands
     json run_;
     std::vector<json*> building_;  // the run being built and the containers open in it
 };
