@@ -1,8 +1,11 @@
-// The document is parsed by events, and only a run being read is ever built as a value: the
-// events of the runs array build one run object at a time, which is read and dropped before
-// the next begins. Everything else of the document is passed over as it goes by. The bytes come
-// through a stream buffer that refuses to deliver more than maxRunText past the start of the
-// run (or top-level member) being read, since the parser keeps a whole string or number in memory.
+// After the first pass (document_header.h) has judged the document's own members, it is parsed
+// by events, and only a run being read is ever built as a value: the events of the runs array
+// build one run object at a time, of the members the reader looks at only, which is read and
+// dropped before the next begins. Everything else of the document is passed over as it goes by.
+// The bytes come through a stream buffer that refuses to deliver more than maxRunText past the
+// start of the run (or top-level member) being read, since the parser keeps a whole string or
+// number in memory; and a run is held to maxRunValues values, each of which costs far more
+// memory than its text.
 #include "results/report/document_reader.h"
 
 #include <algorithm>
