@@ -13,6 +13,7 @@
 #include "results/analysis/comparison.h"
 #include "results/analysis/comparison_table.h"
 #include "results/commands/command.h"
+#include "results/formats/json.h"
 #include "results/formats/standard_output.h"
 #include "results/report/input_files.h"
 #include "results/report/printable_text.h"
@@ -144,6 +145,7 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     startOutput(output);
     if (options.asJson) {
         output.pending = comparisonJson(comparison, options.rule);
+        escapeTerminalControls(output.pending);
     } else {
         const Comparison shown = printableNames(comparison);
         output.pending = options.wide ? wideComparisonTable(shown, options.rule) : narrowComparisonTable(shown, options.rule);

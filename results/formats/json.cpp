@@ -79,11 +79,42 @@ void appendJsonOpening(std::string& out)
     out += "\", \"version\": " + std::to_string(jsonFormatVersion) + ", \"runs\": [\n";
 }
 
+void escapeTerminalControls(std::string& json)
+{
+    // Rare in any document: the text is copied only when it holds one.
+    const auto isControlAt = [&json](std::size_t at) {
+        const auto c = static_cast<unsigned char>(json[at]);
+        return c == 0x7f || (c == 0xc2 && at + 1 < json.size() && static_cast<unsigned char>(json[at + 1]) < 0xa0);
+    };
+    std::size_t at = 0;
+    while (at < json.size() && !isControlAt(at))
+        ++at;
+    if (at == json.size())
+        return;
+    std::string escaped = json.substr(0, at);
+    static const char digits[] = "0123456789abcdef";
+    while (at < json.size()) {
+        if (!isControlAt(at)) {
+            escaped += json[at++];
+            continue;
+        }
+        // DEL is one byte; a C1 control two, its code point the second byte's.
+        const auto code = static_cast<unsigned char>(json[at] == '\x7f' ? 0x7f : json[at + 1]);
+        at += json[at] == '\x7f' ? 1 : 2;
+        escaped += "\\u00";
+        escaped += digits[code >> 4];
+        escaped += digits[code & 0xf];
+    }
+    json = std::move(escaped);
+}
+
 void appendJsonRun(std::string& out, const Report& run, bool first)
 {
     if (!first)
         out += ",\n";
-    out += runToJson(run).dump();
+    std::string text = runToJson(run).dump();
+    escapeTerminalControls(text);
+    out += text;
 }
 
 void appendJsonClosing(std::string& out)

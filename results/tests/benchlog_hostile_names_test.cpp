@@ -54,14 +54,15 @@ std::string terminalFault(const std::string& text)
     return "";
 }
 
-// A benchlog document of six orvane runs whose every name is hostile.
+// A benchlog document of six orvane runs whose every name is hostile: DEL and the C1 control CSI
+// (U+009B, which some terminals take for ESC [) as well.
 std::string hostileDocument()
 {
     nlohmann::json runs = nlohmann::json::array();
     for (int block = 1; block <= 6; ++block)
         runs.push_back({{"program", "orvane"}, {"source", "\x1b[2J\r\nforged"}, {"block", block}, {"line", 1},
-                        {"drive", "\x1b"}, {"build", "orvane\r\nforged row\x1b[31m"},
-                        {"figures", {{{"figure", "seq\x1b[2J\nforged"}, {"printed", "0.50"}, {"unit", "s\r\nforged"}}}}});
+                        {"drive", "\x1b"}, {"build", "orvane\r\nforged row\x1b[31m\x7f"},
+                        {"figures", {{{"figure", "seq\x1b[2J\nforged\xc2\x9b" "2J"}, {"printed", "0.50"}, {"unit", "s\r\nforged\x7f"}}}}});
     return nlohmann::json{{"format", "benchlog"}, {"version", 1}, {"runs", runs}}.dump() + "\n";
 }
 
