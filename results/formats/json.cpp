@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 using json = JsonValue;
 
@@ -79,28 +80,51 @@ void appendJsonOpening(std::string& out)
     out += "\", \"version\": " + std::to_string(jsonFormatVersion) + ", \"runs\": [\n";
 }
 
+namespace {
+
+bool isTerminalControlAt(const std::string& json, std::size_t at)
+{
+    const auto c = static_cast<unsigned char>(json[at]);
+    return c == 0x7f || (c == 0xc2 && at + 1 < json.size() && static_cast<unsigned char>(json[at + 1]) < 0xa0);
+}
+
+// Where the first DEL or C1 control stands, or the text's size: two searches by memchr, since
+// a document holds them rarely and every run's text is searched.
+std::size_t firstTerminalControl(const std::string& json)
+{
+    std::size_t first = json.size();
+    if (const void* del = std::memchr(json.data(), 0x7f, json.size()))
+        first = static_cast<std::size_t>(static_cast<const char*>(del) - json.data());
+    for (std::size_t at = 0; at < first;) {
+        const void* lead = std::memchr(json.data() + at, 0xc2, first - at);
+        if (lead == nullptr)
+            break;
+        at = static_cast<std::size_t>(static_cast<const char*>(lead) - json.data());
+        if (isTerminalControlAt(json, at))
+            return at;
+        ++at;
+    }
+    return first;
+}
+
+}  // namespace
+
 void escapeTerminalControls(std::string& json)
 {
-    // Rare in any document: the text is copied only when it holds one.
-    const auto isControlAt = [&json](std::size_t at) {
-        const auto c = static_cast<unsigned char>(json[at]);
-        return c == 0x7f || (c == 0xc2 && at + 1 < json.size() && static_cast<unsigned char>(json[at + 1]) < 0xa0);
-    };
-    std::size_t at = 0;
-    while (at < json.size() && !isControlAt(at))
-        ++at;
+    std::size_t at = firstTerminalControl(json);
     if (at == json.size())
         return;
     std::string escaped = json.substr(0, at);
     static const char digits[] = "0123456789abcdef";
     while (at < json.size()) {
-        if (!isControlAt(at)) {
+        if (!isTerminalControlAt(json, at)) {
             escaped += json[at++];
             continue;
         }
         // DEL is one byte; a C1 control two, its code point the second byte's.
-        const auto code = static_cast<unsigned char>(json[at] == '\x7f' ? 0x7f : json[at + 1]);
-        at += json[at] == '\x7f' ? 1 : 2;
+        const bool isDelete = json[at] == '\x7f';
+        const auto code = static_cast<unsigned char>(isDelete ? 0x7f : json[at + 1]);
+        at += isDelete ? 1 : 2;
         escaped += "\\u00";
         escaped += digits[code >> 4];
         escaped += digits[code & 0xf];

@@ -38,9 +38,22 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
 
 std::string utf8Text(std::string_view text)
 {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
+    // Nearly every text is valid already: it is checked once and copied whole.
+    std::size_t valid = 0;
+    while (valid < text.size()) {
+        if (static_cast<unsigned char>(text[valid]) < 0x80) {
+            ++valid;
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength(text, valid);
+        if (length == 0)
+            break;
+        valid += length;
+    }
+    if (valid == text.size())
+        return std::string(text);
+    std::string result(text.substr(0, valid));
+    for (std::size_t at = valid; at < text.size();) {
         const std::size_t length = utf8SequenceLength(text, at);
         if (length > 0) {
             result.append(text.substr(at, length));
