@@ -35,3 +35,5 @@ void abandonReplacement(ReplacementFile& file);
 
 // True when both paths name one existing file, however they are spelt (links, "./", case).
 bool sameExistingFile(const std::string& first, const std::string& second);
+// True when path names the existing file standard input reads (plot - -o x.svg < x.svg).
+bool sameFileAsStandardInput(const std::string& path);

@@ -103,6 +103,10 @@ ProgramRun runProgram(const std::string& path, const RunOptions& options)
     if (options.standardInput.empty()) {
         close(inputFd);
         inputFd = -1;
+    } else {
+        // A child that writes before it has read all its input must not leave the runner stuck
+        // in a write: the input is written as far as the pipe takes it, between reads.
+        fcntl(inputFd, F_SETFL, fcntl(inputFd, F_GETFL) | O_NONBLOCK);
     }
     int outputFd = outputPipe[0];
     int errorFd = errorPipe[0];
@@ -134,6 +138,8 @@ ProgramRun runProgram(const std::string& path, const RunOptions& options)
                                               options.standardInput.size() - inputWritten);
                 if (written > 0)
                     inputWritten += static_cast<std::size_t>(written);
+                if (written < 0 && (errno == EAGAIN || errno == EINTR))
+                    continue;
                 if (written < 0 || inputWritten == options.standardInput.size()) {
                     close(inputFd);
                     inputFd = -1;

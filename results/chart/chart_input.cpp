@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "results/chart/series.h"
+#include "results/report/printable_text.h"
+#include "results/report/utf8_text.h"
 
 namespace {
 
@@ -44,22 +46,24 @@ void takeExtra(ChartInput& input, const std::string& key, const nlohmann::ordere
     }
 }
 
+const std::vector<std::string> extraKeys = {"started", "repeat", "machine", "regimes"};
+
 }  // namespace
 
 InputOutcome readChartInput(const std::string& path, ChartInput& input, std::FILE* diagnostics)
 {
-    input.path = path;
+    input.path = utf8Text(path);  // named on the chart as the runs' sources are
     return readInput(
         path, [&input](const Report& run) { keepRun(input, run); }, diagnostics,
-        [&input](const std::string& key, const JsonValue& value) { takeExtra(input, key, value); });
+        MemberSink{extraKeys, [&input](const std::string& key, const JsonValue& value) { takeExtra(input, key, value); }});
 }
 
 InputOutcome readChartStream(const std::string& name, std::FILE* file, ChartInput& input, std::FILE* diagnostics)
 {
-    input.path = name;
+    input.path = utf8Text(name);
     return readInputStream(
         name, file, [&input](const Report& run) { keepRun(input, run); }, diagnostics,
-        [&input](const std::string& key, const JsonValue& value) { takeExtra(input, key, value); });
+        MemberSink{extraKeys, [&input](const std::string& key, const JsonValue& value) { takeExtra(input, key, value); }});
 }
 
 InputOutcome readChartText(const std::string& path, const std::string& text, ChartInput& input, std::FILE* diagnostics)
@@ -67,7 +71,7 @@ InputOutcome readChartText(const std::string& path, const std::string& text, Cha
     // Through a temporary file, so the text is read by the very reader every input goes through.
     std::FILE* file = std::tmpfile();
     if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) {
-        std::fprintf(diagnostics, "benchlog: %s: cannot hold the text: %s\n", path.c_str(), std::strerror(errno));
+        printDiagnostic(diagnostics, "benchlog: " + path + ": cannot hold the text: " + std::strerror(errno));
         if (file != nullptr)
             std::fclose(file);
         return {};

@@ -39,13 +39,59 @@ inline int readingStatus(const ReadSummary& summary)
 
 // Option checks that name what is allowed. CLI11's own ranges print their bounds with six
 // decimals (the largest double as 309 digits) and call a word that is no number "not in range";
-// these say "abc is not a number from 0 to 1". Not-a-number and the infinities are refused: no
-// comparison with NaN is ever true, so it would silently switch off every rule it takes part in.
+// these say "abc is not a number from 0 to 1". A number is written plainly, as a person types
+// it: digits, a point, an exponent. Blanks, hexadecimal, "inf" and "nan" (which strtod would all
+// take) are refused: no comparison with NaN is ever true, so it would silently switch off every
+// rule it takes part in. So is a number too small to hold (1e-400 would become 0, or lose its
+// digits as a subnormal): the option would mean something else than was written.
 inline std::string boundText(double bound)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%g", bound);
     return text;
+}
+
+// An optional minus, digits with at most one point among or after them, and an optional
+// exponent of digits; nothing before or after.
+inline bool isPlainDecimal(const std::string& text)
+{
+    std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    std::size_t digits = 0;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+            ++at;
+        const std::size_t exponentStart = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        if (at == exponentStart)
+            return false;
+    }
+    return at == text.size();
+}
+
+// Whether the digits before any exponent hold anything but zeros: then a value of 0 is an underflow.
+inline bool writesNonZero(const std::string& text)
+{
+    for (const char c : text) {
+        if (c == 'e' || c == 'E')
+            break;
+        if (c >= '1' && c <= '9')
+            return true;
+    }
+    return false;
 }
 
 inline CLI::Validator numberWithin(double lowest, double highest)
@@ -55,12 +101,12 @@ inline CLI::Validator numberWithin(double lowest, double highest)
                                     : "a number from " + boundText(lowest) + " to " + boundText(highest);
     return CLI::Validator(
         [lowest, highest, allowed](std::string& text) -> std::string {
-            // An underflow (1e-400) is read as the nearest double, as CLI11 reads it; an overflow
-            // is an infinity and refused.
-            char* end = nullptr;
-            const double value = std::strtod(text.c_str(), &end);
-            const bool whole = !text.empty() && end == text.c_str() + text.size();
-            if (!whole || !std::isfinite(value) || value < lowest || value > highest)
+            if (!isPlainDecimal(text))
+                return "'" + text + "' is not " + allowed;
+            const double value = std::strtod(text.c_str(), nullptr);
+            if ((value == 0.0 && writesNonZero(text)) || std::fpclassify(value) == FP_SUBNORMAL)
+                return "'" + text + "' is too close to 0 to be held as a number; write 0 or a larger one";
+            if (!std::isfinite(value) || value < lowest || value > highest)
                 return "'" + text + "' is not " + allowed;
             return "";
         },
@@ -72,17 +118,20 @@ inline CLI::Validator numberAtLeast(double lowest)
     return numberWithin(lowest, std::numeric_limits<double>::infinity());
 }
 
-// A whole number from lowest to highest, written in decimal digits only.
+// A whole number from lowest to highest, written in decimal digits only (an optional minus):
+// strtoll alone would also take leading blanks and line ends, and a plus.
 inline CLI::Validator wholeNumberWithin(long long lowest, long long highest)
 {
     const std::string allowed = "a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest);
     return CLI::Validator(
         [lowest, highest, allowed](std::string& text) -> std::string {
+            const std::size_t digitsStart = !text.empty() && text[0] == '-' ? 1 : 0;
+            const bool digitsOnly = text.size() > digitsStart &&
+                                    text.find_first_not_of("0123456789", digitsStart) == std::string::npos;
             char* end = nullptr;
             errno = 0;
-            const long long value = std::strtoll(text.c_str(), &end, 10);
-            const bool whole = !text.empty() && end == text.c_str() + text.size() && text.find_first_of(" \t+") != 0;
-            if (!whole || errno == ERANGE || value < lowest || value > highest)
+            const long long value = digitsOnly ? std::strtoll(text.c_str(), &end, 10) : 0;
+            if (!digitsOnly || errno == ERANGE || value < lowest || value > highest)
                 return "'" + text + "' is not " + allowed;
             return "";
         },

@@ -3,6 +3,7 @@
 // test of the printed values elsewhere), as a table (narrow, or one column per key field with
 // --wide) or as JSON; exit status 1 when a figure got slower, so a CI job can be gated on it.
 #include <cstdio>
+#include <string_view>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,8 +13,11 @@
 #include "results/analysis/comparison.h"
 #include "results/analysis/comparison_table.h"
 #include "results/commands/command.h"
+#include "results/formats/json.h"
 #include "results/formats/standard_output.h"
 #include "results/report/input_files.h"
+#include "results/report/printable_text.h"
+#include "results/report/utf8_text.h"
 
 namespace {
 
@@ -49,11 +53,11 @@ bool readSide(const char* side, const std::string& path, const std::string& buil
         return false;
     if (!runs.empty())
         return true;
+    const std::string named = std::string("benchlog compare: ") + side + " (" + path + ")";
     if (build.empty())
-        std::fprintf(stderr, "benchlog compare: %s (%s) holds no completed run\n", side, path.c_str());
+        printDiagnostic(stderr, named + " holds no completed run");
     else
-        std::fprintf(stderr, "benchlog compare: %s (%s) holds no run of the build '%s'; its builds: %s\n", side,
-                     path.c_str(), build.c_str(), listOf(buildsSeen).c_str());
+        printDiagnostic(stderr, named + " holds no run of the build '" + build + "'; its builds: " + listOf(buildsSeen));
     return false;
 }
 
@@ -75,34 +79,63 @@ std::set<std::string> severalBuilds(const std::vector<Report>& runs)
 void explainNothingMatched(const Comparison& comparison, const std::vector<Report>& base,
                            const std::vector<Report>& fresh)
 {
-    std::fprintf(stderr, "benchlog compare: BASE and NEW have no figure in common (%zu only in BASE, %zu only in NEW)\n",
-                 comparison.onlyInBase.size(), comparison.onlyInNew.size());
+    printDiagnostic(stderr, "benchlog compare: BASE and NEW have no figure in common (" +
+                                std::to_string(comparison.onlyInBase.size()) + " only in BASE, " +
+                                std::to_string(comparison.onlyInNew.size()) + " only in NEW)");
     const std::set<std::string> baseBuilds = severalBuilds(base);
     const std::set<std::string> newBuilds = severalBuilds(fresh);
-    if (baseBuilds.empty() != newBuilds.empty())
-        std::fprintf(stderr, "benchlog compare: %s holds the builds %s; choose one with %s\n",
-                     baseBuilds.empty() ? "NEW" : "BASE", listOf(baseBuilds.empty() ? newBuilds : baseBuilds).c_str(),
-                     baseBuilds.empty() ? "--new-build" : "--base-build");
+    if (baseBuilds.empty() != newBuilds.empty()) {
+        const bool inNew = baseBuilds.empty();
+        printDiagnostic(stderr, std::string("benchlog compare: ") + (inNew ? "NEW" : "BASE") + " holds the builds " +
+                                    listOf(inNew ? newBuilds : baseBuilds) + "; choose one with " +
+                                    (inNew ? "--new-build" : "--base-build"));
+    }
+}
+
+// A table shows names as a terminal would: a build or figure name with a line end or an ESC in
+// it (which a document may hold) would otherwise forge a row or move the cursor. JSON escapes
+// them itself.
+FigureKey printableKey(const FigureKey& key)
+{
+    return FigureKey{printableText(key.program), printableText(key.build), printableText(key.fileMb),
+                     printableText(key.name),    printableText(key.recordSize), printableText(key.unit)};
+}
+
+Comparison printableNames(const Comparison& comparison)
+{
+    Comparison shown = comparison;
+    for (FigureComparison& figure : shown.figures)
+        figure.key = printableKey(figure.key);
+    for (FigureKey& key : shown.onlyInBase)
+        key = printableKey(key);
+    for (FigureKey& key : shown.onlyInNew)
+        key = printableKey(key);
+    shown.baseBuild = printableText(comparison.baseBuild);
+    shown.newBuild = printableText(comparison.newBuild);
+    return shown;
 }
 
 void runCompare(const CompareOptions& options, CommandOutcome& outcome)
 {
     if (options.basePath == "-" && options.newPath == "-") {
-        std::fprintf(stderr, "benchlog compare: BASE and NEW cannot both be standard input (-)\n");
+        printDiagnostic(stderr, "benchlog compare: BASE and NEW cannot both be standard input (-)");
         outcome.exitStatus = exitBadInput;
         return;
     }
+    // A build named on the command line is read as a document's names are (utf8_text.h).
+    const std::string baseBuild = utf8Text(options.baseBuild);
+    const std::string newBuild = utf8Text(options.newBuild);
     std::vector<Report> base;
     std::vector<Report> fresh;
-    const bool baseRead = readSide("BASE", options.basePath, options.baseBuild, base);
-    const bool newRead = readSide("NEW", options.newPath, options.newBuild, fresh);
+    const bool baseRead = readSide("BASE", options.basePath, baseBuild, base);
+    const bool newRead = readSide("NEW", options.newPath, newBuild, fresh);
     if (!baseRead || !newRead) {
         outcome.exitStatus = exitBadInput;
         return;
     }
     Comparison comparison = compareRuns(base, fresh, options.rule);
-    comparison.baseBuild = options.baseBuild;
-    comparison.newBuild = options.newBuild;
+    comparison.baseBuild = baseBuild;
+    comparison.newBuild = newBuild;
     if (comparison.figures.empty()) {
         explainNothingMatched(comparison, base, fresh);
         outcome.exitStatus = exitBadInput;
@@ -110,9 +143,13 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     }
     OutputWriter output;
     startOutput(output);
-    output.pending = options.asJson ? comparisonJson(comparison, options.rule)
-                      : options.wide ? wideComparisonTable(comparison, options.rule)
-                                     : narrowComparisonTable(comparison, options.rule);
+    if (options.asJson) {
+        output.pending = comparisonJson(comparison, options.rule);
+        escapeTerminalControls(output.pending);
+    } else {
+        const Comparison shown = printableNames(comparison);
+        output.pending = options.wide ? wideComparisonTable(shown, options.rule) : narrowComparisonTable(shown, options.rule);
+    }
     if (!finishOutput(output)) {
         outcome.exitStatus = exitBadInput;
         return;

@@ -1,13 +1,13 @@
 // benchlog: reads the reports orvane and veskar write back as data (CSV, JSON), compares runs,
 // repeats runs and draws charts. main lists the commands, each of which lives in a file of its
 // own, and turns what the command line got wrong into a message that names the word at fault
-// and what is allowed there.
+// and what is allowed there. Every message goes out through printDiagnostic, so no byte of a
+// word the user gave can move the terminal's cursor or forge a line.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <limits>
-#include <regex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "platform/process_start.h"
 #include "results/benchlog_version.h"
 #include "results/commands/command.h"
+#include "results/report/printable_text.h"
 
 namespace {
 
@@ -28,45 +29,22 @@ std::string commandName(const CLI::App& app)
     return chosen.empty() ? std::string("benchlog") : "benchlog " + chosen.front()->get_name();
 }
 
-// CLI11's own ranges say "Value 0 not in range 0.000000 to 1797...(309 digits).000000": the
-// bounds as std::to_string prints them. Said again with the bounds as a person writes them;
-// the largest double as upper bound means no bound, and a lower bound that prints as 0.000000
-// with it is CLI11's PositiveNumber (the smallest positive double). The checks of command.h say
-// it plainly in the first place.
-std::string plainRangeText(const std::string& message)
-{
-    static const std::regex range("Value (.*) not in range (\\S+) to (\\S+)$");
-    std::smatch match;
-    if (!std::regex_search(message, match, range))
-        return message;
-    const double lowest = std::strtod(match[2].str().c_str(), nullptr);
-    const double highest = std::strtod(match[3].str().c_str(), nullptr);
-    const std::string word = "'" + match[1].str() + "' is not ";
-    char bounds[96];
-    if (highest < std::numeric_limits<double>::max())
-        std::snprintf(bounds, sizeof bounds, "a number from %g to %g", lowest, highest);
-    else if (lowest == 0.0)
-        std::snprintf(bounds, sizeof bounds, "a number above 0");
-    else
-        std::snprintf(bounds, sizeof bounds, "a number of %g or more", lowest);
-    return message.substr(0, static_cast<std::size_t>(match.position(0))) + word + bounds;
-}
-
+// What was wrong with the command line, in one line: the word at fault is quoted as given, and
+// printDiagnostic makes it printable with the rest.
 std::string usageMessage(const CLI::App& app, const CLI::ParseError& error)
 {
     const std::string name = commandName(app);
     const auto chosen = app.get_subcommands();
     const std::vector<std::string> extras = chosen.empty() ? app.remaining() : chosen.front()->remaining();
-    const std::string help = "Run '" + name + " --help' for what it takes.\n";
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !extras.empty()) {
         const std::string& word = extras.front();
         if (!word.empty() && word[0] == '-')
-            return name + ": unknown option '" + word + "'\n" + help;
+            return name + ": unknown option '" + word + "'";
         if (name == "benchlog")
-            return "benchlog: unknown command '" + word + "'; the commands are " + commandList + "\n" + help;
-        return name + ": unexpected argument '" + word + "'\n" + help;
+            return "benchlog: unknown command '" + word + "'; the commands are " + commandList;
+        return name + ": unexpected argument '" + word + "'";
     }
-    return name + ": " + plainRangeText(error.what()) + "\n" + help;
+    return name + ": " + error.what();
 }
 
 // Help and version go to standard output like any data: a write that fails is an error too,
@@ -77,8 +55,8 @@ int finishStandardOutput(const char* what)
     if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout))
         return 0;
     const int reason = errno;
-    std::fprintf(stderr, "benchlog: cannot write the %s: %s\n", what,
-                 reason != 0 ? std::strerror(reason) : "write error");
+    printDiagnostic(stderr, std::string("benchlog: cannot write the ") + what + ": " +
+                                (reason != 0 ? std::strerror(reason) : "write error"));
     return exitBadInput;
 }
 
@@ -100,6 +78,10 @@ int main(int argc, char** argv)
     addFleetCommand(app, outcome);
     try {
         app.parse(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // The command's own memory is gone with the unwinding; the message needs only a little.
+        printDiagnostic(stderr, commandName(app) + ": out of memory; nothing more was written");
+        return exitBadInput;
     } catch (const CLI::CallForHelp& help) {
         errno = 0;
         app.exit(help);
@@ -109,12 +91,17 @@ int main(int argc, char** argv)
         app.exit(version);
         return finishStandardOutput("version");
     } catch (const CLI::ParseError& error) {
-        std::fputs(usageMessage(app, error).c_str(), stderr);
+        printDiagnostic(stderr, usageMessage(app, error));
+        printDiagnostic(stderr, "Run '" + commandName(app) + " --help' for what it takes.");
+        return exitBadInput;
+    } catch (const std::exception& error) {
+        // No command throws on purpose; a message and status 2 are still better than an abort.
+        printDiagnostic(stderr, commandName(app) + ": cannot go on: " + error.what());
         return exitBadInput;
     }
     if (app.get_subcommands().empty()) {
-        std::fprintf(stderr, "benchlog: a command is required: %s\nRun 'benchlog --help' for what each does.\n",
-                     commandList);
+        printDiagnostic(stderr, std::string("benchlog: a command is required: ") + commandList);
+        printDiagnostic(stderr, "Run 'benchlog --help' for what each does.");
         return exitBadInput;
     }
     return outcome.exitStatus;

@@ -11,6 +11,8 @@
 #include "results/chart/series_from_reports.h"
 #include "results/chart/svg_chart.h"
 #include "results/commands/command.h"
+#include "results/report/printable_text.h"
+#include "results/report/utf8_text.h"
 
 namespace {
 
@@ -20,34 +22,50 @@ struct PlotRequest {
     std::string title;
 };
 
+void sayNotWritten(const std::string& path, int error)
+{
+    printDiagnostic(stderr, "benchlog plot: cannot write " + path + ": " + std::strerror(error));
+}
+
 bool writeChart(const std::string& path, const std::string& svg)
 {
     ReplacementFile file;
     if (!openReplacement(file, path)) {
-        std::fprintf(stderr, "benchlog plot: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        sayNotWritten(path, errno);
         return false;
     }
     if (std::fwrite(svg.data(), 1, svg.size(), file.stream) != svg.size()) {
         const int error = errno;
         abandonReplacement(file);
-        std::fprintf(stderr, "benchlog plot: cannot write %s: %s\n", path.c_str(), std::strerror(error));
+        sayNotWritten(path, error);
         return false;
     }
     if (!commitReplacement(file)) {
-        std::fprintf(stderr, "benchlog plot: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        sayNotWritten(path, errno);
         return false;
     }
     return true;
 }
 
+// Whether the chart would replace one of its inputs: a file named as one, or the file standard
+// input reads, however either is spelt.
+bool replacesAnInput(const PlotRequest& request)
+{
+    for (const std::string& path : request.files) {
+        const bool same = path == "-" ? sameFileAsStandardInput(request.outputPath)
+                                      : sameExistingFile(path, request.outputPath);
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 int plot(const PlotRequest& request)
 {
-    for (const std::string& path : request.files)
-        if (path != "-" && sameExistingFile(path, request.outputPath)) {
-            std::fprintf(stderr, "benchlog plot: %s is also an input; the chart would replace it\n",
-                         request.outputPath.c_str());
-            return exitBadInput;
-        }
+    if (replacesAnInput(request)) {
+        printDiagnostic(stderr, "benchlog plot: " + request.outputPath + " is also an input; the chart would replace it");
+        return exitBadInput;
+    }
     std::vector<ChartInput> inputs;
     int status = exitAllRead;
     for (const std::string& path : request.files) {
@@ -55,7 +73,7 @@ int plot(const PlotRequest& request)
         const InputOutcome outcome = readChartInput(path, input);
         if (!outcome.readable || outcome.blocks == 0) {
             if (outcome.readable)
-                std::fprintf(stderr, "benchlog plot: %s holds no results\n", path.c_str());
+                printDiagnostic(stderr, "benchlog plot: " + path + " holds no results");
             status = exitBadInput;
             continue;
         }
@@ -65,9 +83,10 @@ int plot(const PlotRequest& request)
     }
     if (status == exitBadInput)
         return status;
-    const ChartData data = chartDataFrom(inputs, request.title.empty() ? defaultChartTitle(inputs) : request.title);
+    // A title given is text of the chart's, as a document's names are (utf8_text.h).
+    const ChartData data = chartDataFrom(inputs, request.title.empty() ? defaultChartTitle(inputs) : utf8Text(request.title));
     if (data.disk.empty() && data.system.empty()) {
-        std::fprintf(stderr, "benchlog plot: the inputs hold no completed run\n");
+        printDiagnostic(stderr, "benchlog plot: the inputs hold no completed run");
         return exitBadInput;
     }
     if (!writeChart(request.outputPath, svgChart(data)))

@@ -1,5 +1,6 @@
 // benchlog's CSV: one row per figure, the columns below, fields quoted as RFC 4180 asks where
-// they hold a comma, a quote or a line end. Lines end in LF on every system.
+// they hold a comma or a quote; a control character in a field (a line end, ESC) is written as
+// \xNN, as benchlog's messages write it. Lines end in LF on every system.
 #pragma once
 
 #include <string>

@@ -23,6 +23,11 @@ JsonValue jsonFiniteOrNull(const std::optional<double>& value);
 JsonValue figureToJson(const Figure& figure);
 JsonValue runToJson(const Report& run);
 
+// JSON text as the serializer wrote it, with DEL and the C1 controls (U+0080 to U+009F), which
+// JSON allows raw but a terminal may act on, written as \u escapes instead; any reader reads the
+// same characters.
+void escapeTerminalControls(std::string& json);
+
 // The document around the runs, appended to out: the opening up to "runs": [, a run (after the
 // first, with its comma), the closing. The runs come out one per line.
 void appendJsonOpening(std::string& out);

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/binary_streams.h"
+#include "results/report/printable_text.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ bool finishOutput(OutputWriter& writer)
         writer.error = errno;
     }
     if (writer.failed)
-        std::fprintf(stderr, "benchlog: cannot write the output: %s\n",
-                     writer.error != 0 ? std::strerror(writer.error) : "write error");
+        printDiagnostic(stderr, std::string("benchlog: cannot write the output: ") +
+                                    (writer.error != 0 ? std::strerror(writer.error) : "write error"));
     return !writer.failed;
 }

@@ -1,18 +1,27 @@
-// The document is parsed by events, and only a run being read is ever built as a value: the
-// events of the runs array build one run object at a time, which is read and dropped before
-// the next begins. Everything else of the document is passed over as it goes by. The bytes come
-// through a stream buffer that refuses to deliver more than maxRunText past the start of the
-// run (or top-level member) being read, since the parser keeps a whole string or number in memory.
+// After the first pass (document_header.h) has judged the document's own members, it is parsed
+// by events, and only a run being read is ever built as a value: the events of the runs array
+// build one run object at a time, of the members the reader looks at only, which is read and
+// dropped before the next begins. Everything else of the document is passed over as it goes by.
+// The bytes come through a stream buffer that refuses to deliver more than maxRunText past the
+// start of the run (or top-level member) being read, since the parser keeps a whole string or
+// number in memory; and a run is held to maxRunValues values, each of which costs far more
+// memory than its text.
 #include "results/report/document_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <istream>
+#include <memory>
 #include <streambuf>
 #include <vector>
 
+#include "platform/binary_streams.h"
+#include "results/report/document_header.h"
 #include "results/report/figure_catalogue.h"
 
 namespace {
@@ -211,13 +220,36 @@ bool isFailedRun(const json& object)
     return !(status->is_number() && status->get<double>() == 0.0);
 }
 
+// The keys runFromJson and the reader look at in a run; any other member of a run is passed over
+// without being built, whatever it holds. (A figure is a few values; what it holds beyond them
+// is bounded by maxRunValues, and asking this of its every key would cost reading speed.)
+bool isRunKey(std::string_view key)
+{
+    switch (key.size()) {
+    case 4:
+        return key == "line";
+    case 5:
+        return key == "drive" || key == "build" || key == "block";
+    case 6:
+        return key == "source" || key == "status";
+    case 7:
+        return key == "program" || key == "started" || key == "file_mb" || key == "figures";
+    case 10:
+        return key == "repetition";
+    default:
+        return false;
+    }
+}
+
+
+
 // The events of the parser: the document's own keys are looked at, one run at a time is built.
 class DocumentEvents : public nlohmann::json_sax<json> {
 public:
     DocumentEvents(DocumentSource& source, const RunSink& takeRun, const RunDamageSink& reportDamage,
-                   bool untilFirstRun, const MemberSink& takeMember)
+                   bool untilFirstRun, const MemberSink& takeMember, bool formatJudged)
         : source_(source), takeRun_(takeRun), reportDamage_(reportDamage), takeMember_(takeMember),
-          untilFirstRun_(untilFirstRun)
+          untilFirstRun_(untilFirstRun), formatJudged_(formatJudged)
     {
     }
 
@@ -243,7 +275,10 @@ public:
 
     bool key(string_t& name) override
     {
+        if (skipDepth_ > 0)
+            return true;
         if (!building_.empty()) {
+            skipNext_ = building_.size() == 1 && !buildingMember_ && !isRunKey(name);
             key_ = std::move(name);
             return true;
         }
@@ -273,9 +308,22 @@ private:
         return false;
     }
 
+    // Whether the value that begins now is passed over: inside one, or one not wanted.
+    bool passedOver()
+    {
+        if (skipDepth_ > 0)
+            return true;
+        if (!skipNext_)
+            return false;
+        skipNext_ = false;
+        return true;
+    }
+
     // A value outside any run being built: the document's own members, or a run that is none.
     bool value(json&& item)
     {
+        if (passedOver())
+            return true;
         if (!building_.empty())
             return add(std::move(item));
         if (depth_ == 0)
@@ -299,10 +347,15 @@ private:
             versionSeen = true;
         } else if (topKey_ == "runs") {
             return stop("a benchlog document without a \"runs\" array");
-        } else if (takeMember_) {
-            takeMember_(topKey_, item);
+        } else if (wantsMember()) {
+            takeMember_.take(topKey_, item);
         }
         return true;
+    }
+
+    bool wantsMember() const
+    {
+        return takeMember_.take && std::find(takeMember_.keys.begin(), takeMember_.keys.end(), topKey_) != takeMember_.keys.end();
     }
 
     bool open(json&& container)
@@ -312,7 +365,17 @@ private:
             parseError_ = "nested deeper than " + std::to_string(maxDepth) + " levels";
             return false;
         }
+        if (passedOver()) {
+            ++depth_;
+            if (skipDepth_ == 0)
+                skipDepth_ = depth_;
+            return true;
+        }
         if (!building_.empty()) {
+            if (!countValue()) {
+                ++depth_;
+                return true;
+            }
             json& added = addValue(std::move(container));
             building_.push_back(&added);
             ++depth_;
@@ -327,28 +390,58 @@ private:
         if (depth_ == 2 && topKey_ == "runs") {
             if (!container.is_array())
                 return stop("a benchlog document without a \"runs\" array");
-            // Written by us, "format" comes first; a run cannot wait in memory for it.
-            if (!formatSeen)
+            // Written by us, "format" comes first; where the first pass could not look ahead
+            // for it, a run cannot wait in memory for it.
+            if (!formatSeen && !formatJudged_)
                 return stop("not a benchlog document (no \"format\": \"benchlog\" before its \"runs\")");
             inRuns = true;
             return true;
         }
         if (depth_ == 3 && topKey_ == "runs") {
             source_.mark();
-            run_ = std::move(container);
-            building_.push_back(&run_);
+            beginItem(std::move(container), false);
         }
-        if (depth_ == 2 && topKey_ != "runs" && takeMember_) {
-            run_ = std::move(container);
-            buildingMember_ = true;
-            building_.push_back(&run_);
+        if (depth_ == 2 && topKey_ != "runs") {
+            if (wantsMember())
+                beginItem(std::move(container), true);
+            else
+                skipDepth_ = depth_;
         }
         return true;
+    }
+
+    void beginItem(json&& container, bool member)
+    {
+        run_ = std::move(container);
+        buildingMember_ = member;
+        itemDepth_ = depth_;
+        values_ = 0;
+        building_.push_back(&run_);
+    }
+
+    // Each value built costs memory well beyond its bytes ({} is 3 bytes of text, a hundred of
+    // memory), so an item is held to a number of values as well as to a number of bytes. Past
+    // it, the rest of the item is passed over and the item is given up.
+    bool countValue()
+    {
+        if (++values_ <= maxRunValues)
+            return true;
+        building_.clear();
+        run_ = json();
+        overflowed_ = true;
+        skipDepth_ = itemDepth_;
+        return false;
     }
 
     bool close()
     {
         --depth_;
+        if (skipDepth_ > 0) {
+            if (depth_ >= skipDepth_)
+                return true;
+            skipDepth_ = 0;
+            return overflowed_ ? giveUpItem() : true;
+        }
         if (building_.empty())
             return true;
         building_.pop_back();
@@ -356,7 +449,7 @@ private:
             return true;
         if (buildingMember_) {
             buildingMember_ = false;
-            takeMember_(topKey_, run_);
+            takeMember_.take(topKey_, run_);
             run_ = json();
             return true;
         }
@@ -364,6 +457,20 @@ private:
         run_ = json();
         source_.mark();
         return kept;
+    }
+
+    bool giveUpItem()
+    {
+        overflowed_ = false;
+        if (buildingMember_) {
+            buildingMember_ = false;  // a member too large to keep is passed over, as an unknown one
+            return true;
+        }
+        const long long index = ++outcome.runs;
+        ++outcome.damaged;
+        reportDamage_(index, "more than " + std::to_string(maxRunValues) + " values in one run");
+        source_.mark();
+        return keepReading();
     }
 
     json& addValue(json&& item)
@@ -377,7 +484,8 @@ private:
 
     bool add(json&& item)
     {
-        addValue(std::move(item));
+        if (countValue())
+            addValue(std::move(item));
         return true;
     }
 
@@ -414,8 +522,14 @@ private:
     const RunDamageSink& reportDamage_;
     const MemberSink& takeMember_;
     bool untilFirstRun_;
+    bool formatJudged_;            // the first pass found "format": "benchlog", wherever it stands
     bool buildingMember_ = false;  // run_ holds a member of the document, not a run
     int depth_ = 0;
+    int itemDepth_ = 0;            // the depth of the run or member being built
+    int skipDepth_ = 0;            // the depth of the value being passed over; 0 when none is
+    bool skipNext_ = false;        // the next value in the item being built is passed over
+    bool overflowed_ = false;      // the item being passed over was given up for its size
+    long long values_ = 0;         // values built in the item
     std::string topKey_;
     std::string key_;
     json run_;
@@ -451,12 +565,15 @@ std::optional<Report> runFromJson(const json& object, std::string& problem)
     return run;
 }
 
-DocumentOutcome readDocument(std::string_view start, std::FILE* rest, const RunSink& takeRun,
-                             const RunDamageSink& reportDamage, bool untilFirstRun, const MemberSink& takeMember)
+namespace {
+
+// The parse itself, of a document whose own members the first pass found sound.
+DocumentOutcome readJudgedDocument(std::string_view start, std::FILE* rest, const RunSink& takeRun,
+                             const RunDamageSink& reportDamage, bool untilFirstRun, const MemberSink& takeMember, bool formatJudged)
 {
     DocumentSource source(start, rest);
     std::istream stream(&source);
-    DocumentEvents events(source, takeRun, reportDamage, untilFirstRun, takeMember);
+    DocumentEvents events(source, takeRun, reportDamage, untilFirstRun, takeMember, formatJudged);
     const bool parsed = json::sax_parse(stream, &events);
     DocumentOutcome outcome = std::move(events.outcome);
     if (events.stoppedEarly) {
@@ -500,4 +617,69 @@ DocumentOutcome readDocument(std::string_view start, std::FILE* rest, const RunS
         reportDamage(0, what);
     }
     return outcome;
+}
+
+constexpr std::size_t headerChunk = 256 * 1024;
+
+// The first pass: the start and the rest of the document through the header scan. A file on a
+// disk is read and then put back where it was; anything else (a pipe, standard input from one)
+// is copied to a temporary file as it goes by, and that is read in its place. False when the
+// rest cannot be read or copied, with problem saying why; spooled is the copy, or null where
+// none was made.
+bool judgeHeader(std::string_view start, std::FILE* rest, HeaderScan& scan, std::FILE*& spooled,
+                 std::string& problem)
+{
+    scanHeader(scan, start);
+    spooled = nullptr;
+    if (rest == nullptr)
+        return true;
+    std::fpos_t at{};
+    const bool again = canReadAgain(rest) && std::fgetpos(rest, &at) == 0;
+    if (!again) {
+        spooled = temporaryStream();
+        if (spooled == nullptr)
+            return true;  // read in one pass: a header member after the runs is told only there
+    }
+    std::vector<char> chunk(headerChunk);
+    for (;;) {
+        const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), rest);
+        if (got == 0)
+            break;
+        scanHeader(scan, std::string_view(chunk.data(), got));
+        if (spooled != nullptr && std::fwrite(chunk.data(), 1, got, spooled) != got) {
+            problem = std::string("cannot be held in a temporary file to be read: ") + std::strerror(errno);
+            return false;
+        }
+    }
+    problem = "cannot be read to its end";
+    if (std::ferror(rest) != 0)
+        return false;
+    if (spooled != nullptr)
+        return std::fflush(spooled) == 0 && std::fseek(spooled, 0, SEEK_SET) == 0;
+    return std::fsetpos(rest, &at) == 0;
+}
+
+}  // namespace
+
+DocumentOutcome readDocument(std::string_view start, std::FILE* rest, const RunSink& takeRun,
+                             const RunDamageSink& reportDamage, bool untilFirstRun, const MemberSink& takeMember)
+{
+    HeaderScan scan;
+    std::FILE* spooled = nullptr;
+    std::string unread;
+    const bool judged = judgeHeader(start, rest, scan, spooled, unread);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> spool(spooled, [](std::FILE* file) {
+        return file != nullptr ? std::fclose(file) : 0;
+    });
+    DocumentOutcome outcome;
+    if (!judged) {
+        outcome.problem = unread;
+        return outcome;
+    }
+    outcome.problem = headerProblem(scan);
+    if (!outcome.problem.empty())
+        return outcome;
+    if (spooled != nullptr)
+        rest = spooled;
+    return readJudgedDocument(start, rest, takeRun, reportDamage, untilFirstRun, takeMember, scan.formatSeen);
 }

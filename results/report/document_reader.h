@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,12 +37,21 @@ using RunSink = std::function<void(const Report&)>;
 // index counts the document's runs from 1; 0 when the damage is the document's own (cut short).
 using RunDamageSink = std::function<void(long long index, const std::string& what)>;
 
-// The document's own members beside "runs" (its machine, its regimes, when it started), each
-// handed over once read whole; a member is held to maxRunText as a run is.
-using MemberSink = std::function<void(const std::string& key, const JsonValue& value)>;
+// Values one run (or member) may build: a value costs memory well beyond its text.
+inline constexpr long long maxRunValues = 16384;
+
+// The document's own members beside "runs" that a caller asks for by key (its machine, its
+// regimes, when it started), each handed over once read whole; a member is held to maxRunText
+// and maxRunValues as a run is, and the members not asked for are passed over unbuilt.
+struct MemberSink {
+    std::vector<std::string> keys;
+    std::function<void(const std::string& key, const JsonValue& value)> take;
+};
 
 // Reads a document whose first bytes are start (already read by the caller) and whose rest, if
-// any, comes from rest. Runs go to takeRun as they are read, and, where takeMember is given, the
+// any, comes from rest. Its own members ("format", "version", "runs") are judged first, in a
+// pass of their own, wherever they stand, so a run is handed over only from a document that
+// will be read (a rest that cannot be read twice is copied to a temporary file for it). Runs go to takeRun as they are read, and, where takeMember is given, the
 // other members to it. With untilFirstRun, reading stops after the first run that is not a
 // failed one (read or damaged).
 DocumentOutcome readDocument(std::string_view start, std::FILE* rest, const RunSink& takeRun,

@@ -1,40 +1,17 @@
-// UTF-8 is checked by its sequence lengths and their ranges, so overlong forms, surrogates and
-// code points past U+10FFFF are escaped like any other stray byte.
+// UTF-8 is checked as utf8_text.h checks it, so overlong forms, surrogates and code points past
+// U+10FFFF are escaped like any other stray byte.
 #include "results/report/printable_text.h"
+
+#include "results/report/utf8_text.h"
 
 namespace {
 
-// The length of the valid UTF-8 sequence at text[at], or 0.
+// The length of the valid UTF-8 character at text[at] that a terminal shows as it is, or 0.
 std::size_t sequenceLength(std::string_view text, std::size_t at)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        if (lead == 0xe0)
-            low = 0xa0;
-        if (lead == 0xed)
-            high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        if (lead == 0xf0)
-            low = 0x90;
-        if (lead == 0xf4)
-            high = 0x8f;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
-        return 0;
-    for (std::size_t i = at + 2; i < at + length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xbf)
-            return 0;
+    const std::size_t length = utf8SequenceLength(text, at);
     // The C1 controls (U+0080 to U+009F) act on some terminals as ESC sequences do.
-    if (lead == 0xc2 && byte(at + 1) < 0xa0)
+    if (length == 2 && static_cast<unsigned char>(text[at]) == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0)
         return 0;
     return length;
 }

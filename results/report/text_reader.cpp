@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "results/report/started_time.h"
+#include "results/report/utf8_text.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool storeFields(ReportParser& parser, const TemplateLine& line, const LineMatch
             currentReport(parser).fileMb.assign(text);
             break;
         case FieldUse::Drive:
-            currentReport(parser).drive.assign(text);
+            currentReport(parser).drive = utf8Text(text);
             break;
         case FieldUse::Started: {
             std::optional<std::string> started = isoStartedTime(text);
@@ -189,7 +190,7 @@ void startParsing(ReportParser& parser, const std::string& source, ReportSinks s
     parser.sinks = std::move(sinks);
     parser.block = nullptr;
     parser.nextLine = 0;
-    parser.source = source;
+    parser.source = utf8Text(source);
     parser.reports[0] = Report{};
     parser.reports[1] = Report{};
     parser.blockCount = 0;

@@ -197,37 +197,6 @@ json runDocument(const RunContext& context, const std::vector<PlannedBuild>& bui
 
 namespace {
 
-// The length of the UTF-8 character at text[at], 0 when the bytes there are none: a stray
-// continuation byte, an over-long form, a surrogate, beyond U+10FFFF or cut short.
-std::size_t utf8Length(const std::string& text, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf)
-        length = 2;
-    else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        low = lead == 0xe0 ? 0xa0 : 0x80;
-        high = lead == 0xed ? 0x9f : 0xbf;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        low = lead == 0xf0 ? 0x90 : 0x80;
-        high = lead == 0xf4 ? 0x8f : 0xbf;
-    } else
-        return 0;
-    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xbf)
-            return 0;
-    return length;
-}
-
 void makeUtf8(json& value)
 {
     if (value.is_string()) {
@@ -239,24 +208,6 @@ void makeUtf8(json& value)
 }
 
 }  // namespace
-
-std::string utf8Text(const std::string& text)
-{
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = utf8Length(text, at);
-        if (length > 0) {
-            result.append(text, at, length);
-            at += length;
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(text[at++]);
-        result += static_cast<char>(0xc0 | (byte >> 6));
-        result += static_cast<char>(0x80 | (byte & 0x3f));
-    }
-    return result;
-}
 
 std::string resultsText(const JsonValue& document)
 {

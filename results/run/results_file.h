@@ -10,6 +10,7 @@
 #include "platform/machine_facts.h"
 #include "results/analysis/figure_summary.h"
 #include "results/formats/json.h"
+#include "results/report/utf8_text.h"
 #include "results/run/attempt.h"
 #include "results/run/figure_estimates.h"
 #include "results/run/plan.h"
@@ -43,8 +44,6 @@ JsonValue runDocument(const RunContext& context, const std::vector<PlannedBuild>
 // The document as the file holds it. Text from outside (paths, messages, a host name) need not
 // be UTF-8, which JSON requires: a byte that is not part of a UTF-8 character is recorded as the
 // character of its own number (U+0080 to U+00FF, as Latin-1 reads it), so nothing aborts the
-// write and a Latin-1 name reads as it was meant.
+// write and a Latin-1 name reads as it was meant: utf8Text, the policy every reader and writer
+// of benchlog shares.
 std::string resultsText(const JsonValue& document);
-
-// text with every byte that is not part of a UTF-8 character read as Latin-1.
-std::string utf8Text(const std::string& text);

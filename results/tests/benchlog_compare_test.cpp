@@ -91,6 +91,11 @@ struct Fixtures {
         const auto v3 = runsOf("orvane-v3", "2000", 5);
         builds.insert(builds.end(), v3.begin(), v3.end());
         writeWholeFile(path("builds.json"), documentOf(builds));
+        // Two builds whose second name would forge a row of the table and colour the terminal.
+        std::vector<std::pair<std::string, std::string>> forged = runsOf("orvane", "1000", 5);
+        const auto forger = runsOf("orvane\nforged row\x1b[31m", "1000", 5);
+        forged.insert(forged.end(), forger.begin(), forger.end());
+        writeWholeFile(path("forged.json"), documentOf(forged));
         writeWholeFile(path("failed.json"),
                        "{\"format\": \"benchlog\", \"version\": 1, \"runs\": [{\"program\": \"orvane\", \"source\": "
                        "\"orvane\", \"block\": 1, \"line\": 1, \"figures\": [], \"status\": 1, \"message\": \"no "
@@ -124,6 +129,31 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
         {"a threshold of inf", {"compare", "--threshold", "inf", at("good.log"), at("good.log")}, 2, {}, {},
          "--threshold: 'inf' is not a number of 0 or more"},
         {"a bound of CLI11's own said briefly", {"run", "--repeat", "0"}, 2, {}, {}, "--repeat: '0' is not"},
+        // Numbers as a person writes them, and nothing that reads as another number.
+        {"an alpha with a leading blank", {"compare", "--alpha", " 0.5", at("good.log"), at("good.log")}, 2, {}, {},
+         "--alpha: ' 0.5' is not a number from 0 to 1"},
+        {"an alpha with a trailing blank", {"compare", "--alpha", "0.5 ", at("good.log"), at("good.log")}, 2, {}, {},
+         "--alpha: '0.5 ' is not a number from 0 to 1"},
+        {"a hexadecimal alpha", {"compare", "--alpha", "0x1p-3", at("good.log"), at("good.log")}, 2, {}, {},
+         "--alpha: '0x1p-3' is not a number from 0 to 1"},
+        {"a hexadecimal threshold", {"compare", "--threshold", "0x10", at("good.log"), at("good.log")}, 2, {}, {},
+         "--threshold: '0x10' is not a number of 0 or more"},
+        {"an alpha that underflows to 0", {"compare", "--alpha", "1e-400", at("good.log"), at("good.log")}, 2, {}, {},
+         "--alpha: '1e-400' is too close to 0"},
+        {"an alpha that underflows to a subnormal", {"compare", "--alpha", "1e-310", at("good.log"), at("good.log")}, 2,
+         {}, {}, "--alpha: '1e-310' is too close to 0"},
+        {"an alpha with an exponent", {"compare", "--alpha", "5e-2", at("good.log"), at("good.log")}, 0, {"same"}, {}, ""},
+        {"a repeat after a line end", {"run", "--repeat", "\n3"}, 2, {}, {}, "--repeat: '\\x0a3' is not a whole number"},
+        // A word or a name with control bytes in it is shown escaped, never raw.
+        {"an unknown command with an ESC", {"fr\x1b[2Jx"}, 2, {}, {}, "unknown command 'fr\\x1b[2Jx'"},
+        {"an alpha with an ESC", {"compare", "--alpha", "\x1b[31m", at("good.log"), at("good.log")}, 2, {}, {},
+         "--alpha: '\\x1b[31m' is not a number from 0 to 1"},
+        {"an extra argument with a line end", {"compare", at("good.log"), at("good.log"), "x\ny"}, 2, {}, {},
+         "unexpected argument 'x\\x0ay'"},
+        {"builds named with control bytes", {"compare", "--base-build", "x", at("forged.json"), at("forged.json")}, 2, {},
+         {}, "its builds: orvane, orvane\\x0aforged row\\x1b[31m"},
+        {"a build name cannot forge a row", {"compare", at("forged.json"), at("forged.json")}, 0,
+         {"orvane\\x0aforged row\\x1b[31m 2 MB"}, {"\nforged", "\x1b"}, ""},
         {"0.20 to 0.21 is 5 %: slower", {"compare", at("twenty.log"), at("twenty-one.log")}, 1,
          {"  seq_write 512 s        8/8     0.20     0.21  +5.0 %    p <0.001  slower",
           "  size_total 512 s       8/8  0.80000  0.84000  +5.0 %  +5.0..+5.0  slower"}, {}, ""},

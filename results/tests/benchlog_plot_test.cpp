@@ -67,6 +67,7 @@ TEST(PlotCommand, BadInputsAreUsageErrors)
 {
     TestDirectory directory;
     writeWholeFile(directory.path + "/notes.txt", "no report in here\n");
+    writeWholeFile(directory.path + "/no\x1b[2Jtes\n.txt", "no report in here\n");
     const std::string chart = directory.path + "/chart.svg";
     struct PlotCase {
         std::vector<std::string> arguments;
@@ -74,6 +75,7 @@ TEST(PlotCommand, BadInputsAreUsageErrors)
     };
     const PlotCase cases[] = {
         {{"plot", directory.path + "/notes.txt", "-o", chart}, "a file without a report"},
+        {{"plot", directory.path + "/no\x1b[2Jtes\n.txt", "-o", chart}, "a file without a report, named with control bytes"},
         {{"plot", directory.path + "/missing.log", "-o", chart}, "a file that is not there"},
         {{"plot", directory.path + "/notes.txt"}, "no output named"},
     };
@@ -81,6 +83,7 @@ TEST(PlotCommand, BadInputsAreUsageErrors)
         const ProgramRun plotted = run("benchlog", row.arguments);
         EXPECT_EQ(plotted.exitStatus, 2) << row.what << "\n" << describeEnding(plotted);
         EXPECT_FALSE(plotted.standardError.empty()) << row.what;
+        EXPECT_EQ(plotted.standardError.find('\x1b'), std::string::npos) << row.what << ": " << plotted.standardError;
         EXPECT_FALSE(std::filesystem::exists(chart)) << row.what;
     }
 }
@@ -258,13 +261,15 @@ TEST(PlotCommand, AnOutputThatIsAnInputOrCannotBeWrittenLosesNothing)
     struct OutputCase {
         const char* what;
         std::string output;
-        const char* says;
+        std::string says;
     };
     const OutputCase cases[] = {
         {"the input itself", log, "is also an input"},
         {"the input by another spelling", directory.path + "/sub/../ORVANE.LOG", "is also an input"},
         {"a full device", "/dev/full", "cannot write /dev/full"},
         {"a folder that is not there", directory.path + "/missing/chart.svg", "cannot write"},
+        {"a folder named with control bytes", directory.path + "/mi\x1b[2Jss\ning/chart.svg",
+         "cannot write " + directory.path + "/mi\\x1b[2Jss\\x0aing/chart.svg: "},
     };
     for (const OutputCase& row : cases) {
         const ProgramRun plotted = run("benchlog", {"plot", log, "-o", row.output});
@@ -276,6 +281,15 @@ TEST(PlotCommand, AnOutputThatIsAnInputOrCannotBeWrittenLosesNothing)
     for (const auto& entry : std::filesystem::directory_iterator(directory.path))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left.size(), 2u) << "no temporary file is left beside the input";
+
+    // The input read through standard input is an input as well.
+    RunOptions piped;
+    piped.arguments = {"plot", "-", "-o", log};
+    piped.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" <\"" + log + "\""};
+    const ProgramRun fromInput = runProgram(programIn("benchlog"), piped);
+    EXPECT_EQ(fromInput.exitStatus, 2) << describeEnding(fromInput);
+    EXPECT_NE(fromInput.standardError.find(log + " is also an input"), std::string::npos) << fromInput.standardError;
+    EXPECT_TRUE(readWholeFile(log) == orvaneBlockOf("2")) << "standard input's file was replaced";
 
     // A file size limit below the chart's size: the write fails part-way, and the chart that was
     // there before stays whole, whether SIGXFSZ was ignored or left at its default as a shell's

@@ -153,10 +153,25 @@ TEST(BenchlogRun, BadInputWritesNothing)
     // As benchlog run writes it when every run failed, its keys sorted.
     writeWholeFile(failed, R"({"builds": [], "format": "benchlog", "generator": "benchlog run", "runs": [)" +
                                failedRun + ", " + failedRun + R"(], "statistics": [], "version": 1})" + "\n");
+    // Megabytes of runs, then a member that makes the document one benchlog does not read.
+    std::string runs;
+    for (int run = 0; run < 20000; ++run)
+        runs += std::string(run == 0 ? "" : ", ") + R"({"program": "orvane", "source": "x.log", "block": )" +
+                std::to_string(run + 1) + R"(, "line": 2, "figures": [{"figure": "total", "unit": "s", "printed": "0.48"}]})";
+    const auto lateMember = [&](const std::string& name, const std::string& member) {
+        const std::string path = directory.path + "/" + name;
+        writeWholeFile(path, R"({"format": "benchlog", "version": 1, "runs": [)" + runs + "], " + member + "}\n");
+        return path;
+    };
+    const std::string lateVersion = directory.path + "/late-version.json";
+    writeWholeFile(lateVersion, R"({"format": "benchlog", "runs": [)" + runs + R"(], "version": 2})" "\n");
+    const std::string lateFormat = lateMember("late-format.json", R"("format": "x")");
+    const std::string lateRuns = lateMember("late-runs.json", R"("runs": 5)");
     struct NothingCase {
         const char* row;
         std::vector<std::string> arguments;
         std::string inError;
+        std::string standardInput = "";  // the text given on standard input, through a pipe
     };
     const NothingCase cases[] = {
         {"csv of a missing file", {"csv", directory.path + "/none.log"}, "none.log: cannot open"},
@@ -168,9 +183,16 @@ TEST(BenchlogRun, BadInputWritesNothing)
         {"compare against it", {"compare", good, failed}, "every run in it failed"},
         {"csv of megabytes of rows, then a file without a block", {"csv", many, banner}, "no orvane results block"},
         {"json of megabytes of runs, then only failed runs", {"json", many, failed}, "every run in it failed"},
+        {"csv of a document whose version, after its runs, is 2", {"csv", lateVersion}, "of a version this benchlog"},
+        {"json of a document that says another format after its runs", {"json", lateFormat}, "not a benchlog document"},
+        {"csv of a document whose second runs is no array", {"csv", lateRuns}, "without a \"runs\" array"},
+        {"csv of a good file, then a document of a later version", {"csv", many, lateVersion}, "of a version"},
+        {"the same through standard input", {"csv", "-"}, "-:1: a benchlog document of a version",
+         readWholeFile(lateVersion)},
+        {"json through standard input", {"json", "-"}, "-:1: not a benchlog document", readWholeFile(lateFormat)},
     };
     for (const NothingCase& row : cases) {
-        const ProgramRun result = benchlog(row.arguments);
+        const ProgramRun result = benchlog(row.arguments, row.standardInput);
         EXPECT_EQ(result.exitStatus, 2) << row.row << ": " << describeEnding(result) << result.standardError;
         EXPECT_EQ(result.standardOutput, "") << row.row;
         EXPECT_NE(result.standardError.find(row.inError), std::string::npos) << row.row << ": " << result.standardError;
@@ -207,6 +229,14 @@ TEST(BenchlogRun, ADocumentIsReadInBoundedMemory)
     const std::string longMember = directory.path + "/member.json";
     writeWholeFile(longMember, R"({"format": "benchlog", "version": 1, "machine": {"host": ")" +
                                    std::string(80 * 1024 * 1024, 'x') + R"("}, "runs": [)" + run + "]}");
+    // A run that holds megabytes of {} in a member no reader knows: each {} a value in memory
+    // many times its three bytes, were it built.
+    std::string junk = "{}";
+    while (junk.size() < 3 * 1024 * 1024)
+        junk += ",{}";
+    const std::string junkPath = directory.path + "/junk.json";
+    writeWholeFile(junkPath, R"({"format": "benchlog", "version": 1, "runs": [)" + run.substr(0, run.size() - 1) +
+                                 R"(, "notes": [)" + junk + "]}]}");
     const std::string chart = directory.path + "/chart.svg";
     struct CapCase {
         const char* row;
@@ -224,6 +254,10 @@ TEST(BenchlogRun, ADocumentIsReadInBoundedMemory)
          "more than 4 MiB in one run"},
         {"plot: a member of 80 MB beside the runs", {"plot", longMember, "-o", chart}, "", 2,
          "more than 4 MiB in one member"},
+        {"megabytes of {} in a member of a run no reader knows", {"csv", junkPath}, "", 0, ""},
+        {"plot of the same", {"plot", junkPath, "-o", chart}, "", 0, ""},
+        // compare keeps every run of both sides: past the cap, a message and status 2, not an abort.
+        {"compare of a document of 80 MB with itself", {"compare", big, big}, "", 2, "benchlog compare: out of memory"},
     };
     for (const CapCase& row : cases) {
         RunOptions options;
@@ -234,6 +268,53 @@ TEST(BenchlogRun, ADocumentIsReadInBoundedMemory)
         EXPECT_EQ(result.exitStatus, row.status) << row.row << ": " << describeEnding(result) << result.standardError;
         EXPECT_NE(result.standardError.find(row.inError), std::string::npos) << row.row << ": " << result.standardError;
     }
+}
+
+// A name that is not UTF-8 reads as Latin-1 everywhere: the same text in csv, in json and in
+// csv of that json, as run's results file records it, a build chosen with it matches, and the
+// chart names the file as it was meant.
+TEST(BenchlogRun, NamesThatAreNotUtf8ReadTheSameEverywhere)
+{
+    TestDirectory directory;
+    const std::string log = directory.path + "/r\xe9sultats.log";
+    std::string blocks;
+    for (int copy = 0; copy < 5; ++copy)
+        blocks += sampleLogBlock();
+    writeWholeFile(log, blocks);
+    const std::string asRead = directory.path + "/r\xc3\xa9sultats.log";
+
+    const ProgramRun csv = benchlog({"csv", log});
+    ASSERT_EQ(csv.exitStatus, 0) << csv.standardError;
+    EXPECT_EQ(csv.standardOutput.substr(csv.standardOutput.find('\n') + 1, asRead.size()), asRead);
+    const ProgramRun json = benchlog({"json", log});
+    ASSERT_EQ(json.exitStatus, 0) << json.standardError;
+    const nlohmann::json document = nlohmann::json::parse(json.standardOutput.substr(0, json.standardOutput.find('\n')) +
+                                                          "]}", nullptr, false);
+    ASSERT_TRUE(document.is_object()) << json.standardOutput.substr(0, 200);
+    const std::string jsonPath = directory.path + "/runs.json";
+    writeWholeFile(jsonPath, json.standardOutput);
+    const ProgramRun again = benchlog({"csv", jsonPath});
+    ASSERT_EQ(again.exitStatus, 0) << again.standardError;
+    EXPECT_EQ(again.standardOutput, csv.standardOutput);
+
+    // A results file records a Latin-1 build as U+00E9; --base-build given in Latin-1 matches it.
+    std::string runs;
+    for (int run = 1; run <= 5; ++run)
+        runs += std::string(run == 1 ? "" : ", ") + R"({"program": "orvane", "source": "b", "build": "b\u00e9", "block": )" +
+                std::to_string(run) + R"(, "line": 1, "figures": [{"figure": "total", "unit": "s", "printed": "0.48"}]})";
+    const std::string results = directory.path + "/results.json";
+    writeWholeFile(results, R"({"format": "benchlog", "version": 1, "runs": [)" + runs + "]}\n");
+    const ProgramRun compared = benchlog({"compare", "--json", "--base-build", "b\xe9", "--new-build", "b\xe9", results, results});
+    EXPECT_EQ(compared.exitStatus, 0) << compared.standardError;
+    EXPECT_NE(compared.standardOutput.find("\"base_build\": \"b\xc3\xa9\""), std::string::npos) << compared.standardOutput;
+
+    const std::string chart = directory.path + "/chart.svg";
+    const ProgramRun plotted = benchlog({"plot", log, "-o", chart, "--title", "Caf\xe9"});
+    ASSERT_EQ(plotted.exitStatus, 0) << plotted.standardError;
+    const std::string svg = readWholeFile(chart);
+    EXPECT_NE(svg.find("r\xc3\xa9sultats.log"), std::string::npos);
+    EXPECT_NE(svg.find("Caf\xc3\xa9"), std::string::npos);
+    EXPECT_EQ(svg.find("\xef\xbf\xbd"), std::string::npos) << "no replacement character";
 }
 
 TEST(BenchlogRun, HelpForEveryCommandAndTheSuiteVersion)

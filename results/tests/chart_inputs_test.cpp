@@ -306,8 +306,8 @@ TEST(ChartData, RowsAreTheCataloguesFigures)
 TEST(ChartData, RunExtrasComeFromTheResultsFileOnly)
 {
     ChartInput input;
-    readChartText("results.json", R"({"format": "benchlog", "started": "2026-12-22T17:52:39", "repeat": 3,
-                      "machine": {"host": "vm"}, "regimes": {"orvane": "page cache", "veskar_memory": "L2"}})",
+    readChartText("results.json", R"({"format": "benchlog", "version": 1, "started": "2026-12-22T17:52:39", "repeat": 3,
+                      "machine": {"host": "vm"}, "regimes": {"orvane": "page cache", "veskar_memory": "L2"}, "runs": []})",
                   input);
     EXPECT_EQ(input.host, "vm");
     EXPECT_EQ(input.diskRegime, "page cache");

@@ -1,4 +1,5 @@
-// CSV rows: the columns in order, and RFC 4180 quoting exactly where a field needs it.
+// CSV rows: the columns in order, RFC 4180 quoting exactly where a field needs it, and no raw
+// control character.
 #include <gtest/gtest.h>
 
 #include "results/report/block_patterns.h"
@@ -19,8 +20,11 @@ TEST(CsvFormat, FieldsAreQuotedOnlyWhereTheyNeedIt)
         {"", ""},
         {"logs/a,b.log", "\"logs/a,b.log\""},
         {"say \"hi\".log", "\"say \"\"hi\"\".log\""},
-        {"two\nlines", "\"two\nlines\""},
-        {"cr\r", "\"cr\r\""},
+        // A control character is written as the messages write it: no row holds a raw line end.
+        {"two\nlines", "two\\x0alines"},
+        {"cr\r", "cr\\x0d"},
+        {"esc\x1b[2J, \"cleared\"", "\"esc\\x1b[2J, \"\"cleared\"\"\""},
+        {"next line \xc2\x85, no-break \xc2\xa0", "\"next line \\xc2\\x85, no-break \xc2\xa0\""},
     };
     for (const FieldCase& row : cases) {
         const Report run{"veskar", row.text, 1, 2, "", "", "", {Figure{"total", "", "1.0", "s"}}};

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "results/formats/json.h"
+#include "results/report/document_header.h"
 #include "results/report/document_reader.h"
 #include "results/report/input_files.h"
 #include "results/report/printable_text.h"
@@ -127,6 +128,15 @@ TEST(DocumentReader, TheRunsOfAResultsFileAreNumberedByTheirPlace)
     EXPECT_EQ(read.runs[1].block, 3);
 }
 
+// "{}, {}, ...": three bytes of text, a value of its own in memory.
+std::string emptyObjects(std::size_t count)
+{
+    std::string text = "{}";
+    for (std::size_t at = 1; at < count; ++at)
+        text += ", {}";
+    return text;
+}
+
 TEST(DocumentReader, WhatIsNoDocumentOrBreaksOffIsToldAndBounded)
 {
     const std::string figure = R"([{"figure": "total", "unit": "s", "printed": "0.48"}])";
@@ -144,17 +154,34 @@ TEST(DocumentReader, WhatIsNoDocumentOrBreaksOffIsToldAndBounded)
          "0: the document breaks off in its runs: nested deeper than 32 levels", 0},
         {"nested past any document of ours", R"({"format": "benchlog", "notes": )" + std::string(100, '['), false,
          "not a benchlog document (nested deeper than 32 levels)", 0},
-        {"runs before the format", R"({"runs": [)" + good + R"(], "format": "benchlog", "version": 1})", false,
-         "not a benchlog document (no \"format\": \"benchlog\" before its \"runs\")", 0},
+        // The document's own members are judged first, wherever they stand.
+        {"runs before the format", R"({"runs": [)" + good + R"(], "format": "benchlog", "version": 1})", true, "", 1},
         {"a later version", R"({"format": "benchlog", "version": 2, "runs": [)" + good + "]}", false,
          "a benchlog document of a version this benchlog does not read", 0},
-        {"a member of 8 MiB", R"({"format": "benchlog", "notes": ")" + std::string(8 << 20, 'x') + "\"}", false,
+        {"a member of 8 MiB", R"({"format": "benchlog", "version": 1, "notes": ")" + std::string(8 << 20, 'x') +
+                                  R"(", "runs": []})", false,
          "not a benchlog document (more than 4 MiB in one member)", 0},
         {"a run of 8 MiB after a good one", documentOf(good + ", " + runObject(R"("block": 2, "notes": ")" + std::string(8 << 20, 'x') + "\"")),
          true, "0: more than 4 MiB in one run; the rest of the document is not read", 1},
         {"cut short after a run", documentOf(good + ", " + good).substr(0, documentOf(good).size() + 20), true,
          "0: the document breaks off after run 1: ", 1},
         {"a run that is no object", documentOf("7, " + good), true, "1: not an object", 1},
+        // What stands after the runs is judged before the first of them is handed over.
+        {"a later version after the runs", R"({"format": "benchlog", "runs": [)" + good + R"(], "version": 2})", false,
+         "a benchlog document of a version this benchlog does not read", 0},
+        {"a second format after the runs", documentOf(good).insert(documentOf(good).size() - 1, R"(, "format": "x")"),
+         false, "not a benchlog document (no \"format\": \"benchlog\")", 0},
+        {"a second runs that is no array", documentOf(good).insert(documentOf(good).size() - 1, R"(, "runs": 5)"),
+         false, "a benchlog document without a \"runs\" array", 0},
+        {"the version only after the runs, spelt with escapes",
+         R"({"\u0066ormat": "bench\u006cog", "runs": [)" + good + R"(], "versio\u006e": 1})", true, "", 1},
+        // A member no reader knows is passed over unbuilt, and a run is held to a number of values.
+        {"megabytes of empty objects in an unknown member", documentOf(runObject(R"("block": 1, "junk": [)" +
+                                                                                    emptyObjects(1 << 20) + "]", figure)),
+         true, "", 1},
+        {"more values in a run than any run of ours", documentOf(runObject(R"("block": 1)", "[" + emptyObjects(20000) + "]") +
+                                                                 ", " + good),
+         true, "1: more than 16384 values in one run", 1},
     };
     for (const BadCase& row : cases) {
         const DocumentRead read = readFromFile(row.text);
@@ -271,6 +298,54 @@ TEST(InputFiles, DiagnosticsQuoteInputEscaped)
     EXPECT_NE(read.diagnostics.find("in\\x1b[31m.log:12: the block of line 2 is cut short: 'Random\\x00\\x1b]0;x\\x07"),
               std::string::npos)
         << read.diagnostics;
+}
+
+}  // namespace
+
+namespace {
+
+std::string headerProblemOf(const std::string& text, std::size_t piece)
+{
+    HeaderScan scan;
+    for (std::size_t at = 0; at < text.size(); at += piece)
+        scanHeader(scan, std::string_view(text).substr(at, piece));
+    return headerProblem(scan);
+}
+
+// The first pass judges a document's own members whatever its chunks, down to one byte each: an
+// escape, a string or a key cut between two reads is read as if whole.
+TEST(DocumentHeader, TheOwnMembersAreJudgedWhereverTheReadsAreCut)
+{
+    const std::string run = R"({"program": "o\"}]", "figures": [{"figure": "\\", "unit": "[{"}], "runs": 5})";
+    struct HeaderCase {
+        const char* row;
+        std::string text;
+        std::string problem;
+    };
+    const HeaderCase cases[] = {
+        {"as written", documentOf(run), ""},
+        {"keys sorted", R"({"format": "benchlog", "runs": [)" + run + R"(], "version": 1})", ""},
+        {"keys spelt with escapes", R"({"\u0066ormat": "bench\u006cog", "ver\u0073ion": 1, "runs": []})", ""},
+        {"a later version at the end", R"({"format": "benchlog", "runs": [)" + run + R"(], "version": 2})",
+         "a benchlog document of a version this benchlog does not read"},
+        {"a version that is text", R"({"format": "benchlog", "version": "1", "runs": []})",
+         "a benchlog document of a version this benchlog does not read"},
+        {"a version of 1.0", R"({"format": "benchlog", "version": 1.0, "runs": []})",
+         "a benchlog document of a version this benchlog does not read"},
+        {"a second format", documentOf(run).insert(documentOf(run).size() - 1, R"(, "format": "x")"),
+         "not a benchlog document (no \"format\": \"benchlog\")"},
+        {"runs that is an object", R"({"format": "benchlog", "version": 1, "runs": {}})",
+         "a benchlog document without a \"runs\" array"},
+        {"no version at all", R"({"format": "benchlog", "runs": []})",
+         "a benchlog document of a version this benchlog does not read"},
+        {"no runs at all", R"({"format": "benchlog", "version": 1, "notes": "\"runs\": []"})",
+         "a benchlog document without a \"runs\" array"},
+        {"a key that only looks like one of them", R"({"format": "benchlog", "version": 1, "\"runs": 5, "runs": []})", ""},
+        {"cut short before its version: read as far as it goes", R"({"format": "benchlog", "runs": [)" + run, ""},
+    };
+    for (const HeaderCase& row : cases)
+        for (const std::size_t piece : {row.text.size(), std::size_t{1}, std::size_t{7}})
+            EXPECT_EQ(headerProblemOf(row.text, piece), row.problem) << row.row << ", read " << piece << " bytes at a time";
 }
 
 }  // namespace

@@ -105,3 +105,25 @@ TEST(JsonFormat, OtherDocumentsAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// Names come back as written (a stray byte as its Latin-1 character), and the document holds no
+// raw control byte for a terminal to act on: C0 as JSON escapes it, DEL and C1 as well.
+TEST(JsonFormat, ControlCharactersAreEscapedAndStrayBytesReadAsLatin1)
+{
+    Report run{"orvane", "r\xe9sultats\x1b[2J.log", 1, 2, "", "\x7f", "", {Figure{"seq\xc2\x9b" "2J", "", "0.5", "s\r\n"}}};
+    const std::string text = documentOf({run});
+    for (const std::string raw : {"\x1b", "\x7f", "\xc2\x9b", "\r", "\xe9s"})
+        EXPECT_EQ(text.find(raw), std::string::npos) << "raw bytes in " << text;
+    EXPECT_NE(text.find("\\u007f"), std::string::npos) << text;
+    EXPECT_NE(text.find("\\u009b"), std::string::npos) << text;
+    const JsonRead read = readJson(text);
+    ASSERT_EQ(read.runs.size(), 1u) << (read.damage.empty() ? read.outcome.problem : read.damage.front());
+    EXPECT_EQ(read.runs[0].source, "r\xc3\xa9sultats\x1b[2J.log");
+    EXPECT_EQ(read.runs[0].drive, "\x7f");
+    EXPECT_EQ(read.runs[0].figures[0].name, "seq\xc2\x9b" "2J");
+    EXPECT_EQ(read.runs[0].figures[0].unit, "s\r\n");
+}
+
+}  // namespace

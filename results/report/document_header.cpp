@@ -1,0 +1,258 @@
+// The pass reads every byte once, and below the top level looks only for the bytes that open or
+// close a string or a container: the runs, which are nearly the whole document, go by at the
+// speed of a table look-up, so the pass costs little beside the parse that follows it.
+#include "results/report/document_header.h"
+
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// The header members' keys and values are short; anything longer is none of them.
+constexpr std::size_t maxHeaderText = 256;
+
+const std::string notOurs = "not a benchlog document (no \"format\": \"benchlog\")";
+const std::string otherVersion = "a benchlog document of a version this benchlog does not read";
+const std::string noRuns = "a benchlog document without a \"runs\" array";
+
+// Bytes that matter below the top level, in a string or out of one.
+constexpr std::array<bool, 256> structural = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'"', '\\', '{', '}', '[', ']'})
+        table[c] = true;
+    return table;
+}();
+
+// Below the top level, where no member is gathered: one loop over both strings and the rest,
+// stopping only at the bytes of the table. Returns where the top level is reached again (or end).
+const char* skipNested(HeaderScan& scan, const char* at, const char* end)
+{
+    while (at < end) {
+        if (scan.escaped) {
+            scan.escaped = false;
+            ++at;
+            continue;
+        }
+        while (at < end && !structural[static_cast<unsigned char>(*at)])
+            ++at;
+        if (at == end)
+            break;
+        const char c = *at++;
+        if (c == '"') {
+            scan.inString = !scan.inString;
+        } else if (c == '\\') {
+            scan.escaped = scan.inString;
+        } else if (!scan.inString) {
+            if (c == '{' || c == '[') {
+                ++scan.depth;
+            } else if (--scan.depth == 1) {
+                scan.expect = HeaderScan::Expect::Comma;
+                return at;
+            }
+        }
+    }
+    return at;
+}
+
+bool isHeaderKey(const std::string& key)
+{
+    return key == "format" || key == "version" || key == "runs";
+}
+
+// A string's text as JSON reads it: only one that holds an escape needs the library.
+std::string decodedString(const std::string& raw)
+{
+    if (raw.find('\\') == std::string::npos)
+        return raw;
+    try {
+        return nlohmann::json::parse("\"" + raw + "\"").get<std::string>();
+    } catch (const nlohmann::json::exception&) {
+        return raw;  // not valid JSON; the reader says so after
+    }
+}
+
+void found(HeaderScan& scan, const std::string& problem)
+{
+    if (scan.problem.empty())
+        scan.problem = problem;
+}
+
+// The value of a header member: kind is '"' for a string, '[' or '{' for a container, else a
+// scalar whose text is scan.text.
+void judgeValue(HeaderScan& scan, char kind)
+{
+    const std::string& key = scan.key;
+    if (key == "format") {
+        scan.formatSeen = true;
+        if (kind != '"' || scan.overlong || decodedString(scan.text) != "benchlog")
+            found(scan, notOurs);
+    } else if (key == "version") {
+        scan.versionSeen = true;
+        if (kind != 0 || scan.overlong || scan.text != "1")
+            found(scan, otherVersion);
+    } else if (key == "runs") {
+        scan.runsSeen = true;
+        if (kind != '[')
+            found(scan, noRuns);
+    }
+}
+
+void startCollecting(HeaderScan& scan, bool isString)
+{
+    scan.collecting = true;
+    scan.collectingString = isString;
+    scan.overlong = false;
+    scan.text.clear();
+}
+
+void collect(HeaderScan& scan, char c)
+{
+    if (scan.text.size() < maxHeaderText)
+        scan.text += c;
+    else
+        scan.overlong = true;
+}
+
+// A scalar value at the top level ends at the first byte that is no part of it.
+void endScalar(HeaderScan& scan)
+{
+    if (!scan.collecting || scan.collectingString)
+        return;
+    scan.collecting = false;
+    judgeValue(scan, 0);
+}
+
+void endString(HeaderScan& scan)
+{
+    if (!scan.collecting)
+        return;
+    scan.collecting = false;
+    if (scan.expect == HeaderScan::Expect::Key) {
+        scan.key = scan.overlong ? std::string() : decodedString(scan.text);
+        scan.expect = HeaderScan::Expect::Colon;
+    } else {
+        judgeValue(scan, '"');
+    }
+}
+
+bool wanted(const HeaderScan& scan)
+{
+    return isHeaderKey(scan.key);
+}
+
+// One byte at the top level of the object, or one that opens or closes a container anywhere.
+void topLevelByte(HeaderScan& scan, char c)
+{
+    using Expect = HeaderScan::Expect;
+    switch (c) {
+    case '"':
+        scan.inString = true;
+        if (scan.depth == 1 && scan.expect == Expect::Key)
+            startCollecting(scan, true);
+        else if (scan.depth == 1 && scan.expect == Expect::Value) {
+            scan.expect = Expect::Comma;
+            if (wanted(scan))
+                startCollecting(scan, true);
+        }
+        return;
+    case '{':
+    case '[':
+        if (scan.depth == 0 && c != '{')
+            scan.notAnObject = true;
+        if (scan.depth == 1 && scan.expect == Expect::Value) {
+            scan.expect = Expect::Comma;
+            if (wanted(scan))
+                judgeValue(scan, c);
+        }
+        ++scan.depth;
+        return;
+    case '}':
+    case ']':
+        endScalar(scan);
+        if (scan.depth == 0)
+            scan.notAnObject = true;
+        else if (--scan.depth == 0)
+            scan.finished = true;
+        return;
+    default:
+        break;
+    }
+    if (scan.depth != 1)
+        return;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        endScalar(scan);
+    } else if (c == ':') {
+        if (scan.expect == Expect::Colon)
+            scan.expect = Expect::Value;
+    } else if (c == ',') {
+        endScalar(scan);
+        scan.expect = Expect::Key;
+    } else if (scan.expect == Expect::Value) {
+        scan.expect = Expect::Comma;
+        if (wanted(scan)) {
+            startCollecting(scan, false);
+            collect(scan, c);
+        }
+    } else if (scan.collecting && !scan.collectingString) {
+        collect(scan, c);
+    }
+}
+
+}  // namespace
+
+void scanHeader(HeaderScan& scan, std::string_view bytes)
+{
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end && !scan.finished && !scan.notAnObject) {
+        if (scan.depth > 1) {
+            at = skipNested(scan, at, end);
+            continue;
+        }
+        if (scan.inString) {
+            if (scan.escaped) {
+                scan.escaped = false;
+                if (scan.collecting)
+                    collect(scan, *at);
+                ++at;
+                continue;
+            }
+            if (!scan.collecting) {
+                while (at < end && *at != '"' && *at != '\\')
+                    ++at;
+                if (at == end)
+                    break;
+            }
+            const char c = *at++;
+            if (c == '\\') {
+                scan.escaped = true;
+                if (scan.collecting)
+                    collect(scan, c);
+            } else if (c == '"') {
+                scan.inString = false;
+                endString(scan);
+            } else {
+                collect(scan, c);
+            }
+            continue;
+        }
+        topLevelByte(scan, *at++);
+    }
+}
+
+std::string headerProblem(HeaderScan& scan)
+{
+    if (!scan.problem.empty())
+        return scan.problem;
+    // Left to the reader, which says what is wrong with it where it finds it.
+    if (!scan.finished || scan.notAnObject)
+        return "";
+    if (!scan.formatSeen)
+        return notOurs;
+    if (!scan.runsSeen)
+        return noRuns;
+    if (!scan.versionSeen)
+        return otherVersion;
+    return "";
+}

@@ -1,0 +1,68 @@
+// UTF-8 is checked by its sequence lengths and their ranges (RFC 3629), so overlong forms,
+// surrogates and code points past U+10FFFF are stray bytes like any other.
+#include "results/report/utf8_text.h"
+
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the range of the second byte
+    unsigned char high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0)
+            low = 0xa0;
+        if (lead == 0xed)
+            high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0)
+            low = 0x90;
+        if (lead == 0xf4)
+            high = 0x8f;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (std::size_t i = at + 2; i < at + length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xbf)
+            return 0;
+    return length;
+}
+
+std::string utf8Text(std::string_view text)
+{
+    // Nearly every text is valid already: it is checked once and copied whole.
+    std::size_t valid = 0;
+    while (valid < text.size()) {
+        if (static_cast<unsigned char>(text[valid]) < 0x80) {
+            ++valid;
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength(text, valid);
+        if (length == 0)
+            break;
+        valid += length;
+    }
+    if (valid == text.size())
+        return std::string(text);
+    std::string result(text.substr(0, valid));
+    for (std::size_t at = valid; at < text.size();) {
+        const std::size_t length = utf8SequenceLength(text, at);
+        if (length > 0) {
+            result.append(text.substr(at, length));
+            at += length;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text[at++]);
+        result += static_cast<char>(0xc0 | (byte >> 6));
+        result += static_cast<char>(0x80 | (byte & 0x3f));
+    }
+    return result;
+}

@@ -1,0 +1,19 @@
+// Text that is not UTF-8, as benchlog holds it everywhere: a file name, a drive letter or a
+// message in a legacy code page is read with each byte that is no part of a UTF-8 character
+// taken as the character of its own number (U+0080 to U+00FF, as Latin-1 reads it). The text
+// readers apply it as they read, benchlog json and run's results file as they write, so a run
+// reads the same from a log, from its JSON and from a results file, and a Latin-1 name shows
+// as it was meant. Valid UTF-8 is left as it is, so the conversion is done at most once.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The length of the valid UTF-8 character at text[at], or 0 when the bytes there are none: a
+// stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF or cut short. An
+// ASCII byte is a character of length 1.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
+
+// text with every byte that is no part of a UTF-8 character read as Latin-1.
+std::string utf8Text(std::string_view text);
