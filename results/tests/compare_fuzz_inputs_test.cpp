@@ -43,6 +43,9 @@ TEST(CompareFuzzInputs, RegressionsAreSurvivedWithWhatTheyHold)
         // Rates of -1.1e308 and 1.1e308 on both sides: the quartiles between them once overflowed
         // to NaN. Five runs a side, one figure, the same on each side.
         {"median_of_opposite_ends.json", 5, 5, 1, "same"},
+        // A build named with CR, LF and ESC beside a plain one, compared with itself: the name
+        // once reached the table raw and forged a row. Five runs of each build, its total alike.
+        {"build_names_with_control_characters.json", 10, 10, 2, "same"},
     };
     std::set<std::string> found;
     for (const fs::directory_entry& entry : fs::directory_iterator(fuzzDirectory / "compare_regressions"))
