@@ -5,21 +5,9 @@
 
 #include <cmath>
 
+#include "results/formats/json.h"
+
 namespace {
-
-JsonValue numberOrNull(double value)
-{
-    return std::isfinite(value) ? JsonValue(value) : JsonValue(nullptr);
-}
-
-JsonValue recordSizeJson(const std::string& recordSize)
-{
-    if (recordSize.empty())
-        return nullptr;
-    char* end = nullptr;
-    const long long value = std::strtoll(recordSize.c_str(), &end, 10);
-    return *end == '\0' ? JsonValue(value) : JsonValue(recordSize);
-}
 
 bool textField(const JsonValue& object, const char* key, std::string& text)
 {
@@ -67,11 +55,11 @@ std::string referenceText(const FleetJudgement& judgement, const FleetRule& rule
             if (!figure.band.judged)
                 continue;
             figures.push_back({{"figure", figure.name.figure},
-                               {"record_size", recordSizeJson(figure.name.recordSize)},
+                               {"record_size", jsonRecordSize(figure.name.recordSize)},
                                {"unit", figure.name.unit},
-                               {"median", numberOrNull(figure.band.centre)},
-                               {"band_low", numberOrNull(figure.band.low)},
-                               {"band_high", numberOrNull(figure.band.high)},
+                               {"median", jsonFiniteOrNull(figure.band.centre)},
+                               {"band_low", jsonFiniteOrNull(figure.band.low)},
+                               {"band_high", jsonFiniteOrNull(figure.band.high)},
                                {"nodes", figure.band.nodes}});
         }
         classes.push_back({{"class", classJson(report.key)},

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "results/formats/csv.h"
+#include "results/formats/json.h"
 #include "results/analysis/fleet_reference.h"
 #include "results/report/printable_text.h"
 
@@ -94,20 +95,6 @@ std::string verdictText(const FleetRow& row)
     case FleetVerdict::Within: return row.note.empty() ? "within" : "within; reference: better";
     }
     return "";
-}
-
-JsonValue finiteOrNull(double value)
-{
-    return std::isfinite(value) ? JsonValue(value) : JsonValue(nullptr);
-}
-
-JsonValue recordSizeJson(const std::string& recordSize)
-{
-    if (recordSize.empty())
-        return nullptr;
-    char* end = nullptr;
-    const long long value = std::strtoll(recordSize.c_str(), &end, 10);
-    return *end == '\0' ? JsonValue(value) : JsonValue(recordSize);
 }
 
 std::string differenceText(const FactDifference& difference)
@@ -242,13 +229,13 @@ void writeFleetJson(OutputWriter& writer, const FleetJudgement& judgement, const
                              {"band_low", figure.reference->low},
                              {"band_high", figure.reference->high}};
             figures.push_back({{"figure", figure.name.figure},
-                               {"record_size", recordSizeJson(figure.name.recordSize)},
+                               {"record_size", jsonRecordSize(figure.name.recordSize)},
                                {"unit", figure.name.unit},
                                {"lower_is_better", figure.lowerIsBetter},
-                               {"median", finiteOrNull(figure.band.centre)},
-                               {"spread", finiteOrNull(figure.band.spread)},
-                               {"band_low", finiteOrNull(figure.band.low)},
-                               {"band_high", finiteOrNull(figure.band.high)},
+                               {"median", jsonFiniteOrNull(figure.band.centre)},
+                               {"spread", jsonFiniteOrNull(figure.band.spread)},
+                               {"band_low", jsonFiniteOrNull(figure.band.low)},
+                               {"band_high", jsonFiniteOrNull(figure.band.high)},
                                {"nodes", figure.band.nodes},
                                {"reference", reference}});
         }
@@ -272,7 +259,7 @@ void writeFleetJson(OutputWriter& writer, const FleetJudgement& judgement, const
         std::vector<std::string> figureFields;
         for (const ClassFigure& figure : report.figures)
             figureFields.push_back(", \"figure\": " + dumped(figure.name.figure) + ", \"record_size\": " +
-                                   dumped(recordSizeJson(figure.name.recordSize)) + ", \"unit\": " +
+                                   dumped(jsonRecordSize(figure.name.recordSize)) + ", \"unit\": " +
                                    dumped(figure.name.unit));
         for (const FleetRow& row : judgement.rows) {
             if (row.classIndex != static_cast<int>(c))

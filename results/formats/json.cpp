@@ -42,6 +42,21 @@ json jsonFiniteOrNull(const std::optional<double>& value)
     return value && std::isfinite(*value) ? json(*value) : json(nullptr);
 }
 
+json jsonFiniteOrNull(double value)
+{
+    return std::isfinite(value) ? json(value) : json(nullptr);
+}
+
+json jsonRecordSize(const std::string& recordSize)
+{
+    if (recordSize.empty())
+        return nullptr;
+    long long whole = 0;
+    const char* end = recordSize.data() + recordSize.size();
+    const auto [stop, error] = std::from_chars(recordSize.data(), end, whole);
+    return error == std::errc() && stop == end ? json(whole) : json(recordSize);
+}
+
 json figureToJson(const Figure& figure)
 {
     json object = json::object();

@@ -19,6 +19,10 @@ JsonValue jsonTextOrNull(const std::string& text);
 JsonValue jsonPrintedNumber(const std::string& printed);
 JsonValue jsonCountOrNull(long long count);
 JsonValue jsonFiniteOrNull(const std::optional<double>& value);
+JsonValue jsonFiniteOrNull(double value);
+// A record size read from elsewhere: a whole number as a number, other text kept as text, none
+// as null.
+JsonValue jsonRecordSize(const std::string& recordSize);
 
 JsonValue figureToJson(const Figure& figure);
 JsonValue runToJson(const Report& run);
