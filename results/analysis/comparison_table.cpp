@@ -59,6 +59,14 @@ std::string estimateText(double value, std::size_t width)
     return text;
 }
 
+// The wide table's estimate column: none for a bound, which has only limits.
+std::string wideEstimateText(const FigureComparison& figure, const std::optional<SideEstimate>& estimate)
+{
+    if (!estimate || figure.estimator == Estimator::Bound)
+        return "";
+    return estimateText(estimate->estimate, 12);
+}
+
 // What a side shows: its mean estimate where the ticks were compared, else the median printed.
 std::string sideText(const FigureComparison& figure, const std::optional<SideEstimate>& estimate,
                      const std::optional<double>& median, std::size_t width)
@@ -253,8 +261,7 @@ std::string wideComparisonTable(const Comparison& comparison, const CompareRule&
                         medianText(figure.baseMedian, figure.decimals, 24),
                         medianText(figure.newMedian, figure.decimals, 24),
                         figure.estimator ? std::string(estimatorName(*figure.estimator)) : "",
-                        figure.baseEstimate ? estimateText(figure.baseEstimate->estimate, 12) : "",
-                        figure.newEstimate ? estimateText(figure.newEstimate->estimate, 12) : "",
+                        wideEstimateText(figure, figure.baseEstimate), wideEstimateText(figure, figure.newEstimate),
                         changeText(figure.changePercent), intervalText(figure), pText(figure.p),
                         compareTestName(figure.test), verdictText(figure, rule)});
     }
@@ -276,10 +283,11 @@ json keyJson(const FigureKey& key)
                 {"record_size", jsonPrintedNumber(key.recordSize)}, {"unit", key.unit}};
 }
 
-// A side's estimate and interval in the figure's unit, and its ticks per run; null where none.
-void appendSide(json& object, const std::string& side, const std::optional<SideEstimate>& estimate)
+// A side's estimate and interval in the figure's unit, and its ticks per run; null where none. A
+// bound has its limits only: its estimate is null.
+void appendSide(json& object, const std::string& side, const std::optional<SideEstimate>& estimate, bool bound)
 {
-    object[side + "_estimate"] = estimate ? jsonFiniteOrNull(estimate->estimate) : json(nullptr);
+    object[side + "_estimate"] = estimate && !bound ? jsonFiniteOrNull(estimate->estimate) : json(nullptr);
     object[side + "_ci_low"] = estimate ? jsonFiniteOrNull(estimate->ciLow) : json(nullptr);
     object[side + "_ci_high"] = estimate ? jsonFiniteOrNull(estimate->ciHigh) : json(nullptr);
     object[side + "_ticks_per_run"] = estimate ? jsonFiniteOrNull(estimate->ticksPerRun) : json(nullptr);
@@ -297,8 +305,9 @@ std::string comparisonJson(const Comparison& comparison, const CompareRule& rule
         object["base_median"] = jsonFiniteOrNull(figure.baseMedian);
         object["new_median"] = jsonFiniteOrNull(figure.newMedian);
         object["estimator"] = figure.estimator ? json(estimatorName(*figure.estimator)) : json(nullptr);
-        appendSide(object, "base", figure.baseEstimate);
-        appendSide(object, "new", figure.newEstimate);
+        const bool bound = figure.estimator == Estimator::Bound;
+        appendSide(object, "base", figure.baseEstimate, bound);
+        appendSide(object, "new", figure.newEstimate, bound);
         object["change_percent"] = jsonFiniteOrNull(figure.changePercent);
         object["change_ci_low_percent"] = jsonFiniteOrNull(figure.changeLowPercent);
         object["change_ci_high_percent"] = jsonFiniteOrNull(figure.changeHighPercent);

@@ -16,6 +16,7 @@
 // the two ticks around mu). So the interval holds every mu within t standard errors of the
 // sample's mean, the variance taken as the sample's or that least one at mu, whichever gives the
 // wider reach: the way the score interval of a proportion (Wilson's) treats a sample of zeros.
+// Both reaches take Student's quantile of the runs, so that two or three runs hold as well.
 //
 // bound: the mean span lies between the means of the runs' lower and upper limits; each of those
 // means gets its own interval, and the bound runs from the lower one's low end to the upper
@@ -172,9 +173,11 @@ Estimate meanOfTicks(const std::vector<double>& ticks)
         squares += (value - result.estimate) * (value - result.estimate);
     const double variance = squares / (n - 1.0);
     const double t = studentQuantile(0.975, n - 1.0);
-    // The least variance is known, not estimated: it takes the normal quantile, as in the score
-    // interval of a proportion; the sample's own variance takes Student's.
-    const double zSquared = normalQuantile975 * normalQuantile975;
+    // The least variance is known, but whether the sample's own is below it is not: two runs that
+    // read the same tick say little of the next. So the floor takes Student's quantile of the
+    // runs as the sample's variance does; the normal one held only 86 to 90 % at two runs (the
+    // coverage test's rows of 2 and 3 runs), and from 20 runs on the two differ by under 5 %.
+    const double zSquared = t * t;
 
     // Every mean mu whose distance from the sample's is within t standard errors, the variance
     // being at least the least an integer reading of mean mu can have; the interval is the run of

@@ -241,6 +241,9 @@ TEST(BenchlogCompare, JsonCarriesEachSidesEstimateAndTheChangesInterval)
     EXPECT_EQ((*pass)["estimator"], "bound");
     EXPECT_EQ((*pass)["test"], "exact_u");
     EXPECT_TRUE((*pass)["change_ci_low_percent"].is_null());
+    // A bound has limits, never an estimate.
+    EXPECT_TRUE((*pass)["base_estimate"].is_null()) << *pass;
+    EXPECT_TRUE((*pass)["new_estimate"].is_null()) << *pass;
     EXPECT_LE((*pass)["new_ci_low"].get<double>(), 0.21);
     EXPECT_GE((*pass)["new_ci_high"].get<double>(), 0.21);
 }

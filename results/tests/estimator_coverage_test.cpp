@@ -167,6 +167,26 @@ TEST(EstimatorCoverage, MedianOfManyTicksCoversTheMedianSpan)
     expectCoverage(rows);
 }
 
+// Two and three runs, as `run --repeat 2` and 3 give: the floor under the variance is itself
+// read against Student's quantile of so few runs, not the normal one, which with two runs
+// covered some 87 % where the readings happened to agree.
+TEST(EstimatorCoverage, TwoAndThreeRunsHoldTheMeanSpan)
+{
+    const CoverageRow rows[] = {
+        {"0.4 ticks, jitter 0.05, 2 runs", {0.4, Jitter::Normal, 0.05}, 2, Estimator::MeanTicks, 0.93, 1.0},
+        {"1.5 ticks, jitter 0.2, 2 runs", {1.5, Jitter::Normal, 0.2}, 2, Estimator::MeanTicks, 0.93, 1.0},
+        {"3.3 ticks, jitter 0.3, 2 runs", {3.3, Jitter::Normal, 0.3}, 2, Estimator::MeanTicks, 0.93, 1.0},
+        {"10.7 ticks, jitter 1, 2 runs", {10.7, Jitter::Normal, 1.0}, 2, Estimator::MeanTicks, 0.93, 1.0},
+        {"0.4 ticks, jitter 0.05, 3 runs", {0.4, Jitter::Normal, 0.05}, 3, Estimator::MeanTicks, 0.93, 1.0},
+        {"1.5 ticks, jitter 0.2, 3 runs", {1.5, Jitter::Normal, 0.2}, 3, Estimator::MeanTicks, 0.93, 1.0},
+        {"3.3 ticks, jitter 0.3, 3 runs", {3.3, Jitter::Normal, 0.3}, 3, Estimator::MeanTicks, 0.93, 1.0},
+        {"10.7 ticks, jitter 1, 3 runs", {10.7, Jitter::Normal, 1.0}, 3, Estimator::MeanTicks, 0.93, 1.0},
+        {"4.05 ticks, no jitter, 2 runs", {4.05, Jitter::None, 0}, 2, Estimator::MeanTicks, 0.93, 1.0},
+        {"4.05 ticks, no jitter, 3 runs", {4.05, Jitter::None, 0}, 3, Estimator::MeanTicks, 0.93, 1.0},
+    };
+    expectCoverage(rows);
+}
+
 // Without jitter, or with far less than a tick, the readings take two values only, as a coin
 // with probability frac(d) does, and no interval from them can hold 95 % exactly at every d:
 // where they cannot, these hold more often, never less.

@@ -416,6 +416,14 @@ TEST(RunPrecision, EveryStatisticsEntryCarriesItsEstimateAndInterval)
             continue;
         }
         EXPECT_EQ(entry["estimator"], row.estimator);
+        if (std::string(row.estimator) == "bound") {
+            // A bound has its limits only; the runs' middle lies within them, never an estimate.
+            EXPECT_TRUE(entry["estimate"].is_null()) << entry;
+            EXPECT_LE(entry["ci_low"].get<double>(), row.estimate);
+            EXPECT_GE(entry["ci_high"].get<double>(), row.estimate);
+            EXPECT_GT(entry["ticks_per_run"].get<double>(), 0.0);
+            continue;
+        }
         EXPECT_NEAR(entry["estimate"].get<double>(), row.estimate, row.estimate * 1e-9);
         EXPECT_LE(entry["ci_low"].get<double>(), entry["estimate"].get<double>());
         EXPECT_GE(entry["ci_high"].get<double>(), entry["estimate"].get<double>());
