@@ -22,6 +22,8 @@ struct CompareOptions {
     std::string newPath;
     std::string baseBuild;  // only the runs of this build, where given
     std::string newBuild;
+    std::vector<std::string> historyPaths;  // earlier sessions, one per file
+    bool oneSession = false;                // BASE and NEW were interleaved in one session
     CompareRule rule;
     bool asJson = false;
     bool wide = false;
@@ -100,7 +102,22 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
         outcome.exitStatus = exitBadInput;
         return;
     }
-    Comparison comparison = compareRuns(base, fresh, options.rule);
+    // Earlier sessions, one per file, each keyed as BASE's runs are: the spread between their
+    // means is what a separate session may differ by.
+    std::vector<std::vector<Report>> history;
+    for (const std::string& path : options.historyPaths) {
+        std::vector<Report> session;
+        if (readInputs({path}, [&](const Report& run) { session.push_back(run); }).anyUnusable) {
+            outcome.exitStatus = exitBadInput;
+            return;
+        }
+        history.push_back(std::move(session));
+    }
+    CompareRule rule = options.rule;
+    // Two inputs are two sessions unless said otherwise; one results file compared build against
+    // build is one session, its builds interleaved.
+    rule.separateSessions = !options.oneSession && options.basePath != options.newPath;
+    Comparison comparison = compareRuns(base, fresh, rule, history);
     comparison.baseBuild = options.baseBuild;
     comparison.newBuild = options.newBuild;
     if (comparison.figures.empty()) {
@@ -110,9 +127,9 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     }
     OutputWriter output;
     startOutput(output);
-    output.pending = options.asJson ? comparisonJson(comparison, options.rule)
-                      : options.wide ? wideComparisonTable(comparison, options.rule)
-                                     : narrowComparisonTable(comparison, options.rule);
+    output.pending = options.asJson ? comparisonJson(comparison, rule)
+                      : options.wide ? wideComparisonTable(comparison, rule)
+                                     : narrowComparisonTable(comparison, rule);
     if (!finishOutput(output)) {
         outcome.exitStatus = exitBadInput;
         return;
@@ -141,10 +158,21 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
     command->add_option("--base-build", options->baseBuild,
                         "only BASE's runs of this build, from a results file of benchlog run");
     command->add_option("--new-build", options->newBuild, "only NEW's runs of this build");
+    command->add_option("--history", options->historyPaths,
+                        "earlier sessions of the same figures, one per file: the spread between sessions they show\n"
+                        "is held in the intervals when BASE and NEW are separate sessions")
+        ->expected(1, -1);
+    command->add_flag("--one-session", options->oneSession,
+                      "BASE and NEW were run interleaved in one session (as run --builds does): no drift between them");
     command->add_flag("--json", options->asJson, "write the comparison as JSON instead of a table");
     command->add_flag("--wide", options->wide, "a table of one column per field (wider than 100 columns)");
     command->footer("A results file of several builds of one program is compared build by build; pick one\n"
                     "build of each side with --base-build and --new-build (the same file may be both).\n"
+                    "The strong form is one session: run base and new interleaved (benchlog run --builds base,new)\n"
+                    "and compare that file with itself by build. Two files are taken as separate sessions, whose\n"
+                    "means differ also by how the machine drifted between them: the intervals then hold that\n"
+                    "drift (learnt from --history, else as large as the runs' spread), and a smaller change gets\n"
+                    "no verdict. The exit status holds alpha over all figures at once (Holm).\n"
                     "Exit status: 0 no figure got slower, 1 some figure got slower, 2 usage or bad input.");
     command->callback([options, &outcome] { runCompare(*options, outcome); });
 }

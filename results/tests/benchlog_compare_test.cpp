@@ -126,7 +126,7 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
         {"a bound of CLI11's own said briefly", {"run", "--repeat", "0"}, 2, {}, {}, "--repeat: '0' is not"},
         {"0.20 to 0.21 is 5 %: slower", {"compare", at("twenty.log"), at("twenty-one.log")}, 1,
          {"  seq_write 512 s        8/8     0.20     0.21  +5.0 %    p <0.001  slower",
-          "  size_total 512 s       8/8  0.80000  0.84000  +5.0 %  +5.0..+5.0  slower"}, {}, ""},
+          "  size_total 512 s       8/8  0.80000  0.84000  +5.0 %  +4.9..+5.1  slower"}, {}, ""},
         {"below clock resolution shows no change", {"compare", at("zero.log"), at("good.log")}, 0,
          {"below clock resolution"}, {"%"}, ""},
         {"a median of 1e63 is shown whole", {"compare", at("huge.json"), at("huge.json")}, 0, {"1e+63"}, {}, ""},
