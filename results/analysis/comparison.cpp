@@ -270,8 +270,10 @@ std::optional<TickTest> compareTicks(FigureComparison& result, const SideTicks& 
                                      const FigureKind& kind, double work, const CompareRule& rule,
                                      const std::optional<SessionSpread>& history)
 {
-    const Estimate baseTicks = meanOfTicks(base.ticks);
-    const Estimate newTicks = meanOfTicks(fresh.ticks);
+    // Each side's estimate as run shows it; the test of the difference below needs no batches
+    // where the sides were interleaved, as a drift then moves both alike.
+    const Estimate baseTicks = meanOfTicksOverSession(base.ticks);
+    const Estimate newTicks = meanOfTicksOverSession(fresh.ticks);
     result.estimator = Estimator::MeanTicks;
     result.baseEstimate = sideEstimateOf(baseTicks, kind, work);
     result.newEstimate = sideEstimateOf(newTicks, kind, work);

@@ -1,4 +1,10 @@
-// The three estimators and the choice between them. Why each is as it is:
+// The estimators and the choice between them. Why each is as it is:
+//
+// One estimand, the mean: a figure's interval must mean the same whether the span is 4 ticks
+// (a 1 MB file) or 40 (10 MB), and whether run, plot or compare shows it. The median of long
+// spans, which this code once chose from 50 ticks on, is a different quantity wherever the runs
+// have a tail (2.7 to 3.7 % apart with one slow run in ten), and compare always took the mean.
+// medianOfTicks stays for the yardsticks that compare the two.
 //
 // median: a reading of a span of true length d is floor(d + U) for a clock phase U uniform on
 // [0, 1), so d + U - 1/2 lies in [reading - 1/2, reading + 1/2). Spreading the k readings of a
@@ -17,6 +23,10 @@
 // sample's mean, the variance taken as the sample's or that least one at mu, whichever gives the
 // wider reach: the way the score interval of a proportion (Wilson's) treats a sample of zeros.
 // Both reaches take Student's quantile of the runs, so that two or three runs hold as well.
+// Over a session the runs are not independent: a machine that drifts, or a neighbour that comes
+// and goes, makes neighbouring runs alike, and the runs' spread then understates how far the mean
+// lies from the session's. The means of five time-ordered batches see that; where they spread
+// more, the interval takes their reach (batch means, with four degrees of freedom).
 //
 // bound: the mean span lies between the means of the runs' lower and upper limits; each of those
 // means gets its own interval, and the bound runs from the lower one's low end to the upper
@@ -28,6 +38,7 @@
 #include <limits>
 
 #include "results/analysis/distributions.h"
+#include "results/analysis/session_drift.h"
 #include "results/analysis/statistics.h"
 
 namespace {
@@ -79,23 +90,56 @@ Estimator estimatorFor(const std::vector<SpanTicks>& runs)
     for (const SpanTicks& run : runs)
         if (!run.whole())
             return Estimator::Bound;
-    const Quartiles quartiles = quartilesOf(lowsOf(runs));
-    if (quartiles.median >= medianFromTicks && quartiles.upper - quartiles.lower >= medianFromSpreadTicks)
-        return Estimator::Median;
     return Estimator::MeanTicks;
 }
 
 Estimate estimateTicks(const std::vector<SpanTicks>& runs)
 {
-    switch (estimatorFor(runs)) {
-    case Estimator::Median:
-        return medianOfTicks(lowsOf(runs));
-    case Estimator::MeanTicks:
-        return meanOfTicks(lowsOf(runs));
-    case Estimator::Bound:
-        break;
-    }
+    if (estimatorFor(runs) == Estimator::MeanTicks)
+        return meanOfTicksOverSession(lowsOf(runs));
     return boundOfTicks(runs);
+}
+
+bool heavyTailed(const std::vector<double>& ticks)
+{
+    const double n = static_cast<double>(ticks.size());
+    if (ticks.size() < 3)
+        return false;
+    const auto [low, high] = std::minmax_element(ticks.begin(), ticks.end());
+    if (*high - *low <= 1.0)
+        return false;
+    double mean = 0.0;
+    for (double value : ticks)
+        mean += value;
+    mean /= n;
+    double second = 0.0;
+    double third = 0.0;
+    for (double value : ticks) {
+        const double away = value - mean;
+        second += away * away;
+        third += away * away * away;
+    }
+    second /= n;
+    third /= n;
+    const double skewness = third / std::pow(second, 1.5);
+    return n < 25.0 * skewness * skewness;
+}
+
+Estimate meanOfTicksOverSession(const std::vector<double>& ticks)
+{
+    Estimate result = meanOfTicks(ticks);
+    result.heavyTail = heavyTailed(ticks);
+    // Batches of neighbouring runs share the machine's state of their moment: where their means
+    // spread more than the runs' own spread says, the interval reaches as far as theirs does, with
+    // the batches' degrees of freedom. The wider of two intervals that each hold 95 % where their
+    // case is holds at least that in both; with independent runs it holds 97 to 98 %, the price
+    // of holding a drifting machine (a test for drift first would let moderate drift through).
+    if (const std::optional<double> variance = batchMeansVariance(ticks)) {
+        const double half = studentQuantile(0.975, static_cast<double>(driftBatches - 1)) * std::sqrt(*variance);
+        result.ciLow = std::min(result.ciLow, std::max(0.0, result.estimate - half));
+        result.ciHigh = std::max(result.ciHigh, result.estimate + half);
+    }
+    return result;
 }
 
 Estimate medianOfTicks(const std::vector<double>& ticks)

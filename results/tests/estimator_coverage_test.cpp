@@ -153,18 +153,100 @@ TEST(EstimatorCoverage, MeanOfFewTicksCoversTheMeanSpan)
     expectCoverage(rows);
 }
 
+// Long spans are means too, as run, plot and compare show them: one estimand whatever the length.
+TEST(EstimatorCoverage, MeanOfManyTicksCoversTheMeanSpan)
+{
+    const CoverageRow rows[] = {
+        {"55.3 ticks, jitter 2, 20 runs", {55.3, Jitter::Normal, 2.0}, 20, Estimator::MeanTicks},
+        {"82.5 ticks, jitter 4, 50 runs", {82.5, Jitter::Normal, 4.0}, 50, Estimator::MeanTicks},
+        {"120.7 ticks, jitter 3, 200 runs", {120.7, Jitter::Normal, 3.0}, 200, Estimator::MeanTicks},
+        {"1000.5 ticks, jitter 30, 31 runs", {1000.5, Jitter::Normal, 30.0}, 31, Estimator::MeanTicks},
+        {"80 ticks log-normal 0.1, 30 runs", {80.0, Jitter::LogNormal, 0.1}, 30, Estimator::MeanTicks},
+        {"266 ticks log-normal 0.3, 100 runs", {266.0, Jitter::LogNormal, 0.3}, 100, Estimator::MeanTicks},
+        {"60.4 ticks, one run in ten slow, 100 runs", {60.4, Jitter::SlowRuns, 2.0}, 100, Estimator::MeanTicks},
+    };
+    expectCoverage(rows);
+}
+
+// The median of dequantised readings, which benchlog no longer reports but the yardsticks still
+// compare with, against the median span.
 TEST(EstimatorCoverage, MedianOfManyTicksCoversTheMedianSpan)
 {
     const CoverageRow rows[] = {
         {"55.3 ticks, jitter 2, 20 runs", {55.3, Jitter::Normal, 2.0}, 20, Estimator::Median},
-        {"82.5 ticks, jitter 4, 50 runs", {82.5, Jitter::Normal, 4.0}, 50, Estimator::Median},
         {"120.7 ticks, jitter 3, 200 runs", {120.7, Jitter::Normal, 3.0}, 200, Estimator::Median},
-        {"1000.5 ticks, jitter 30, 31 runs", {1000.5, Jitter::Normal, 30.0}, 31, Estimator::Median},
-        {"80 ticks log-normal 0.1, 30 runs", {80.0, Jitter::LogNormal, 0.1}, 30, Estimator::Median},
-        {"266 ticks log-normal 0.3, 100 runs", {266.0, Jitter::LogNormal, 0.3}, 100, Estimator::Median},
         {"60.4 ticks, one run in ten slow, 100 runs", {60.4, Jitter::SlowRuns, 2.0}, 100, Estimator::Median},
     };
-    expectCoverage(rows);
+    for (std::size_t at = 0; at < std::size(rows); ++at) {
+        const Coverage coverage = coverageOf(rows[at], 20261224 + at);
+        std::printf("  %-52s covered %5.1f %%  median\n", rows[at].row, 100 * coverage.covered);
+        EXPECT_GE(coverage.covered, rows[at].atLeast) << rows[at].row;
+        EXPECT_LE(coverage.covered, rows[at].atMost) << rows[at].row;
+    }
+}
+
+// A machine that drifts over the session: each run's span is the length times the machine's
+// state, which moves slowly (an autoregressive state with correlation rho from run to run), or
+// steps once (a neighbour that starts halfway), or climbs steadily. The truth is the mean length
+// over the session's states; the runs' own spread sees only the short-term part of it, the
+// batches see the rest.
+TEST(EstimatorCoverage, IntervalsHoldAMachineThatDriftsOverTheSession)
+{
+    enum class Drift { Autoregressive, Step, Climb };
+    struct DriftRow {
+        const char* row;
+        double length;  // ticks
+        Drift drift;
+        double size;    // the state's spread (autoregressive), the step or the climb, a share
+        double rho;
+        int runs;
+        double atLeast;   // for the estimate over the session
+        double plainAtMost;  // what the mean without batches held at most: where it fails
+    };
+    const DriftRow rows[] = {
+        {"10.7 ticks, state 5 %, rho 0.5, 40 runs", 10.7, Drift::Autoregressive, 0.05, 0.5, 40, 0.93, 0.93},
+        {"10.7 ticks, state 5 %, rho 0.8, 100 runs", 10.7, Drift::Autoregressive, 0.05, 0.8, 100, 0.93, 0.85},
+        {"10.7 ticks, state 5 %, rho 0.9, 200 runs", 10.7, Drift::Autoregressive, 0.05, 0.9, 200, 0.93, 0.85},
+        {"40.2 ticks, state 3 %, rho 0.8, 100 runs", 40.2, Drift::Autoregressive, 0.03, 0.8, 100, 0.93, 0.80},
+        {"10.7 ticks, a step of 10 % halfway, 60 runs", 10.7, Drift::Step, 0.10, 0, 60, 0.93, 1.0},
+        {"40.2 ticks, climbing 10 %, 100 runs", 40.2, Drift::Climb, 0.10, 0, 100, 0.93, 1.0},
+        {"3.3 ticks, no drift, 100 runs (the price)", 3.3, Drift::Autoregressive, 0.0, 0, 100, 0.93, 1.0},
+        {"40.2 ticks, jitter only, 20 runs (the price)", 40.2, Drift::Autoregressive, 0.0, 0, 20, 0.93, 1.0},
+    };
+    constexpr int driftTrials = 1000;
+    std::uint64_t seed = 4100;
+    for (const DriftRow& row : rows) {
+        std::mt19937_64 random(++seed);
+        std::normal_distribution<double> z;
+        int covered = 0;
+        int plainCovered = 0;
+        std::vector<double> ticks(static_cast<std::size_t>(row.runs));
+        for (int trial = 0; trial < driftTrials; ++trial) {
+            double state = row.drift == Drift::Autoregressive ? row.size * z(random) : 0.0;
+            double truth = 0.0;
+            for (int run = 0; run < row.runs; ++run) {
+                const double share = static_cast<double>(run) / row.runs;
+                if (row.drift == Drift::Autoregressive)
+                    state = row.rho * state + std::sqrt(1 - row.rho * row.rho) * row.size * z(random);
+                else
+                    state = row.drift == Drift::Step ? (share >= 0.5 ? row.size : 0.0) : row.size * share;
+                const double length = row.length * (1 + state);
+                truth += length / row.runs;
+                ticks[static_cast<std::size_t>(run)] = reading(std::max(0.0, length + 0.3 * z(random)), random);
+            }
+            // The truth of the machine is its mean over the states it could be in: the long-run
+            // length for the autoregressive state, this session's for the step and the climb.
+            const double target = row.drift == Drift::Autoregressive ? row.length : truth;
+            const Estimate session = meanOfTicksOverSession(ticks);
+            covered += session.ciLow <= target && target <= session.ciHigh;
+            const Estimate plain = meanOfTicks(ticks);
+            plainCovered += plain.ciLow <= target && target <= plain.ciHigh;
+        }
+        std::printf("  %-48s covered %5.1f %% over the session (the runs' spread alone: %5.1f %%)\n", row.row,
+                    100.0 * covered / driftTrials, 100.0 * plainCovered / driftTrials);
+        EXPECT_GE(covered, row.atLeast * driftTrials) << row.row;
+        EXPECT_LE(plainCovered, row.plainAtMost * driftTrials) << row.row;
+    }
 }
 
 // Two and three runs, as `run --repeat 2` and 3 give: the floor under the variance is itself

@@ -83,10 +83,10 @@ TEST(FigureEstimate, VeskarRowsByTheirTicks)
         const ParsedText parsed = parsedText(systemReportText(timings, 100, 3460));
         runs.insert(runs.end(), parsed.runs.begin(), parsed.runs.end());
     }
-    // 80 to 86 ms, spread over more than two ticks: the median, 83 ms.
+    // 80 to 86 ms, spread over more than two ticks: a mean too, as every span is, 82.8 ms.
     const std::optional<Estimate> nullLoop = estimateFigure(runs, kindOf(Program::Veskar, "null_loop", "", "op/s"));
     ASSERT_TRUE(nullLoop);
-    EXPECT_EQ(nullLoop->estimator, Estimator::Median);
+    EXPECT_EQ(nullLoop->estimator, Estimator::MeanTicks);
     EXPECT_NEAR(nullLoop->estimate, 2e8 / 0.083, 2e8 / 0.083 * 0.01);
     EXPECT_LT(nullLoop->ciLow, 2e8 / 0.083);
     EXPECT_GT(nullLoop->ciHigh, 2e8 / 0.083);
