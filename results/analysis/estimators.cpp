@@ -100,14 +100,14 @@ Estimate estimateTicks(const std::vector<SpanTicks>& runs)
     return boundOfTicks(runs);
 }
 
-bool heavyTailed(const std::vector<double>& ticks)
+double readingSkewness(const std::vector<double>& ticks)
 {
     const double n = static_cast<double>(ticks.size());
     if (ticks.size() < 3)
-        return false;
+        return 0.0;
     const auto [low, high] = std::minmax_element(ticks.begin(), ticks.end());
     if (*high - *low <= 1.0)
-        return false;
+        return 0.0;
     double mean = 0.0;
     for (double value : ticks)
         mean += value;
@@ -121,14 +121,30 @@ bool heavyTailed(const std::vector<double>& ticks)
     }
     second /= n;
     third /= n;
-    const double skewness = third / std::pow(second, 1.5);
-    return n < 25.0 * skewness * skewness;
+    return third / std::pow(second, 1.5);
+}
+
+bool heavyTailed(const std::vector<double>& ticks)
+{
+    const double skewness = readingSkewness(ticks);
+    return static_cast<double>(ticks.size()) < 25.0 * skewness * skewness;
+}
+
+bool farOutReadings(const std::vector<double>& ticks)
+{
+    if (ticks.size() < 4)
+        return false;
+    const Quartiles quartiles = quartilesOf(ticks);
+    const double reach = 3.0 * std::max(1.0, quartiles.upper - quartiles.lower);
+    const auto [low, high] = std::minmax_element(ticks.begin(), ticks.end());
+    return *low < quartiles.lower - reach || *high > quartiles.upper + reach;
 }
 
 Estimate meanOfTicksOverSession(const std::vector<double>& ticks)
 {
     Estimate result = meanOfTicks(ticks);
     result.heavyTail = heavyTailed(ticks);
+    result.farOut = farOutReadings(ticks);
     // Batches of neighbouring runs share the machine's state of their moment: where their means
     // spread more than the runs' own spread says, the interval reaches as far as theirs does, with
     // the batches' degrees of freedom. The wider of two intervals that each hold 95 % where their

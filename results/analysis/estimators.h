@@ -32,6 +32,7 @@ struct Estimate {
     Estimator estimator = Estimator::MeanTicks;
     double ticksPerRun = 0.0;  // the span's typical length in clock ticks (a bound's: as printed)
     bool heavyTail = false;    // the tail check failed: the interval may hold less than 95 %
+    bool farOut = false;       // some reading lies three interquartile ranges beyond a quartile
 };
 
 // The estimator the readings call for.
@@ -49,6 +50,12 @@ Estimate meanOfTicksOverSession(const std::vector<double>& ticks);
 // 25 times the square of the readings' skewness. Readings of two neighbouring ticks only are the
 // clock's steps, which the quantisation floor already holds, and are never a tail.
 bool heavyTailed(const std::vector<double>& ticks);
+// The readings' skewness (third central moment over the second's 1.5th power); 0 for readings of
+// two neighbouring ticks, which are the clock's steps.
+double readingSkewness(const std::vector<double>& ticks);
+// Whether some reading lies more than three interquartile ranges (a tick at least) beyond the
+// nearer quartile: Tukey's far out, the sign of a second mode or a tail.
+bool farOutReadings(const std::vector<double>& ticks);
 Estimate boundOfTicks(const std::vector<SpanTicks>& runs);
 
 // The standard error of a mean of tick counts for tests between two sets of runs: the sample's,

@@ -134,6 +134,7 @@ json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector
             object["ci_high"] = finiteOrNull(value.ciHigh);
             object["estimator"] = std::string(estimatorName(value.estimator));
             object["ticks_per_run"] = finiteOrNull(value.ticksPerRun);
+            object["heavy_tail"] = value.heavyTail;
         }
         list.push_back(object);
     }

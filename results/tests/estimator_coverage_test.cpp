@@ -11,6 +11,7 @@
 #include <random>
 
 #include "results/analysis/estimators.h"
+#include "results/run/precision.h"
 
 namespace {
 
@@ -246,6 +247,99 @@ TEST(EstimatorCoverage, IntervalsHoldAMachineThatDriftsOverTheSession)
                     100.0 * covered / driftTrials, 100.0 * plainCovered / driftTrials);
         EXPECT_GE(covered, row.atLeast * driftTrials) << row.row;
         EXPECT_LE(plainCovered, row.plainAtMost * driftTrials) << row.row;
+    }
+}
+
+// --precision on spans with a tail, as the stopping rule runs it: judged from 20 runs on, then
+// each twentieth more, stopping where the interval is within the target and the tail check
+// passes, or at the time allowed (here 3000 runs). The bimodal machine has one run in ten three
+// times as long; the Pareto ones add to 2 % of runs a Pareto share of the length (at least as
+// long again) of tail index 3 (finite variance, infinite fourth moment) or 1.5 (infinite
+// variance, where no interval of a mean can be trusted: it must not claim the target).
+TEST(EstimatorCoverage, PrecisionOnTailsHoldsWhereItClaimsTheTarget)
+{
+    enum class Tail { Bimodal, Pareto };
+    struct TailRow {
+        const char* row;
+        double length;
+        Tail tail;
+        double index;     // Pareto's
+        double target;    // percent
+        double share;     // of runs in the Pareto tail
+        double atLeast;   // coverage where reached
+    };
+    const TailRow rows[] = {
+        {"10 ticks, one run in ten 3 x, --precision 5", 10, Tail::Bimodal, 0, 5, 0, 0.93},
+        {"4 ticks, one run in ten 3 x, --precision 5", 4, Tail::Bimodal, 0, 5, 0, 0.93},
+        // A tail in 2 % of runs is seen in none of 40 runs as often as not: no check on the
+        // readings can find it there, and these fall short of 93 % (printed, and bounded so
+        // that a change for the worse shows).
+        {"10 ticks, Pareto 3 in 2 % of runs, --precision 5", 10, Tail::Pareto, 3.0, 5, 0.02, 0.6},
+        {"10 ticks, Pareto 3 in 10 % of runs, --precision 5", 10, Tail::Pareto, 3.0, 5, 0.10, 0.93},
+        {"10 ticks, Pareto 1.5 in 2 % of runs, --precision 5", 10, Tail::Pareto, 1.5, 5, 0.02, 0.0},
+    };
+    constexpr int tailTrials = 300;
+    constexpr std::size_t mostRuns = 3000;
+    std::uint64_t seed = 5100;
+    for (const TailRow& row : rows) {
+        std::mt19937_64 random(++seed);
+        std::normal_distribution<double> z;
+        std::uniform_real_distribution<double> share;
+        const double truth = row.tail == Tail::Bimodal
+                                 ? row.length * (1 + 0.1 * 2)
+                                 : row.length * (1 + row.share * row.index / (row.index - 1));
+        int reached = 0;
+        int reachedCovered = 0;
+        int plainReached = 0;
+        int plainCovered = 0;
+        std::vector<std::size_t> reachedAt;
+        for (int trial = 0; trial < tailTrials; ++trial) {
+            std::vector<double> ticks;
+            std::size_t next = 20;
+            bool plainDone = false;
+            std::size_t confirmAt = 0;
+            while (ticks.size() < mostRuns) {
+                double length = std::max(0.0, row.length + 0.05 * row.length * z(random));
+                if (row.tail == Tail::Bimodal && share(random) < 0.1)
+                    length *= 3;
+                if (row.tail == Tail::Pareto && share(random) < row.share)
+                    length += row.length * std::pow(1 - share(random), -1 / row.index);
+                ticks.push_back(reading(length, random));
+                if (ticks.size() < next)
+                    continue;
+                next = ticks.size() + std::max<std::size_t>(1, ticks.size() / 20);
+                const Estimate estimate = meanOfTicksOverSession(ticks);
+                const double half = (estimate.ciHigh - estimate.ciLow) / 2 / estimate.estimate * 100;
+                const bool covers = estimate.ciLow <= truth && truth <= estimate.ciHigh;
+                // What the rule did before the tail check: the first time the interval was narrow.
+                if (!plainDone && half <= row.target) {
+                    plainDone = true;
+                    ++plainReached;
+                    plainCovered += covers;
+                }
+                if (half > row.target || estimate.heavyTail)
+                    continue;
+                // Reached early, or with far-out readings: on to twice the runs, as the rule does.
+                if (confirmAt == 0 && (estimate.farOut || ticks.size() < 2 * precisionMinimumRounds)) {
+                    confirmAt = ticks.size() * precisionConfirmFactor;
+                    next = confirmAt;
+                    continue;
+                }
+                if (ticks.size() >= confirmAt) {
+                    ++reached;
+                    reachedCovered += covers;
+                    reachedAt.push_back(ticks.size());
+                    break;
+                }
+            }
+        }
+        std::sort(reachedAt.begin(), reachedAt.end());
+        const double coverage = reached > 0 ? static_cast<double>(reachedCovered) / reached : 1.0;
+        std::printf("  %-50s reached in %5.1f %% (median %zu runs), covered %5.1f %% of those; without the tail "
+                    "check %5.1f %%\n",
+                    row.row, 100.0 * reached / tailTrials, reachedAt.empty() ? 0 : reachedAt[reachedAt.size() / 2],
+                    100 * coverage, plainReached > 0 ? 100.0 * plainCovered / plainReached : 100.0);
+        EXPECT_GE(coverage, row.atLeast) << row.row;
     }
 }
 

@@ -234,7 +234,9 @@ TEST(RunPrecision, JudgesNoSoonerThanTheMinimumOfRounds)
     FakeSystem fake;
     const RunRequest request = precisionRequestFor(fake, {"veskar"}, 100, 100000);
     ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
-    EXPECT_EQ(fake.started.size(), static_cast<std::size_t>(precisionMinimumRounds));
+    // Reached at the first judgement, before twice the minimum: the run goes on to twice the
+    // rounds, which the stop did not choose, and is still there.
+    EXPECT_EQ(fake.started.size(), static_cast<std::size_t>(precisionConfirmFactor * precisionMinimumRounds));
     EXPECT_EQ(resultsIn(request.outputPath)["precision"]["reached"], true);
 }
 
@@ -449,6 +451,28 @@ TEST(RunPrecision, ARateWithoutAnUpperEndIsAtLeastItsLowEnd)
     EXPECT_EQ(note.find("inf"), std::string::npos) << note;
     EXPECT_NE(note.find("veskar's tests from the floating-point one on start at a phase"), std::string::npos) << note;
     EXPECT_EQ(note.find("orvane's single passes"), std::string::npos) << note;
+}
+
+// A figure whose readings fail the tail check is not within the target, however narrow its
+// interval, and the note says why.
+TEST(RunPrecision, AHeavyTailIsNeverWithinTheTarget)
+{
+    const FigureKind* total = findFigureKind(Program::Orvane, "total", "", "s");
+    ASSERT_NE(total, nullptr);
+    Estimate narrow;
+    narrow.estimate = 0.1;
+    narrow.ciLow = 0.0999;
+    narrow.ciHigh = 0.1001;
+    const PlannedBuild build{"orvane", "orvane", "/bin/orvane"};
+    const PrecisionTarget target{2.0, 600.0, 10000};
+    for (const bool tail : {false, true}) {
+        narrow.heavyTail = tail;
+        const std::vector<FigureEstimate> estimates{{"orvane", total, true, narrow, precisionPercentOf(narrow)}};
+        EXPECT_EQ(precisionReached(estimates, {build}, target), !tail);
+        const std::string note = precisionNote(estimates, {build}, target, 40, 10);
+        EXPECT_EQ(note.find("tail: readings too skewed") != std::string::npos, tail) << note;
+        EXPECT_EQ(note.find("  total") != std::string::npos && note.find("tail 0.1 %") != std::string::npos, tail) << note;
+    }
 }
 
 TEST(RunPrecision, AnIntervalWithoutAnUpperEndIsNull)
