@@ -93,8 +93,32 @@ Estimator estimatorFor(const std::vector<SpanTicks>& runs)
     return Estimator::MeanTicks;
 }
 
+bool allReadingsEqual(const std::vector<SpanTicks>& runs)
+{
+    if (runs.size() < 2)
+        return false;
+    for (const SpanTicks& run : runs)
+        if (!run.whole() || run.low != runs.front().low)
+            return false;
+    return true;
+}
+
 Estimate estimateTicks(const std::vector<SpanTicks>& runs)
 {
+    if (allReadingsEqual(runs)) {
+        // Every run read the same tick: a span from a random phase reads two ticks unless its
+        // length is a whole number of ticks, so these readings say as much of a span that starts
+        // at one phase every time, which may lie anywhere from a tick below to a tick above.
+        std::vector<SpanTicks> widened;
+        for (const SpanTicks& run : runs)
+            widened.push_back(SpanTicks{std::max(0.0, run.low - 1.0), run.high + 1.0});
+        Estimate bound = boundOfTicks(widened);
+        bound.equalReadings = true;
+        // For show only, as every bound's (documents leave it null): the tick they all read.
+        bound.estimate = runs.front().low;
+        bound.ticksPerRun = runs.front().low;
+        return bound;
+    }
     if (estimatorFor(runs) == Estimator::MeanTicks)
         return meanOfTicksOverSession(lowsOf(runs));
     return boundOfTicks(runs);

@@ -33,13 +33,17 @@ struct Estimate {
     double ticksPerRun = 0.0;  // the span's typical length in clock ticks (a bound's: as printed)
     bool heavyTail = false;    // the tail check failed: the interval may hold less than 95 %
     bool farOut = false;       // some reading lies three interquartile ranges beyond a quartile
+    bool equalReadings = false;  // a bound because every run read the same tick (the phase check)
 };
 
 // The estimator the readings call for.
 Estimator estimatorFor(const std::vector<SpanTicks>& runs);
 
 // Each in ticks; every sample must hold at least one run.
-Estimate estimateTicks(const std::vector<SpanTicks>& runs);  // by estimatorFor
+// By estimatorFor, but for the phase check: runs that all read the same tick are a bound, n - 1
+// to n + 1, never an exact value, since a span that starts at one phase every time reads so too.
+Estimate estimateTicks(const std::vector<SpanTicks>& runs);
+bool allReadingsEqual(const std::vector<SpanTicks>& runs);
 Estimate medianOfTicks(const std::vector<double>& ticks);
 Estimate meanOfTicks(const std::vector<double>& ticks);
 // The mean of ticks in time order, its interval widened to what the batches of the runs show

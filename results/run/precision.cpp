@@ -216,10 +216,18 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
     if (!bounds.empty()) {
         bool disk = false;
         bool system = false;
+        bool equal = false;
         for (const FigureEstimate& entry : estimates)
-            if (isBound(entry))
-                (entry.kind->program == Program::Orvane ? disk : system) = true;
+            if (isBound(entry)) {
+                if (entry.value->equalReadings)
+                    equal = true;
+                else
+                    (entry.kind->program == Program::Orvane ? disk : system) = true;
+            }
         text += "\nbounds, not estimates: their means are known only to lie within limits, as\n";
+        if (equal)
+            text += "  every run read the same tick, as a span that starts at one phase of the clock every\n"
+                    "  time does too: such a span lies anywhere from a tick below to a tick above\n";
         if (disk)
             text += "  orvane's single passes print only hundredths of a second\n";
         if (system)

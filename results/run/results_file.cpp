@@ -135,6 +135,7 @@ json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector
             object["estimator"] = std::string(estimatorName(value.estimator));
             object["ticks_per_run"] = finiteOrNull(value.ticksPerRun);
             object["heavy_tail"] = value.heavyTail;
+            object["equal_readings"] = value.equalReadings;
         }
         list.push_back(object);
     }

@@ -83,7 +83,8 @@ TEST(ChartData, RecordSizesAreTheEstimatesOfTheirSpansInPlainMegabytesPerSecond)
         double exactRate;  // where the span is known in advance: 4 x file over it; 0 where not
     };
     const SpanCase cases[] = {
-        {"ten runs of exactly 10 ms a pass", 10, 1, [](int, int, int) { return 10.0; }, Estimator::MeanTicks, 100.0},
+        // Equal readings in every run: a bound by the phase check, drawn at the tick they read.
+        {"ten runs of exactly 10 ms a pass", 10, 1, [](int, int, int) { return 10.0; }, Estimator::Bound, 100.0},
         {"twenty runs of 0 or 1 ms a pass", 20, 1,
          [](int run, int kind, int) { return (run + kind) % 3 == 0 ? 1.0 : 0.0; }, Estimator::MeanTicks, 0.0},
         {"thirty runs of some 80 ms a pass, spread", 30, 2,

@@ -343,6 +343,55 @@ TEST(EstimatorCoverage, PrecisionOnTailsHoldsWhereItClaimsTheTarget)
     }
 }
 
+// The phase check: a span that starts at one phase in every run (after a tick some earlier wait
+// ended on) reads the same tick in nearly every run, though its length is no whole number of
+// ticks, and the mean of such readings misses by up to a tick. Runs that all read the same tick
+// are read as a bound, n - 1 to n + 1: how often that catches a fixed phase, how often it takes a
+// random phase for one (harmless: the bound holds), and how often what is reported holds the mean.
+TEST(EstimatorCoverage, ThePhaseCheckCatchesSpansFromOnePhase)
+{
+    struct PhaseRow {
+        const char* row;
+        double length;
+        double jitter;
+        bool fixedPhase;  // every run starts just after a tick; else at a random phase
+        int runs;
+        double caughtAtLeast;
+        double caughtAtMost;
+    };
+    const PhaseRow rows[] = {
+        {"33.33 ticks from one phase, jitter 0.05, 20 runs", 33.33, 0.05, true, 20, 0.99, 1.0},
+        {"2.52 ticks from one phase, jitter 0.05, 60 runs", 2.52, 0.05, true, 60, 0.99, 1.0},
+        {"1.75 ticks from one phase, jitter 0.2, 20 runs", 1.75, 0.2, true, 20, 0.0, 1.0},
+        {"3.5 ticks, random phase, 20 runs", 3.5, 0.0, false, 20, 0.0, 0.01},
+        {"3.05 ticks, random phase, 20 runs", 3.05, 0.0, false, 20, 0.2, 0.5},
+        {"10.7 ticks, random phase, jitter 1, 20 runs", 10.7, 1.0, false, 20, 0.0, 0.01},
+    };
+    std::uint64_t seed = 6100;
+    for (const PhaseRow& row : rows) {
+        std::mt19937_64 random(++seed);
+        std::normal_distribution<double> z;
+        int caught = 0;
+        int covered = 0;
+        std::vector<SpanTicks> spans(static_cast<std::size_t>(row.runs));
+        for (int trial = 0; trial < trials; ++trial) {
+            for (SpanTicks& span : spans) {
+                const double length = std::max(0.0, row.length + row.jitter * z(random));
+                const double ticks =
+                    row.fixedPhase ? std::floor(1e-3 + length) : reading(length, random);
+                span = SpanTicks{ticks, ticks};
+            }
+            const Estimate estimate = estimateTicks(spans);
+            caught += estimate.equalReadings;
+            covered += estimate.ciLow <= row.length && row.length <= estimate.ciHigh;
+        }
+        std::printf("  %-52s read as a bound in %5.1f %%, what is reported holds the mean in %5.1f %%\n", row.row,
+                    100.0 * caught / trials, 100.0 * covered / trials);
+        EXPECT_GE(caught, row.caughtAtLeast * trials) << row.row;
+        EXPECT_LE(caught, row.caughtAtMost * trials) << row.row;
+    }
+}
+
 // Two and three runs, as `run --repeat 2` and 3 give: the floor under the variance is itself
 // read against Student's quantile of so few runs, not the normal one, which with two runs
 // covered some 87 % where the readings happened to agree.

@@ -47,11 +47,13 @@ TEST(FigureEstimate, OrvaneRecordSizesAndTotalsFromTheirRates)
     };
     const double kilobytes512 = 10 * 1024;
     const EstimateCase cases[] = {
-        {"size_total", "512", "s", Estimator::MeanTicks, 0.004},
-        {"size_rate", "512", "KB/s", Estimator::MeanTicks, kilobytes512 / 0.004},
-        {"size_total", "1024", "s", Estimator::MeanTicks, 0.002},
-        {"total", "", "s", Estimator::MeanTicks, 0.004 + 5 * 0.002},
-        {"total_rate", "", "KB/s", Estimator::MeanTicks, 6 * kilobytes512 / 0.014},
+        // Every run reads the same ticks: the phase check reads them as bounds, a tick either way,
+        // shown at the tick they read.
+        {"size_total", "512", "s", Estimator::Bound, 0.004},
+        {"size_rate", "512", "KB/s", Estimator::Bound, kilobytes512 / 0.004},
+        {"size_total", "1024", "s", Estimator::Bound, 0.002},
+        {"total", "", "s", Estimator::Bound, 0.004 + 5 * 0.002},
+        {"total_rate", "", "KB/s", Estimator::Bound, 6 * kilobytes512 / 0.014},
         // A single pass only as printed: a bound, here 0.00 s, all the hundredths can say.
         {"rand_write", "512", "s", Estimator::Bound, 0.002},
     };

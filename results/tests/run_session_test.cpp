@@ -232,6 +232,8 @@ TEST(RunPrecision, StopsOnceEveryRecoverableFigureIsWithinTheTarget)
 TEST(RunPrecision, JudgesNoSoonerThanTheMinimumOfRounds)
 {
     FakeSystem fake;
+    // Readings that vary: runs that all read one tick are bounds, which no target reaches.
+    fake.children["veskar"] = spreadVeskar;
     const RunRequest request = precisionRequestFor(fake, {"veskar"}, 100, 100000);
     ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
     // Reached at the first judgement, before twice the minimum: the run goes on to twice the
@@ -388,11 +390,13 @@ struct EstimateEntryCase {
 TEST(RunPrecision, EveryStatisticsEntryCarriesItsEstimateAndInterval)
 {
     const EstimateEntryCase cases[] = {
-        {"veskar", "null_loop", 0, "s", "mean_ticks", 0.040},
+        // Every run of the fake reads the same ticks: the phase check makes even the spans from a
+        // random phase bounds, a tick either way.
+        {"veskar", "null_loop", 0, "s", "bound", 0.040},
         // The total holds the tests that start on the calibration's tick: 280 ms are 280 to 281.
         {"veskar", "total", 0, "s", "bound", 0.2805},
-        {"orvane", "size_total", 512, "s", "mean_ticks", 0.040},
-        {"orvane", "total_rate", 0, "KB/s", "mean_ticks", 122880.0 / 0.240},  // 2 MB, credited ten times per size
+        {"orvane", "size_total", 512, "s", "bound", 0.040},
+        {"orvane", "total_rate", 0, "KB/s", "bound", 122880.0 / 0.240},  // 2 MB, credited ten times per size
         {"orvane", "seq_write", 4096, "s", "bound", 0.010},
         {"veskar", "calibration", 0, "count", "", 0},
     };
@@ -473,6 +477,25 @@ TEST(RunPrecision, AHeavyTailIsNeverWithinTheTarget)
         EXPECT_EQ(note.find("tail: readings too skewed") != std::string::npos, tail) << note;
         EXPECT_EQ(note.find("  total") != std::string::npos && note.find("tail 0.1 %") != std::string::npos, tail) << note;
     }
+}
+
+// Twenty runs of a fake veskar that reads the same ticks every time: the spans from a random phase
+// are bounds by the phase check, never within, and the note says why.
+TEST(RunPrecision, EqualReadingsAreABoundAndTheNoteSaysWhy)
+{
+    FakeSystem fake;
+    fake.children["veskar"] = [](int) { return FakeChild{reported(sampleSystemOutput()), 1.0}; };
+    const RunRequest request = precisionRequestFor(fake, {"veskar"}, 50, 25);
+    ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    const json document = resultsIn(request.outputPath);
+    EXPECT_EQ(document["precision"]["reached"], false);
+    for (const json& entry : document["statistics"])
+        if (entry["figure"] == "null_loop") {
+            EXPECT_EQ(entry["estimator"], "bound") << entry;
+            EXPECT_EQ(entry["equal_readings"], true) << entry;
+            EXPECT_TRUE(entry["estimate"].is_null()) << entry;
+        }
+    EXPECT_NE(fake.output.find("every run read the same tick"), std::string::npos) << fake.output;
 }
 
 TEST(RunPrecision, AnIntervalWithoutAnUpperEndIsNull)
