@@ -150,7 +150,8 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
     command->add_option("BASE", options->basePath, "the runs to compare against (any input benchlog reads)")
         ->required();
     command->add_option("NEW", options->newPath, "the runs to compare (any input benchlog reads)")->required();
-    command->add_option("--alpha", options->rule.alpha, "a change needs p below this; its interval is at 1 - alpha (default 0.05)")
+    command->add_option("--alpha", options->rule.alpha, "the chance that unchanged builds have any figure called changed (default 0.05);\n"
+                        "each figure is judged at its Holm level, its interval at 1 - that level")
         ->check(numberWithin(0.0, 1.0));
     command->add_option("--threshold", options->rule.thresholdPercent,
                         "a change needs at least this many percent (default 5)")
@@ -159,11 +160,12 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
                         "only BASE's runs of this build, from a results file of benchlog run");
     command->add_option("--new-build", options->newBuild, "only NEW's runs of this build");
     command->add_option("--history", options->historyPaths,
-                        "earlier sessions of the same figures, one per file: the spread between sessions they show\n"
-                        "is held in the intervals when BASE and NEW are separate sessions")
+                        "earlier sessions of the same figures, one per file: the spread between\n"
+                        "sessions they show is held in the intervals of separate sessions")
         ->expected(1, -1);
     command->add_flag("--one-session", options->oneSession,
-                      "BASE and NEW were run interleaved in one session (as run --builds does): no drift between them");
+                      "BASE and NEW were run interleaved in one session (as run --builds does):\n"
+                      "no drift between them");
     command->add_flag("--json", options->asJson, "write the comparison as JSON instead of a table");
     command->add_flag("--wide", options->wide, "a table of one column per field (wider than 100 columns)");
     command->footer("A results file of several builds of one program is compared build by build; pick one\n"

@@ -248,6 +248,49 @@ TEST(BenchlogCompare, JsonCarriesEachSidesEstimateAndTheChangesInterval)
     EXPECT_GE((*pass)["new_ci_high"].get<double>(), 0.21);
 }
 
+// Two files are two sessions unless said otherwise; the JSON says which, and what each interval
+// holds of the drift between them: learnt from history, or assumed as large as the runs' spread.
+TEST(BenchlogCompare, SeparateSessionsHoldTheirDrift)
+{
+    const Fixtures fixtures;
+    struct SessionCase {
+        const char* row;
+        std::vector<std::string> options;
+        bool separate;
+        const char* drift;  // of a figure compared by its ticks; "" for null
+    };
+    const SessionCase cases[] = {
+        {"two files", {}, true, "run_spread"},
+        {"declared one session", {"--one-session"}, false, ""},
+        {"with a history of two sessions", {"--history", fixtures.path("twenty.log"), fixtures.path("twenty.log")}, true,
+         "history"},
+    };
+    for (const SessionCase& row : cases) {
+        std::vector<std::string> arguments = {"compare", "--json"};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        arguments.push_back(fixtures.path("good.log"));
+        arguments.push_back(fixtures.path("twenty.log"));
+        const ProgramRun json = benchlog(arguments);
+        ASSERT_LE(json.exitStatus, 1) << row.row << "\n" << json.standardError;
+        const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
+        EXPECT_EQ(document["separate_sessions"], row.separate) << row.row;
+        EXPECT_EQ(document["family_error"], "holm") << row.row;
+        EXPECT_GT(document["family_size"].get<int>(), 0) << row.row;
+        const nlohmann::json* total = nullptr;
+        for (const nlohmann::json& figure : document["figures"])
+            if (figure["figure"] == "total" && figure["unit"] == "s")
+                total = &figure;
+        ASSERT_NE(total, nullptr) << row.row;
+        EXPECT_EQ((*total)["drift"], *row.drift ? nlohmann::json(row.drift) : nlohmann::json(nullptr)) << row.row;
+        EXPECT_TRUE((*total)["judged_alpha"].is_number()) << row.row;
+    }
+    // One results file compared build against build is one session.
+    const ProgramRun builds = benchlog({"compare", "--json", "--base-build", "orvane", "--new-build", "orvane-v3",
+                                        fixtures.path("builds.json"), fixtures.path("builds.json")});
+    ASSERT_LE(builds.exitStatus, 1) << builds.standardError;
+    EXPECT_EQ(nlohmann::json::parse(builds.standardOutput)["separate_sessions"], false);
+}
+
 // Two interleaved series of one build, `orvane d 1 0` twenty times each in one drive folder:
 // nothing changed, so compare may call a figure faster or slower only as often as alpha allows.
 // Of the 38 figures, the 24 single passes of a 1 MB file print 0.00 nearly always and are below
