@@ -369,6 +369,19 @@ void compareValues(FigureComparison& result, const FigureSamples& samples, const
     result.verdict = (fresh < base) == lowerIsBetterFor(result.key) ? Verdict::Faster : Verdict::Slower;
 }
 
+std::vector<SpanTicks> spansOf(const std::vector<double>& ticks)
+{
+    std::vector<SpanTicks> spans;
+    for (double value : ticks)
+        spans.push_back(SpanTicks{value, value});
+    return spans;
+}
+
+bool equalReadings(const std::vector<double>& ticks)
+{
+    return allReadingsEqual(spansOf(ticks));
+}
+
 // The spread between sessions of this figure, learnt from the history's sessions.
 std::optional<SessionSpread> historySpread(const FigureSamples& samples, const FigureKind& kind,
                                            const std::vector<std::vector<Report>>& history)
@@ -412,6 +425,16 @@ SampleComparison compareSamples(const FigureSamples& samples, const CompareRule&
         const std::optional<SideTicks> base = recoveredTicks(samples.baseRuns, *kind);
         const std::optional<SideTicks> fresh = base ? recoveredTicks(samples.freshRuns, *kind) : std::nullopt;
         const std::optional<double> work = fresh ? commonWork(*kind, *base, *fresh) : std::nullopt;
+        // The phase check, as run makes it: a side whose runs all read one tick is a bound, a
+        // tick either way (a span that starts at one phase every time reads so too), and the
+        // figure is judged by its printed values, as every bound is.
+        if (work && (equalReadings(base->ticks) || equalReadings(fresh->ticks))) {
+            result.estimator = Estimator::Bound;
+            result.baseEstimate = sideEstimateOf(estimateTicks(spansOf(base->ticks)), *kind, *work);
+            result.newEstimate = sideEstimateOf(estimateTicks(spansOf(fresh->ticks)), *kind, *work);
+            compareValues(result, samples, rule);
+            return {result, std::nullopt};
+        }
         if (work) {
             const std::optional<SessionSpread> spread =
                 rule.separateSessions ? historySpread(samples, *kind, history) : std::nullopt;

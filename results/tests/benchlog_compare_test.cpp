@@ -76,6 +76,10 @@ struct Fixtures {
         writeWholeFile(path("good.log"), repeated(sampleLogBlock(), 6));
         writeWholeFile(path("twenty.log"), repeated(sampleLogBlock(200), 8));        // every pass 0.20 s
         writeWholeFile(path("twenty-one.log"), repeated(sampleLogBlock(210), 8));    // every pass 0.21 s
+        // Passes of 200 and 201 ms in turn, and of 211 and 212: spans that vary from run to run,
+        // as a span from a random phase does (runs that all read one tick are bounds).
+        writeWholeFile(path("mixed-base.log"), repeated(sampleLogBlock(200) + sampleLogBlock(201), 4));
+        writeWholeFile(path("mixed-new.log"), repeated(sampleLogBlock(211) + sampleLogBlock(212), 4));
         writeWholeFile(path("zero.log"), repeated(sampleLogBlock(0), 6));            // every pass 0.00 s
         writeWholeFile(path("veskar.txt"), repeated(sampleSystemOutput(), 6));
         writeWholeFile(path("veskar-slow.txt"), repeated(sampleSystemOutput(80), 6));
@@ -125,8 +129,8 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
          "--threshold: 'inf' is not a number of 0 or more"},
         {"a bound of CLI11's own said briefly", {"run", "--repeat", "0"}, 2, {}, {}, "--repeat: '0' is not"},
         {"0.20 to 0.21 is 5 %: slower", {"compare", at("twenty.log"), at("twenty-one.log")}, 1,
-         {"  seq_write 512 s        8/8     0.20     0.21  +5.0 %    p <0.001  slower",
-          "  size_total 512 s       8/8  0.80000  0.84000  +5.0 %  +4.9..+5.1  slower"}, {}, ""},
+         {"  seq_write 512 s        8/8   0.20   0.21  +5.0 %    p <0.001  slower",
+          "  size_total 512 s       8/8   0.80   0.84  +5.0 %    p <0.001  slower"}, {}, ""},
         {"below clock resolution shows no change", {"compare", at("zero.log"), at("good.log")}, 0,
          {"below clock resolution"}, {"%"}, ""},
         {"a median of 1e63 is shown whole", {"compare", at("huge.json"), at("huge.json")}, 0, {"1e+63"}, {}, ""},
@@ -180,7 +184,7 @@ TEST(BenchlogCompare, TheWideTableHasAColumnPerField)
     EXPECT_EQ(wide.standardOutput.rfind("program  build  file_mb  figure", 0), 0u) << wide.standardOutput;
     const std::string seqWrite = lineWith(wide.standardOutput, "seq_write           512");
     EXPECT_NE(seqWrite.find("0.20        0.21  bound"), std::string::npos) << wide.standardOutput;
-    EXPECT_NE(seqWrite.find("+5.0 %              <0.001  exact_u"), std::string::npos) << wide.standardOutput;
+    EXPECT_NE(seqWrite.find("+5.0 %            <0.001  exact_u"), std::string::npos) << wide.standardOutput;
     EXPECT_NE(seqWrite.find("slower"), std::string::npos) << seqWrite;
 }
 
@@ -216,26 +220,28 @@ TEST(BenchlogCompare, JsonCarriesEachSidesEstimateAndTheChangesInterval)
 {
     const Fixtures fixtures;
     const ProgramRun json =
-        benchlog({"compare", "--json", "--alpha", "0.01", fixtures.path("twenty.log"), fixtures.path("twenty-one.log")});
+        benchlog({"compare", "--json", "--alpha", "0.01", fixtures.path("mixed-base.log"), fixtures.path("mixed-new.log")});
     ASSERT_EQ(json.exitStatus, 1) << json.standardError;
     const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
     EXPECT_DOUBLE_EQ(document["interval_percent"].get<double>(), 99.0);
 
-    // The 512-byte column's four passes, 800 ms against 840 in every run: by their ticks.
+    // The 512-byte column's four passes, 800 and 804 ms against 844 and 848: by their ticks.
     const nlohmann::json* total = figureOf(document, "size_total", 512, "s");
     ASSERT_NE(total, nullptr);
     EXPECT_EQ((*total)["estimator"], "mean_ticks");
     EXPECT_EQ((*total)["test"], "difference_of_means");
-    EXPECT_DOUBLE_EQ((*total)["base_estimate"].get<double>(), 0.8);
-    EXPECT_DOUBLE_EQ((*total)["new_ticks_per_run"].get<double>(), 840);
-    EXPECT_LE((*total)["base_ci_low"].get<double>(), 0.8);
-    EXPECT_GE((*total)["base_ci_high"].get<double>(), 0.8);
-    EXPECT_NEAR((*total)["change_percent"].get<double>(), 5.0, 1e-9);
-    EXPECT_LT((*total)["change_ci_low_percent"].get<double>(), 5.0);
-    EXPECT_GT((*total)["change_ci_high_percent"].get<double>(), 5.0);
+    EXPECT_DOUBLE_EQ((*total)["base_estimate"].get<double>(), 0.802);
+    EXPECT_DOUBLE_EQ((*total)["new_ticks_per_run"].get<double>(), 846);
+    EXPECT_LE((*total)["base_ci_low"].get<double>(), 0.802);
+    EXPECT_GE((*total)["base_ci_high"].get<double>(), 0.802);
+    const double change = 44.0 / 802 * 100;
+    EXPECT_NEAR((*total)["change_percent"].get<double>(), change, 1e-9);
+    EXPECT_LT((*total)["change_ci_low_percent"].get<double>(), change);
+    EXPECT_GT((*total)["change_ci_high_percent"].get<double>(), change);
     EXPECT_EQ((*total)["verdict"], "slower");
 
     // One pass, printed 0.20 and 0.21: a bound per side, and the exact U test of what was printed.
+    // (Passes of 200 and 201 ms print 0.20 alike.)
     const nlohmann::json* pass = figureOf(document, "seq_write", 512, "s");
     ASSERT_NE(pass, nullptr);
     EXPECT_EQ((*pass)["estimator"], "bound");
@@ -262,14 +268,14 @@ TEST(BenchlogCompare, SeparateSessionsHoldTheirDrift)
     const SessionCase cases[] = {
         {"two files", {}, true, "run_spread"},
         {"declared one session", {"--one-session"}, false, ""},
-        {"with a history of two sessions", {"--history", fixtures.path("twenty.log"), fixtures.path("twenty.log")}, true,
-         "history"},
+        {"with a history of two sessions", {"--history", fixtures.path("mixed-base.log"), fixtures.path("mixed-new.log")},
+         true, "history"},
     };
     for (const SessionCase& row : cases) {
         std::vector<std::string> arguments = {"compare", "--json"};
         arguments.insert(arguments.end(), row.options.begin(), row.options.end());
-        arguments.push_back(fixtures.path("good.log"));
-        arguments.push_back(fixtures.path("twenty.log"));
+        arguments.push_back(fixtures.path("mixed-base.log"));
+        arguments.push_back(fixtures.path("mixed-new.log"));
         const ProgramRun json = benchlog(arguments);
         ASSERT_LE(json.exitStatus, 1) << row.row << "\n" << json.standardError;
         const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
