@@ -7,6 +7,10 @@
 // resolve, and a ratio over it means nothing, so such a figure is never called faster or slower,
 // nor shown with a change. With fewer than five repetitions on a side the change is shown and the
 // verdict withheld: a t interval of four runs, or a rank test of four, moves with each run.
+// All tests made are then judged as one family (family_error.h), so that the exit status's
+// false alarms stay within alpha however many figures there are; where the two sides are
+// separate sessions, the difference of their means holds the drift between sessions too
+// (session_drift.h). Runs that all read one tick are bounds, as run reads them.
 // Figures are gathered through an ordered index of their keys, so a log of thousands of file
 // sizes costs n log n key comparisons, not n squared.
 #include "results/analysis/comparison.h"

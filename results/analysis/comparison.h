@@ -52,7 +52,7 @@ struct FigureComparison {
     // New against base in percent: of the mean estimates where the difference of means is the
     // test, of the medians otherwise; none where a side is 0 or none, or below resolution.
     std::optional<double> changePercent;
-    std::optional<double> changeLowPercent;   // its interval at 1 - alpha, with the difference of means only
+    std::optional<double> changeLowPercent;   // its interval at 1 - judgedAlpha, with the difference of means only
     std::optional<double> changeHighPercent;
     std::optional<double> p;              // only where a test was made
     // The level its test was judged at: alpha spread over the family by Holm's steps, so that
