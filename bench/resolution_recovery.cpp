@@ -1,6 +1,9 @@
 // The proof that benchlog's estimators recover spans below the clock's step: N unmodified runs of
 // orvane (`d 1 0`, in a temporary drive folder) and of veskar, interleaved with M runs under the
-// x100 clock magnifier, whose figures show the same spans in hundredths of a millisecond. Per
+// x100 clock magnifier, whose figures show the same spans in hundredths of a millisecond. orvane's
+// unmodified runs are made under the clock recorder (clock_recorder.so, where built), which logs
+// every reading's raw nanoseconds without changing one: a second table checks each figure's
+// interval against the recorded lengths of the very runs it was estimated from. Per
 // figure it prints the estimate recovered from the unmodified runs, the magnified truth (by the
 // same estimator, so both estimate the same thing), both 95 % intervals and whether they agree
 // (overlap). It builds nothing: it runs the programs beside it in the build's bin folder.
@@ -13,6 +16,7 @@
 //
 // POSIX only: the magnifier is an LD_PRELOAD library, set in this process's environment for the
 // magnified runs and removed for the others.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +47,7 @@ const char usage[] =
 
 struct Series {
     std::vector<Report> plain;
+    std::vector<std::vector<long long>> recorded;  // orvane's: each plain run's clock readings, in ns
     std::vector<Report> magnified;
     std::vector<Report> magnifiedLate;  // veskar's, magnified only from late in the calibration
 };
@@ -96,8 +101,26 @@ bool parsedRun(const std::string& text, Program program, std::vector<Report>& in
 
 // Spreads the magnified runs evenly among the plain ones, so a drift of the machine falls on both.
 // With late, each magnified run is followed by one magnified late (veskar).
+// The raw readings the clock recorder wrote; none where it dropped some.
+std::vector<long long> recordedReadings(const std::string& path)
+{
+    std::vector<long long> readings;
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr)
+        return readings;
+    long long value = 0;
+    while (std::fscanf(file, "%lld", &value) == 1)
+        readings.push_back(value);
+    const bool whole = std::feof(file) != 0;
+    std::fclose(file);
+    return whole ? readings : std::vector<long long>{};
+}
+
+// With a recorder, the plain runs are made under it (it changes no reading), and each run's raw
+// readings are kept beside its report: the truth of the very runs the estimate comes from.
 bool runSeries(const std::string& program, const std::vector<std::string>& arguments, Program kind, int plain,
-               int magnified, bool late, const std::string& magnifier, Series& series)
+               int magnified, bool late, const std::string& magnifier, Series& series, const std::string& recorder = "",
+               const std::string& recordedPath = "")
 {
     const int total = plain + magnified;
     for (int run = 0; run < total; ++run) {
@@ -108,9 +131,13 @@ bool runSeries(const std::string& program, const std::vector<std::string>& argum
                 setenv("CLOCK_MAGNIFIER_FACTOR", std::to_string(magnifierFactor).c_str(), 1);
                 if (turn == 1)
                     setenv("CLOCK_MAGNIFIER_AFTER_MS", std::to_string(lateStartMs(series.plain)).c_str(), 1);
+            } else if (!recorder.empty()) {
+                setenv("LD_PRELOAD", recorder.c_str(), 1);
+                setenv("CLOCK_RECORDER_FILE", recordedPath.c_str(), 1);
             }
             const ChildEnding ending = runChild(program, arguments);
             unsetenv("LD_PRELOAD");
+            unsetenv("CLOCK_RECORDER_FILE");
             unsetenv("CLOCK_MAGNIFIER_FACTOR");
             unsetenv("CLOCK_MAGNIFIER_AFTER_MS");
             if (interruptionSignal() != 0) {
@@ -127,6 +154,8 @@ bool runSeries(const std::string& program, const std::vector<std::string>& argum
                 std::fprintf(stderr, "resolution_recovery: %s printed no report benchlog reads\n", program.c_str());
                 return false;
             }
+            if (!magnify && !recorder.empty())
+                series.recorded.push_back(recordedReadings(recordedPath));
         }
         if ((run + 1) % 20 == 0 || run + 1 == total)
             std::fprintf(stderr, "  %s: %d of %d runs\n", std::string(programName(kind)).c_str(), run + 1, total);
@@ -212,6 +241,70 @@ int printTable(Program program, const Series& series, int& agreeing)
     return compared;
 }
 
+// orvane's figures against the recorded lengths of the plain runs themselves: the first reading
+// is the program's start, then two per pass. Each seconds figure's passes: a single pass, a
+// record size's four, or all 24. Returns the figures compared and counts those held.
+int printRecorded(const Series& series, int& held)
+{
+    constexpr int passKindCount = 4;
+    constexpr int recordSizeStepCount = 6;
+    constexpr int passSlotCount = passKindCount * recordSizeStepCount;
+    constexpr std::size_t readingsPerRun = 1 + 2 * passSlotCount;
+    for (const std::vector<long long>& readings : series.recorded)
+        if (readings.size() != readingsPerRun) {
+            std::printf("recorded: a run read its clock %zu times where orvane reads it %zu: no recorded truth\n",
+                        readings.size(), readingsPerRun);
+            return 0;
+        }
+    if (series.recorded.empty() || series.recorded.size() != series.plain.size())
+        return 0;
+    const char* sizes[] = {"512", "1024", "2048", "4096", "8192", "16384"};
+    int compared = 0;
+    std::printf("\norvane's recovered figures against the recorded lengths of the same %zu runs (clock_recorder.so)\n",
+                series.recorded.size());
+    std::printf("%-20s %-10s %8s  %-37s  %12s  %s\n", "figure", "estimator", "ticks", "recovered (95 %, ms)",
+                "recorded ms", "held");
+    for (const FigureKind& kind : figureCatalogue(Program::Orvane)) {
+        if (!kind.secondsName.empty())
+            continue;
+        int first = 0;
+        int count = passSlotCount;
+        if (!kind.recordSize.empty()) {
+            int step = 0;
+            while (step < recordSizeStepCount && kind.recordSize != sizes[step])
+                ++step;
+            first = passKindCount * step;
+            count = passKindCount;
+            for (int pass = 0; pass < passKindCount; ++pass)
+                if (kind.name == std::array<const char*, 4>{"seq_write", "seq_read", "rand_write", "rand_read"}[pass]) {
+                    first += pass;
+                    count = 1;
+                }
+        }
+        double truth = 0.0;
+        for (const std::vector<long long>& readings : series.recorded)
+            for (int pass = first; pass < first + count; ++pass)
+                truth += static_cast<double>(readings[static_cast<std::size_t>(2 + 2 * pass)] -
+                                             readings[static_cast<std::size_t>(1 + 2 * pass)]) /
+                         1e6 / static_cast<double>(series.recorded.size());
+        const Side plain = sideOf(series.plain, kind);
+        if (plain.spans.size() != series.recorded.size())
+            continue;
+        const Estimate recovered = estimateTicks(plain.spans);
+        const bool holds = recovered.ciLow <= truth && truth <= recovered.ciHigh;
+        ++compared;
+        held += holds;
+        // A bound has its limits only.
+        char estimate[32] = "";
+        if (recovered.estimator != Estimator::Bound)
+            std::snprintf(estimate, sizeof estimate, "%.6g", recovered.estimate);
+        std::printf("%-20s %-10s %8.2f  %11s (%11.6g..%-11.6g)  %12.6g  %s\n", labelOf(kind).c_str(),
+                    std::string(estimatorName(recovered.estimator)).c_str(), recovered.ticksPerRun, estimate,
+                    recovered.ciLow, recovered.ciHigh, truth, holds ? "yes" : "NO");
+    }
+    return compared;
+}
+
 std::string folderOf(const char* path)
 {
     const char* slash = std::strrchr(path, '/');
@@ -275,10 +368,14 @@ int main(int argc, char** argv)
     Series veskar;
     std::fprintf(stderr, "orvane d 1 0: %d runs against %d magnified x%d; veskar: %d against %d\n", orvanePlain,
                  orvaneMagnified, magnifierFactor, veskarPlain, veskarMagnified);
+    const std::string recorder = bin + "/clock_recorder.so";
+    const std::string recordedPath = drives + "/readings.txt";
     const bool ran = runSeries(bin + "/orvane", {"d", "1", "0"}, Program::Orvane, orvanePlain, orvaneMagnified,
-                               false, magnifier, orvane) &&
+                               false, magnifier, orvane, access(recorder.c_str(), R_OK) == 0 ? recorder : "",
+                               recordedPath) &&
                      runSeries(bin + "/veskar", {}, Program::Veskar, veskarPlain, veskarMagnified, true, magnifier, veskar);
     // A series of no runs on either side is left out of the table.
+    unlink(recordedPath.c_str());
     rmdir((drives + "/d").c_str());
     rmdir(drives.c_str());
     if (!ran)
@@ -305,5 +402,9 @@ int main(int argc, char** argv)
                     "(in them the null loop read %.0f ms, unmagnified, and floating point %.0f ms)\n",
                     veskar.magnifiedLate.size(), lateMarginMs, medianTicks("null_loop"), medianTicks("floating_point"));
     }
-    return agreeing == compared ? 0 : 1;
+    int held = 0;
+    const int recordedFigures = printRecorded(orvane, held);
+    if (recordedFigures > 0)
+        std::printf("%d of %d intervals hold the recorded mean of their own runs\n", held, recordedFigures);
+    return agreeing == compared && held == recordedFigures ? 0 : 1;
 }

@@ -7,6 +7,10 @@
 // resolve, and a ratio over it means nothing, so such a figure is never called faster or slower,
 // nor shown with a change. With fewer than five repetitions on a side the change is shown and the
 // verdict withheld: a t interval of four runs, or a rank test of four, moves with each run.
+// All tests made are then judged as one family (family_error.h), so that the exit status's
+// false alarms stay within alpha however many figures there are; where the two sides are
+// separate sessions, the difference of their means holds the drift between sessions too
+// (session_drift.h). Runs that all read one tick are bounds, as run reads them.
 // Figures are gathered through an ordered index of their keys, so a log of thousands of file
 // sizes costs n log n key comparisons, not n squared.
 #include "results/analysis/comparison.h"
@@ -19,7 +23,8 @@
 
 #include "results/analysis/distributions.h"
 #include "results/analysis/exact_rank_test.h"
-#include "results/analysis/mean_difference.h"
+#include "results/analysis/family_error.h"
+#include "results/analysis/session_drift.h"
 #include "results/analysis/statistics.h"
 #include "results/analysis/tick_recovery.h"
 #include "results/report/figure_catalogue.h"
@@ -211,56 +216,134 @@ bool passesThreshold(double changePercent, double thresholdPercent)
     return std::fabs(changePercent) >= thresholdPercent * (1.0 - 1e-12);
 }
 
-// The difference of the mean tick counts, new less base. The interval is taken at 1 - alpha, so
-// that it excludes no change exactly when p is below alpha; by default that is 95 %.
-void compareTicks(FigureComparison& result, const SideTicks& base, const SideTicks& fresh, const FigureKind& kind,
-                  double work, const CompareRule& rule)
+// A difference of mean tick counts waiting for the level the family gives it.
+struct TickTest {
+    double difference = 0.0;  // new less base, ticks
+    double standardError = 0.0;
+    double degreesOfFreedom = 0.0;
+    double baseMean = 0.0;
+    bool rate = false;
+};
+
+// A rate is work over the span, so with the same work its change is the span's turned round.
+double changeAt(const TickTest& test, double differenceTicks)
 {
-    const Estimate baseTicks = meanOfTicks(base.ticks);
-    const Estimate newTicks = meanOfTicks(fresh.ticks);
+    const double newSpan = test.baseMean + differenceTicks;
+    if (!test.rate)
+        return differenceTicks / test.baseMean * 100.0;
+    return newSpan > 0.0 ? (test.baseMean / newSpan - 1.0) * 100.0 : std::numeric_limits<double>::infinity();
+}
+
+// One part of a standard error and the degrees of freedom its estimate has.
+struct VariancePart {
+    double variance = 0.0;
+    double degreesOfFreedom = 0.0;
+};
+
+// Satterthwaite's degrees of freedom of a sum of estimated variances.
+double combinedDegreesOfFreedom(const std::vector<VariancePart>& parts)
+{
+    double total = 0.0;
+    double weighted = 0.0;
+    for (const VariancePart& part : parts) {
+        total += part.variance;
+        if (part.degreesOfFreedom > 0.0)
+            weighted += part.variance * part.variance / part.degreesOfFreedom;
+    }
+    return weighted > 0.0 ? total * total / weighted : 1e9;
+}
+
+double sampleVariance(const std::vector<double>& ticks)
+{
+    double mean = 0.0;
+    for (double value : ticks)
+        mean += value;
+    mean /= static_cast<double>(ticks.size());
+    double squares = 0.0;
+    for (double value : ticks)
+        squares += (value - mean) * (value - mean);
+    return ticks.size() > 1 ? squares / static_cast<double>(ticks.size() - 1) : 0.0;
+}
+
+// The difference of the mean tick counts, new less base: each side's standard error kept above
+// what quantisation alone gives, and where the sides are separate sessions, the spread of a
+// session's mean about the machine's, once per side: learnt from earlier sessions where they hold
+// the figure, else taken as the larger side's run-to-run spread (sessions a minute apart were
+// measured to differ as much as single runs do: docs/measurement.md).
+std::optional<TickTest> compareTicks(FigureComparison& result, const SideTicks& base, const SideTicks& fresh,
+                                     const FigureKind& kind, double work, const CompareRule& rule,
+                                     const std::optional<SessionSpread>& history)
+{
+    // Each side's estimate as run shows it; the test of the difference below needs no batches
+    // where the sides were interleaved, as a drift then moves both alike.
+    const Estimate baseTicks = meanOfTicksOverSession(base.ticks);
+    const Estimate newTicks = meanOfTicksOverSession(fresh.ticks);
     result.estimator = Estimator::MeanTicks;
     result.baseEstimate = sideEstimateOf(baseTicks, kind, work);
     result.newEstimate = sideEstimateOf(newTicks, kind, work);
-    const double baseMean = baseTicks.estimate;
-    const double newMean = newTicks.estimate;
+    TickTest test;
+    test.baseMean = baseTicks.estimate;
+    test.rate = !kind.secondsName.empty();
+    test.difference = newTicks.estimate - baseTicks.estimate;
     // Every run of a side read 0: the span is under a tick there, and no ratio over it holds.
-    if (baseMean == 0.0 || newMean == 0.0) {
+    if (baseTicks.estimate == 0.0 || newTicks.estimate == 0.0) {
         result.verdict = Verdict::BelowResolution;
-        return;
+        return std::nullopt;
     }
-    const bool rate = !kind.secondsName.empty();
-    // A rate is work over the span, so with the same work its change is the span's turned round.
-    const auto changeAt = [&](double differenceTicks) {
-        const double newSpan = baseMean + differenceTicks;
-        if (!rate)
-            return differenceTicks / baseMean * 100.0;
-        return newSpan > 0.0 ? (baseMean / newSpan - 1.0) * 100.0 : std::numeric_limits<double>::infinity();
-    };
-    result.changePercent = changeAt(newMean - baseMean);
+    result.changePercent = changeAt(test, test.difference);
     if (result.baseRuns < rule.minimumRuns || result.newRuns < rule.minimumRuns) {
         result.verdict = Verdict::TooFewRuns;
-        return;
+        return std::nullopt;
     }
-    const MeanDifference difference = meanDifference(base.ticks, fresh.ticks);
+    const auto sidePart = [](const std::vector<double>& ticks) {
+        const double error = quantisedStandardError(ticks);
+        return VariancePart{error * error, static_cast<double>(ticks.size() - 1)};
+    };
+    std::vector<VariancePart> parts = {sidePart(base.ticks), sidePart(fresh.ticks)};
+    if (rule.separateSessions) {
+        if (history) {
+            result.drift = DriftSource::History;
+            parts.push_back({2.0 * history->variance, history->degreesOfFreedom});
+        } else {
+            result.drift = DriftSource::RunSpread;
+            const bool baseWider = sampleVariance(base.ticks) >= sampleVariance(fresh.ticks);
+            const std::vector<double>& wider = baseWider ? base.ticks : fresh.ticks;
+            parts.push_back({2.0 * sampleVariance(wider), static_cast<double>(wider.size() - 1)});
+        }
+    }
+    double variance = 0.0;
+    for (const VariancePart& part : parts)
+        variance += part.variance;
+    test.standardError = std::sqrt(variance);
+    test.degreesOfFreedom = combinedDegreesOfFreedom(parts);
     result.test = CompareTest::DifferenceOfMeans;
-    result.p = difference.p;
-    const double standardError =
-        std::hypot(quantisedStandardError(base.ticks), quantisedStandardError(fresh.ticks));
-    const double half = rule.alpha > 0.0
-                            ? studentQuantile(1.0 - rule.alpha / 2.0, difference.degreesOfFreedom) * standardError
-                            : std::numeric_limits<double>::infinity();
-    const double low = difference.difference - half;
-    const double high = difference.difference + half;
+    result.p = test.standardError > 0.0 ? studentTwoSidedTail(test.difference / test.standardError, test.degreesOfFreedom)
+                                        : (test.difference == 0.0 ? 1.0 : 0.0);
+    return test;
+}
+
+// The verdict of a difference of means at the level the family gave it: its interval taken at
+// 1 - level, so that it excludes no change exactly when p is below that level.
+void judgeTicks(FigureComparison& result, const TickTest& test, double level, const CompareRule& rule)
+{
+    result.judgedAlpha = level;
+    const double half = level > 0.0 ? studentQuantile(1.0 - level / 2.0, test.degreesOfFreedom) * test.standardError
+                                    : std::numeric_limits<double>::infinity();
+    const double low = test.difference - half;
+    const double high = test.difference + half;
     // For a rate the longer span is the lower rate: the ends swap.
-    result.changeLowPercent = rate ? changeAt(high) : changeAt(low);
-    result.changeHighPercent = rate ? changeAt(low) : changeAt(high);
+    result.changeLowPercent = test.rate ? changeAt(test, high) : changeAt(test, low);
+    result.changeHighPercent = test.rate ? changeAt(test, low) : changeAt(test, high);
+    // The least change either way whose interval would have excluded none, or the threshold.
+    const double reach = std::max(std::fabs(changeAt(test, half)), std::fabs(changeAt(test, -half)));
+    result.detectablePercent = std::max(reach, rule.thresholdPercent);
     const bool excludesNoChange = low > 0.0 || high < 0.0;
     if (!(excludesNoChange && passesThreshold(*result.changePercent, rule.thresholdPercent))) {
         result.verdict = Verdict::Same;
         return;
     }
     // A longer span is slower, whether the figure is its seconds or a rate over it.
-    result.verdict = difference.difference > 0.0 ? Verdict::Slower : Verdict::Faster;
+    result.verdict = test.difference > 0.0 ? Verdict::Slower : Verdict::Faster;
 }
 
 void compareValues(FigureComparison& result, const FigureSamples& samples, const CompareRule& rule)
@@ -290,7 +373,48 @@ void compareValues(FigureComparison& result, const FigureSamples& samples, const
     result.verdict = (fresh < base) == lowerIsBetterFor(result.key) ? Verdict::Faster : Verdict::Slower;
 }
 
-FigureComparison compareSamples(const FigureSamples& samples, const CompareRule& rule)
+std::vector<SpanTicks> spansOf(const std::vector<double>& ticks)
+{
+    std::vector<SpanTicks> spans;
+    for (double value : ticks)
+        spans.push_back(SpanTicks{value, value});
+    return spans;
+}
+
+bool equalReadings(const std::vector<double>& ticks)
+{
+    return allReadingsEqual(spansOf(ticks));
+}
+
+// The spread between sessions of this figure, learnt from the history's sessions.
+std::optional<SessionSpread> historySpread(const FigureSamples& samples, const FigureKind& kind,
+                                           const std::vector<std::vector<Report>>& history)
+{
+    std::vector<std::vector<double>> sessions;
+    for (const std::vector<Report>& session : history) {
+        std::vector<const Report*> runs;
+        for (const Report& run : session)
+            for (const Figure& figure : run.figures) {
+                FigureKey key = figureKeyOf(run, figure);
+                key.build = samples.key.build;
+                if (key == samples.key) {
+                    runs.push_back(&run);
+                    break;
+                }
+            }
+        if (const std::optional<SideTicks> ticks = runs.empty() ? std::nullopt : recoveredTicks(runs, kind))
+            sessions.push_back(ticks->ticks);
+    }
+    return sessionSpreadOf(sessions);
+}
+
+struct SampleComparison {
+    FigureComparison figure;
+    std::optional<TickTest> ticks;  // where the difference of means awaits its level
+};
+
+SampleComparison compareSamples(const FigureSamples& samples, const CompareRule& rule,
+                                const std::vector<std::vector<Report>>& history)
 {
     FigureComparison result;
     result.key = samples.key;
@@ -305,15 +429,73 @@ FigureComparison compareSamples(const FigureSamples& samples, const CompareRule&
         const std::optional<SideTicks> base = recoveredTicks(samples.baseRuns, *kind);
         const std::optional<SideTicks> fresh = base ? recoveredTicks(samples.freshRuns, *kind) : std::nullopt;
         const std::optional<double> work = fresh ? commonWork(*kind, *base, *fresh) : std::nullopt;
+        // The phase check, as run makes it: a side whose runs all read one tick is a bound, a
+        // tick either way (a span that starts at one phase every time reads so too), and the
+        // figure is judged by its printed values, as every bound is.
+        if (work && (equalReadings(base->ticks) || equalReadings(fresh->ticks))) {
+            result.estimator = Estimator::Bound;
+            result.baseEstimate = sideEstimateOf(estimateTicks(spansOf(base->ticks)), *kind, *work);
+            result.newEstimate = sideEstimateOf(estimateTicks(spansOf(fresh->ticks)), *kind, *work);
+            compareValues(result, samples, rule);
+            return {result, std::nullopt};
+        }
         if (work) {
-            compareTicks(result, *base, *fresh, *kind, *work, rule);
-            return result;
+            const std::optional<SessionSpread> spread =
+                rule.separateSessions ? historySpread(samples, *kind, history) : std::nullopt;
+            std::optional<TickTest> test = compareTicks(result, *base, *fresh, *kind, *work, rule, spread);
+            return {result, test};
         }
     }
     if (kind != nullptr && kind->group == FigureGroup::DiskPass)
         attachBounds(result, samples, *kind);
     compareValues(result, samples, rule);
-    return result;
+    return {result, std::nullopt};
+}
+
+// The span a figure measures: a rate and its seconds are one, so they are one test of the family.
+FigureKey spanKeyOf(const FigureKey& key)
+{
+    const FigureKind* kind = kindOf(key);
+    if (kind == nullptr)
+        return key;
+    const std::string name = kind->secondsName.empty() ? key.name : std::string(kind->secondsName);
+    return FigureKey{key.program, key.build, key.fileMb, name, key.recordSize, std::string("s")};
+}
+
+// Holm's levels over the spans judged: a span's p is the largest of its figures', so each of them
+// is a valid test of the span's no change and the family's error stays within alpha. A U test's
+// verdict, made at alpha, stands only where its p is also below its span's level.
+void judgeFamily(Comparison& comparison, const std::vector<std::optional<TickTest>>& ticks, const CompareRule& rule)
+{
+    std::map<FigureKey, std::size_t> spanOf;
+    std::vector<double> spanP;
+    std::vector<std::size_t> member(comparison.figures.size(), 0);
+    for (std::size_t at = 0; at < comparison.figures.size(); ++at) {
+        const FigureComparison& figure = comparison.figures[at];
+        if (!figure.p)
+            continue;
+        const auto [found, added] = spanOf.try_emplace(spanKeyOf(figure.key), spanP.size());
+        if (added)
+            spanP.push_back(*figure.p);
+        else
+            spanP[found->second] = std::max(spanP[found->second], *figure.p);
+        member[at] = found->second;
+    }
+    comparison.familySize = spanP.size();
+    const std::vector<double> levels = holmLevels(spanP, rule.alpha);
+    for (std::size_t at = 0; at < comparison.figures.size(); ++at) {
+        FigureComparison& figure = comparison.figures[at];
+        if (!figure.p)
+            continue;
+        const double level = levels[member[at]];
+        if (ticks[at]) {
+            judgeTicks(figure, *ticks[at], level, rule);
+            continue;
+        }
+        figure.judgedAlpha = level;
+        if ((figure.verdict == Verdict::Faster || figure.verdict == Verdict::Slower) && !(*figure.p < level))
+            figure.verdict = Verdict::Same;
+    }
 }
 
 }  // namespace
@@ -331,7 +513,7 @@ bool reachesThreshold(double base, double fresh, double thresholdPercent, int de
 }
 
 Comparison compareRuns(const std::vector<Report>& base, const std::vector<Report>& fresh,
-                       const CompareRule& rule)
+                       const CompareRule& rule, const std::vector<std::vector<Report>>& history)
 {
     SampleTable table;
     gather(table, base, [](FigureSamples& samples) -> auto& { return samples.base; },
@@ -340,14 +522,19 @@ Comparison compareRuns(const std::vector<Report>& base, const std::vector<Report
            [](FigureSamples& samples) -> auto& { return samples.freshRuns; });
 
     Comparison comparison;
+    std::vector<std::optional<TickTest>> ticks;
     for (const FigureSamples& samples : table.inOrder) {
-        if (samples.fresh.empty())
+        if (samples.fresh.empty()) {
             comparison.onlyInBase.push_back(samples.key);
-        else if (samples.base.empty())
+        } else if (samples.base.empty()) {
             comparison.onlyInNew.push_back(samples.key);
-        else
-            comparison.figures.push_back(compareSamples(samples, rule));
+        } else {
+            SampleComparison compared = compareSamples(samples, rule, history);
+            comparison.figures.push_back(compared.figure);
+            ticks.push_back(compared.ticks);
+        }
     }
+    judgeFamily(comparison, ticks, rule);
     return comparison;
 }
 
@@ -364,6 +551,19 @@ const char* verdictName(Verdict verdict)
         return "too few runs";
     case Verdict::BelowResolution:
         return "below clock resolution";
+    }
+    return "";
+}
+
+const char* driftSourceName(DriftSource source)
+{
+    switch (source) {
+    case DriftSource::None:
+        return "";
+    case DriftSource::History:
+        return "history";
+    case DriftSource::RunSpread:
+        return "run_spread";
     }
     return "";
 }

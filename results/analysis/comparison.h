@@ -12,10 +12,17 @@
 #include "results/report/report.h"
 
 struct CompareRule {
-    double alpha = 0.05;         // a change needs p below this
+    double alpha = 0.05;         // the chance that any unchanged figure is called changed (Holm)
     double thresholdPercent = 5;  // and at least this size
     std::size_t minimumRuns = 5;  // on each side, for any verdict
+    // BASE and NEW were measured in separate sessions, not interleaved in one: the difference of
+    // their means then holds how far the machine moved between the sessions too.
+    bool separateSessions = false;
 };
+
+// Where the spread between sessions came from: none within one session; else earlier sessions
+// (--history), or, where those do not tell, the runs' own spread standing for it.
+enum class DriftSource { None, History, RunSpread };
 
 enum class Verdict { Faster, Slower, Same, TooFewRuns, BelowResolution };
 
@@ -45,9 +52,17 @@ struct FigureComparison {
     // New against base in percent: of the mean estimates where the difference of means is the
     // test, of the medians otherwise; none where a side is 0 or none, or below resolution.
     std::optional<double> changePercent;
-    std::optional<double> changeLowPercent;   // its interval at 1 - alpha, with the difference of means only
+    std::optional<double> changeLowPercent;   // its interval at 1 - judgedAlpha, with the difference of means only
     std::optional<double> changeHighPercent;
     std::optional<double> p;              // only where a test was made
+    // The level its test was judged at: alpha spread over the family by Holm's steps, so that
+    // alpha bounds the chance of any false verdict among all figures judged.
+    std::optional<double> judgedAlpha;
+    // The smallest change, in percent either way, that its interval could have told apart (and
+    // that reaches the threshold): a "same" says no more than that a change was below it. With the
+    // difference of means only.
+    std::optional<double> detectablePercent;
+    DriftSource drift = DriftSource::None;  // what its interval holds of the spread between sessions
     CompareTest test = CompareTest::None;
     Verdict verdict = Verdict::Same;
     int decimals = 0;  // the most any of its values was printed with
@@ -59,14 +74,20 @@ struct Comparison {
     std::vector<FigureKey> onlyInNew;
     std::string baseBuild;  // the build the user chose of each side, where one was
     std::string newBuild;
+    std::size_t familySize = 0;  // the spans judged together (a seconds figure and its rate are one)
 };
 
 // A set that holds runs of several builds of one program (a results file of
 // `run --builds orvane,orvane-v3`) keys that program's figures by build, so its builds are
 // matched build to build and never pooled; a set of one build per program leaves the build out
 // of the key, so it matches a log, or a single build picked from another results file.
+// `history` holds earlier sessions (each a set of runs) of the same figures, from which the
+// spread between sessions is learnt where rule.separateSessions.
 Comparison compareRuns(const std::vector<Report>& base, const std::vector<Report>& fresh,
-                       const CompareRule& rule);
+                       const CompareRule& rule, const std::vector<std::vector<Report>>& history = {});
+
+// The drift source's name in compare's JSON: "history", "run_spread"; empty for none.
+const char* driftSourceName(DriftSource source);
 
 // Whether new differs from base by at least thresholdPercent of base, as the printed decimals
 // say: both are medians of numbers printed with at most `decimals` decimals, so their exact

@@ -59,6 +59,14 @@ std::string estimateText(double value, std::size_t width)
     return text;
 }
 
+// The wide table's estimate column: none for a bound, which has only limits.
+std::string wideEstimateText(const FigureComparison& figure, const std::optional<SideEstimate>& estimate)
+{
+    if (!estimate || figure.estimator == Estimator::Bound)
+        return "";
+    return estimateText(estimate->estimate, 12);
+}
+
 // What a side shows: its mean estimate where the ticks were compared, else the median printed.
 std::string sideText(const FigureComparison& figure, const std::optional<SideEstimate>& estimate,
                      const std::optional<double>& median, std::size_t width)
@@ -102,8 +110,18 @@ std::string pText(const std::optional<double>& p)
     return *p < 0.001 ? "<0.001" : formatted("%.3g", *p);
 }
 
+// The least change a "same" could have seen: "same (< 3.2 %)".
+std::string detectableText(double percent)
+{
+    if (!std::isfinite(percent) || percent >= 999.5)
+        return "same (< any %)";
+    return percent < 9.95 ? formatted("same (< %.1f %%)", percent) : formatted("same (< %.0f %%)", percent);
+}
+
 std::string verdictText(const FigureComparison& figure, const CompareRule& rule)
 {
+    if (figure.verdict == Verdict::Same && figure.detectablePercent)
+        return detectableText(*figure.detectablePercent);
     if (figure.verdict != Verdict::TooFewRuns)
         return verdictName(figure.verdict);
     return "too few runs (" + std::to_string(rule.minimumRuns) + " needed)";
@@ -203,6 +221,8 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
     bool anyInterval = false;
     bool anyRankTest = false;
     bool anyBound = false;
+    bool anyDrift = false;
+    bool anyHistory = false;
     for (const FigureComparison& figure : comparison.figures) {
         if (rows.empty() || sectionText(figure.key) != section) {
             section = sectionText(figure.key);
@@ -211,6 +231,8 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
         anyInterval = anyInterval || figure.test == CompareTest::DifferenceOfMeans;
         anyRankTest = anyRankTest || figure.test == CompareTest::ExactU || figure.test == CompareTest::NormalU;
         anyBound = anyBound || figure.estimator == Estimator::Bound;
+        anyDrift = anyDrift || figure.drift != DriftSource::None;
+        anyHistory = anyHistory || figure.drift == DriftSource::History;
         const std::string verdict =
             figure.verdict == Verdict::TooFewRuns ? verdictName(figure.verdict) : verdictText(figure, rule);
         rows.push_back({"  " + figureText(figure.key),
@@ -227,8 +249,16 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
         out += anyInterval ? "base, new: means of the recovered clock ticks where an interval is shown, else medians\n"
                            : "base, new: medians\n";
         if (anyInterval)
-            out += formatted("interval: the change's %g %% interval, where every run's clock ticks are recovered\n",
-                             intervalLevelPercent(rule));
+            out += "interval: the change's interval, where every run's clock ticks are recovered, at the level\n"
+                   "  its verdict was judged at; same (< X %): a change of X % or more would have been told apart\n";
+        if (comparison.familySize > 0)
+            out += formatted("verdicts: at most %g %% of comparisons of unchanged builds call any of these %zu spans\n"
+                             "  changed (Holm's levels over them; a rate and its seconds are one span)\n",
+                             rule.alpha * 100.0, comparison.familySize);
+        if (anyDrift)
+            out += anyHistory ? "separate sessions: intervals hold the spread between sessions learnt from --history\n"
+                              : "separate sessions: intervals hold a drift between sessions as large as the runs' spread\n"
+                                "  (learn it with --history, or run both builds interleaved in one session: run --builds)\n";
         if (anyRankTest)
             out += "p: two-sided Mann-Whitney U test of the printed values (exact up to " +
                    std::to_string(exactRankTestMostRuns) + " runs a side)\n";
@@ -253,8 +283,7 @@ std::string wideComparisonTable(const Comparison& comparison, const CompareRule&
                         medianText(figure.baseMedian, figure.decimals, 24),
                         medianText(figure.newMedian, figure.decimals, 24),
                         figure.estimator ? std::string(estimatorName(*figure.estimator)) : "",
-                        figure.baseEstimate ? estimateText(figure.baseEstimate->estimate, 12) : "",
-                        figure.newEstimate ? estimateText(figure.newEstimate->estimate, 12) : "",
+                        wideEstimateText(figure, figure.baseEstimate), wideEstimateText(figure, figure.newEstimate),
                         changeText(figure.changePercent), intervalText(figure), pText(figure.p),
                         compareTestName(figure.test), verdictText(figure, rule)});
     }
@@ -276,10 +305,11 @@ json keyJson(const FigureKey& key)
                 {"record_size", jsonPrintedNumber(key.recordSize)}, {"unit", key.unit}};
 }
 
-// A side's estimate and interval in the figure's unit, and its ticks per run; null where none.
-void appendSide(json& object, const std::string& side, const std::optional<SideEstimate>& estimate)
+// A side's estimate and interval in the figure's unit, and its ticks per run; null where none. A
+// bound has its limits only: its estimate is null.
+void appendSide(json& object, const std::string& side, const std::optional<SideEstimate>& estimate, bool bound)
 {
-    object[side + "_estimate"] = estimate ? jsonFiniteOrNull(estimate->estimate) : json(nullptr);
+    object[side + "_estimate"] = estimate && !bound ? jsonFiniteOrNull(estimate->estimate) : json(nullptr);
     object[side + "_ci_low"] = estimate ? jsonFiniteOrNull(estimate->ciLow) : json(nullptr);
     object[side + "_ci_high"] = estimate ? jsonFiniteOrNull(estimate->ciHigh) : json(nullptr);
     object[side + "_ticks_per_run"] = estimate ? jsonFiniteOrNull(estimate->ticksPerRun) : json(nullptr);
@@ -297,13 +327,17 @@ std::string comparisonJson(const Comparison& comparison, const CompareRule& rule
         object["base_median"] = jsonFiniteOrNull(figure.baseMedian);
         object["new_median"] = jsonFiniteOrNull(figure.newMedian);
         object["estimator"] = figure.estimator ? json(estimatorName(*figure.estimator)) : json(nullptr);
-        appendSide(object, "base", figure.baseEstimate);
-        appendSide(object, "new", figure.newEstimate);
+        const bool bound = figure.estimator == Estimator::Bound;
+        appendSide(object, "base", figure.baseEstimate, bound);
+        appendSide(object, "new", figure.newEstimate, bound);
         object["change_percent"] = jsonFiniteOrNull(figure.changePercent);
         object["change_ci_low_percent"] = jsonFiniteOrNull(figure.changeLowPercent);
         object["change_ci_high_percent"] = jsonFiniteOrNull(figure.changeHighPercent);
         object["test"] = jsonTextOrNull(compareTestName(figure.test));
         object["p"] = jsonFiniteOrNull(figure.p);
+        object["judged_alpha"] = jsonFiniteOrNull(figure.judgedAlpha);
+        object["detectable_percent"] = jsonFiniteOrNull(figure.detectablePercent);
+        object["drift"] = jsonTextOrNull(driftSourceName(figure.drift));
         object["verdict"] = verdictName(figure.verdict);
         figures.push_back(object);
     }
@@ -316,6 +350,8 @@ std::string comparisonJson(const Comparison& comparison, const CompareRule& rule
     const json document = {{"format", "benchlog-compare"}, {"version", 1},     {"alpha", rule.alpha},
                            {"threshold_percent", rule.thresholdPercent},      {"minimum_runs", rule.minimumRuns},
                            {"interval_percent", intervalLevelPercent(rule)},
+                           {"family_error", "holm"}, {"family_size", comparison.familySize},
+                           {"separate_sessions", rule.separateSessions},
                            {"base_build", jsonTextOrNull(comparison.baseBuild)}, {"new_build", jsonTextOrNull(comparison.newBuild)},
                            {"figures", figures}, {"only_in_base", onlyInBase}, {"only_in_new", onlyInNew}};
     return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

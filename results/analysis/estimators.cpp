@@ -1,4 +1,10 @@
-// The three estimators and the choice between them. Why each is as it is:
+// The estimators and the choice between them. Why each is as it is:
+//
+// One estimand, the mean: a figure's interval must mean the same whether the span is 4 ticks
+// (a 1 MB file) or 40 (10 MB), and whether run, plot or compare shows it. The median of long
+// spans, which this code once chose from 50 ticks on, is a different quantity wherever the runs
+// have a tail (2.7 to 3.7 % apart with one slow run in ten), and compare always took the mean.
+// medianOfTicks stays for the yardsticks that compare the two.
 //
 // median: a reading of a span of true length d is floor(d + U) for a clock phase U uniform on
 // [0, 1), so d + U - 1/2 lies in [reading - 1/2, reading + 1/2). Spreading the k readings of a
@@ -16,6 +22,11 @@
 // the two ticks around mu). So the interval holds every mu within t standard errors of the
 // sample's mean, the variance taken as the sample's or that least one at mu, whichever gives the
 // wider reach: the way the score interval of a proportion (Wilson's) treats a sample of zeros.
+// Both reaches take Student's quantile of the runs, so that two or three runs hold as well.
+// Over a session the runs are not independent: a machine that drifts, or a neighbour that comes
+// and goes, makes neighbouring runs alike, and the runs' spread then understates how far the mean
+// lies from the session's. The means of five time-ordered batches see that; where they spread
+// more, the interval takes their reach (batch means, with four degrees of freedom).
 //
 // bound: the mean span lies between the means of the runs' lower and upper limits; each of those
 // means gets its own interval, and the bound runs from the lower one's low end to the upper
@@ -27,6 +38,7 @@
 #include <limits>
 
 #include "results/analysis/distributions.h"
+#include "results/analysis/session_drift.h"
 #include "results/analysis/statistics.h"
 
 namespace {
@@ -78,23 +90,96 @@ Estimator estimatorFor(const std::vector<SpanTicks>& runs)
     for (const SpanTicks& run : runs)
         if (!run.whole())
             return Estimator::Bound;
-    const Quartiles quartiles = quartilesOf(lowsOf(runs));
-    if (quartiles.median >= medianFromTicks && quartiles.upper - quartiles.lower >= medianFromSpreadTicks)
-        return Estimator::Median;
     return Estimator::MeanTicks;
+}
+
+bool allReadingsEqual(const std::vector<SpanTicks>& runs)
+{
+    if (runs.size() < 2)
+        return false;
+    for (const SpanTicks& run : runs)
+        if (!run.whole() || run.low != runs.front().low)
+            return false;
+    return true;
 }
 
 Estimate estimateTicks(const std::vector<SpanTicks>& runs)
 {
-    switch (estimatorFor(runs)) {
-    case Estimator::Median:
-        return medianOfTicks(lowsOf(runs));
-    case Estimator::MeanTicks:
-        return meanOfTicks(lowsOf(runs));
-    case Estimator::Bound:
-        break;
+    if (allReadingsEqual(runs)) {
+        // Every run read the same tick: a span from a random phase reads two ticks unless its
+        // length is a whole number of ticks, so these readings say as much of a span that starts
+        // at one phase every time, which may lie anywhere from a tick below to a tick above.
+        std::vector<SpanTicks> widened;
+        for (const SpanTicks& run : runs)
+            widened.push_back(SpanTicks{std::max(0.0, run.low - 1.0), run.high + 1.0});
+        Estimate bound = boundOfTicks(widened);
+        bound.equalReadings = true;
+        // For show only, as every bound's (documents leave it null): the tick they all read.
+        bound.estimate = runs.front().low;
+        bound.ticksPerRun = runs.front().low;
+        return bound;
     }
+    if (estimatorFor(runs) == Estimator::MeanTicks)
+        return meanOfTicksOverSession(lowsOf(runs));
     return boundOfTicks(runs);
+}
+
+double readingSkewness(const std::vector<double>& ticks)
+{
+    const double n = static_cast<double>(ticks.size());
+    if (ticks.size() < 3)
+        return 0.0;
+    const auto [low, high] = std::minmax_element(ticks.begin(), ticks.end());
+    if (*high - *low <= 1.0)
+        return 0.0;
+    double mean = 0.0;
+    for (double value : ticks)
+        mean += value;
+    mean /= n;
+    double second = 0.0;
+    double third = 0.0;
+    for (double value : ticks) {
+        const double away = value - mean;
+        second += away * away;
+        third += away * away * away;
+    }
+    second /= n;
+    third /= n;
+    return third / std::pow(second, 1.5);
+}
+
+bool heavyTailed(const std::vector<double>& ticks)
+{
+    const double skewness = readingSkewness(ticks);
+    return static_cast<double>(ticks.size()) < 25.0 * skewness * skewness;
+}
+
+bool farOutReadings(const std::vector<double>& ticks)
+{
+    if (ticks.size() < 4)
+        return false;
+    const Quartiles quartiles = quartilesOf(ticks);
+    const double reach = 3.0 * std::max(1.0, quartiles.upper - quartiles.lower);
+    const auto [low, high] = std::minmax_element(ticks.begin(), ticks.end());
+    return *low < quartiles.lower - reach || *high > quartiles.upper + reach;
+}
+
+Estimate meanOfTicksOverSession(const std::vector<double>& ticks)
+{
+    Estimate result = meanOfTicks(ticks);
+    result.heavyTail = heavyTailed(ticks);
+    result.farOut = farOutReadings(ticks);
+    // Batches of neighbouring runs share the machine's state of their moment: where their means
+    // spread more than the runs' own spread says, the interval reaches as far as theirs does, with
+    // the batches' degrees of freedom. The wider of two intervals that each hold 95 % where their
+    // case is holds at least that in both; with independent runs it holds 97 to 98 %, the price
+    // of holding a drifting machine (a test for drift first would let moderate drift through).
+    if (const std::optional<double> variance = batchMeansVariance(ticks)) {
+        const double half = studentQuantile(0.975, static_cast<double>(driftBatches - 1)) * std::sqrt(*variance);
+        result.ciLow = std::min(result.ciLow, std::max(0.0, result.estimate - half));
+        result.ciHigh = std::max(result.ciHigh, result.estimate + half);
+    }
+    return result;
 }
 
 Estimate medianOfTicks(const std::vector<double>& ticks)
@@ -172,9 +257,11 @@ Estimate meanOfTicks(const std::vector<double>& ticks)
         squares += (value - result.estimate) * (value - result.estimate);
     const double variance = squares / (n - 1.0);
     const double t = studentQuantile(0.975, n - 1.0);
-    // The least variance is known, not estimated: it takes the normal quantile, as in the score
-    // interval of a proportion; the sample's own variance takes Student's.
-    const double zSquared = normalQuantile975 * normalQuantile975;
+    // The least variance is known, but whether the sample's own is below it is not: two runs that
+    // read the same tick say little of the next. So the floor takes Student's quantile of the
+    // runs as the sample's variance does; the normal one held only 86 to 90 % at two runs (the
+    // coverage test's rows of 2 and 3 runs), and from 20 runs on the two differ by under 5 %.
+    const double zSquared = t * t;
 
     // Every mean mu whose distance from the sample's is within t standard errors, the variance
     // being at least the least an integer reading of mean mu can have; the interval is the run of

@@ -1,12 +1,15 @@
 // A figure over repeated runs: its point estimate and 95 % interval, from the whole clock ticks
-// each run's report shows (tick_recovery.h). Three estimators, chosen by what the ticks allow:
-//   median      spans of many ticks that spread over more than a tick from run to run: the
-//               median of the readings, dequantised, with a distribution-free interval from
-//               order statistics; robust to the odd run that met another program;
-//   mean_ticks  recoverable spans of few ticks: the mean of the tick counts, which is the
-//               span's mean length exactly (a span starts at a random phase of the clock), with
-//               a t interval whose standard error is kept above what quantisation alone gives;
+// each run's report shows (tick_recovery.h). One estimand for every span the reports fix, however
+// long: its mean length.
+//   mean_ticks  the mean of the tick counts, which is the span's mean length exactly (a span
+//               starts at a random phase of the clock), with a t interval whose standard error is
+//               kept above what quantisation alone gives and above what the runs' time-ordered
+//               batches show, so that a machine drifting over the session is held too;
 //   bound       spans the report does not let us count in ticks: only limits, never a figure.
+// (median remains a name only, for documents written when long spans were estimated by it.)
+// Beside the interval, a tail check: where the readings are too skewed for a t interval of so
+// few runs to hold (Cochran's rule), the estimate says so, and --precision does not count it as
+// reached.
 // Everything here works in ticks; inFigureUnit() turns an estimate into the figure's own unit.
 #pragma once
 
@@ -28,25 +31,35 @@ struct Estimate {
     double ciHigh = 0.0;    // may be infinite: a rate over an interval of spans reaching 0 s
     Estimator estimator = Estimator::MeanTicks;
     double ticksPerRun = 0.0;  // the span's typical length in clock ticks (a bound's: as printed)
+    bool heavyTail = false;    // the tail check failed: the interval may hold less than 95 %
+    bool farOut = false;       // some reading lies three interquartile ranges beyond a quartile
+    bool equalReadings = false;  // a bound because every run read the same tick (the phase check)
 };
-
-// The median is used from this many ticks per run on. The median of quantised readings lies up
-// to half a tick off the span's median; at 50 ticks that is at most 1 %, half of the finest
-// precision benchlog is asked for (2 %), and below it the mean of tick counts, which carries no
-// such bias, is the better estimate.
-inline constexpr double medianFromTicks = 50.0;
-// ... and only where the runs spread over at least this many ticks (interquartile range): the
-// dequantised order statistics stand for the span's distribution only when it is wider than the
-// clock's step. A long span that reads the same tick count in nearly every run is a mean's case.
-inline constexpr double medianFromSpreadTicks = 2.0;
 
 // The estimator the readings call for.
 Estimator estimatorFor(const std::vector<SpanTicks>& runs);
 
 // Each in ticks; every sample must hold at least one run.
-Estimate estimateTicks(const std::vector<SpanTicks>& runs);  // by estimatorFor
+// By estimatorFor, but for the phase check: runs that all read the same tick are a bound, n - 1
+// to n + 1, never an exact value, since a span that starts at one phase every time reads so too.
+Estimate estimateTicks(const std::vector<SpanTicks>& runs);
+bool allReadingsEqual(const std::vector<SpanTicks>& runs);
 Estimate medianOfTicks(const std::vector<double>& ticks);
 Estimate meanOfTicks(const std::vector<double>& ticks);
+// The mean of ticks in time order, its interval widened to what the batches of the runs show
+// where that is wider (session_drift.h), and the tail check made: what run, plot and compare use.
+Estimate meanOfTicksOverSession(const std::vector<double>& ticks);
+
+// Cochran's rule for a t interval of a mean: it holds its level once the runs number at least
+// 25 times the square of the readings' skewness. Readings of two neighbouring ticks only are the
+// clock's steps, which the quantisation floor already holds, and are never a tail.
+bool heavyTailed(const std::vector<double>& ticks);
+// The readings' skewness (third central moment over the second's 1.5th power); 0 for readings of
+// two neighbouring ticks, which are the clock's steps.
+double readingSkewness(const std::vector<double>& ticks);
+// Whether some reading lies more than three interquartile ranges (a tick at least) beyond the
+// nearer quartile: Tukey's far out, the sign of a second mode or a tail.
+bool farOutReadings(const std::vector<double>& ticks);
 Estimate boundOfTicks(const std::vector<SpanTicks>& runs);
 
 // The standard error of a mean of tick counts for tests between two sets of runs: the sample's,

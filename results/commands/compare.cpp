@@ -26,6 +26,8 @@ struct CompareOptions {
     std::string newPath;
     std::string baseBuild;  // only the runs of this build, where given
     std::string newBuild;
+    std::vector<std::string> historyPaths;  // earlier sessions, one per file
+    bool oneSession = false;                // BASE and NEW were interleaved in one session
     CompareRule rule;
     bool asJson = false;
     bool wide = false;
@@ -133,7 +135,22 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
         outcome.exitStatus = exitBadInput;
         return;
     }
-    Comparison comparison = compareRuns(base, fresh, options.rule);
+    // Earlier sessions, one per file, each keyed as BASE's runs are: the spread between their
+    // means is what a separate session may differ by.
+    std::vector<std::vector<Report>> history;
+    for (const std::string& path : options.historyPaths) {
+        std::vector<Report> session;
+        if (readInputs({path}, [&](const Report& run) { session.push_back(run); }).anyUnusable) {
+            outcome.exitStatus = exitBadInput;
+            return;
+        }
+        history.push_back(std::move(session));
+    }
+    CompareRule rule = options.rule;
+    // Two inputs are two sessions unless said otherwise; one results file compared build against
+    // build is one session, its builds interleaved.
+    rule.separateSessions = !options.oneSession && options.basePath != options.newPath;
+    Comparison comparison = compareRuns(base, fresh, rule, history);
     comparison.baseBuild = baseBuild;
     comparison.newBuild = newBuild;
     if (comparison.figures.empty()) {
@@ -144,11 +161,11 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     OutputWriter output;
     startOutput(output);
     if (options.asJson) {
-        output.pending = comparisonJson(comparison, options.rule);
+        output.pending = comparisonJson(comparison, rule);
         escapeTerminalControls(output.pending);
     } else {
         const Comparison shown = printableNames(comparison);
-        output.pending = options.wide ? wideComparisonTable(shown, options.rule) : narrowComparisonTable(shown, options.rule);
+        output.pending = options.wide ? wideComparisonTable(shown, rule) : narrowComparisonTable(shown, rule);
     }
     if (!finishOutput(output)) {
         outcome.exitStatus = exitBadInput;
@@ -170,7 +187,8 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
     command->add_option("BASE", options->basePath, "the runs to compare against (any input benchlog reads)")
         ->required();
     command->add_option("NEW", options->newPath, "the runs to compare (any input benchlog reads)")->required();
-    command->add_option("--alpha", options->rule.alpha, "a change needs p below this; its interval is at 1 - alpha (default 0.05)")
+    command->add_option("--alpha", options->rule.alpha, "the chance that unchanged builds have any figure called changed (default 0.05);\n"
+                        "each figure is judged at its Holm level, its interval at 1 - that level")
         ->check(numberWithin(0.0, 1.0));
     command->add_option("--threshold", options->rule.thresholdPercent,
                         "a change needs at least this many percent (default 5)")
@@ -178,10 +196,22 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
     command->add_option("--base-build", options->baseBuild,
                         "only BASE's runs of this build, from a results file of benchlog run");
     command->add_option("--new-build", options->newBuild, "only NEW's runs of this build");
+    command->add_option("--history", options->historyPaths,
+                        "earlier sessions of the same figures, one per file: the spread between\n"
+                        "sessions they show is held in the intervals of separate sessions")
+        ->expected(1, -1);
+    command->add_flag("--one-session", options->oneSession,
+                      "BASE and NEW were run interleaved in one session (as run --builds does):\n"
+                      "no drift between them");
     command->add_flag("--json", options->asJson, "write the comparison as JSON instead of a table");
     command->add_flag("--wide", options->wide, "a table of one column per field (wider than 100 columns)");
     command->footer("A results file of several builds of one program is compared build by build; pick one\n"
                     "build of each side with --base-build and --new-build (the same file may be both).\n"
+                    "The strong form is one session: run base and new interleaved (benchlog run --builds base,new)\n"
+                    "and compare that file with itself by build. Two files are taken as separate sessions, whose\n"
+                    "means differ also by how the machine drifted between them: the intervals then hold that\n"
+                    "drift (learnt from --history, else as large as the runs' spread), and a smaller change gets\n"
+                    "no verdict. The exit status holds alpha over all figures at once (Holm).\n"
                     "Exit status: 0 no figure got slower, 1 some figure got slower, 2 usage or bad input.");
     command->callback([options, &outcome] { runCompare(*options, outcome); });
 }

@@ -54,8 +54,11 @@ std::vector<FigureEstimate> estimateFigures(const std::vector<PlannedBuild>& bui
             entry.kind = &kind;
             entry.recoverable = recoverable;
             entry.value = estimateFigure(runs, kind);
-            entry.precisionPercent =
-                entry.value ? precisionPercentOf(*entry.value) : std::numeric_limits<double>::infinity();
+            // A bound has limits, not a precision: a span the report fixes whose runs all read
+            // one tick (the phase check) is never within a target.
+            entry.precisionPercent = entry.value && entry.value->estimator != Estimator::Bound
+                                         ? precisionPercentOf(*entry.value)
+                                         : std::numeric_limits<double>::infinity();
             estimates.push_back(entry);
         }
     }

@@ -21,9 +21,11 @@ bool everyBuildReported(const std::vector<PlannedBuild>& builds, const std::vect
     return true;
 }
 
+// A figure whose readings fail the tail check is never within: its interval may hold less than
+// its 95 % however narrow it looks, until there are runs enough for its skew.
 bool within(const FigureEstimate& entry, const PrecisionTarget& target)
 {
-    return entry.precisionPercent <= target.percent;
+    return entry.precisionPercent <= target.percent && !(entry.value && entry.value->heavyTail);
 }
 
 // Four significant digits and never an exponent: estimates lie far below what the report prints
@@ -71,7 +73,7 @@ std::string figureRow(const FigureEstimate& entry)
     if (value.estimator == Estimator::Bound)
         return row(kind.name, kind.recordSize, kind.unit, "", interval, "");
     return row(kind.name, kind.recordSize, kind.unit, valueText(value.estimate), interval,
-               precisionText(entry.precisionPercent));
+               (value.heavyTail ? "tail " : "") + precisionText(entry.precisionPercent));
 }
 
 // One table per build of the entries chosen, under the build's name; "" when none is chosen.
@@ -112,8 +114,10 @@ PrecisionState judgePrecision(const std::vector<PlannedBuild>& builds, const std
     state.buildWithoutReport = !everyBuildReported(builds, attempts);
     const std::vector<FigureEstimate> estimates = estimateFigures(builds, attempts, EstimatesOf::RecoverableOnly);
     state.worstPercent = 0.0;
-    for (const FigureEstimate& entry : estimates)
+    for (const FigureEstimate& entry : estimates) {
         state.worstPercent = std::max(state.worstPercent, entry.precisionPercent);
+        state.farOut = state.farOut || (entry.value && entry.value->farOut);
+    }
     state.reached = precisionReached(estimates, builds, target);
     return state;
 }
@@ -146,8 +150,16 @@ bool PrecisionRule::anotherRound(const std::vector<PlannedBuild>& builds, const 
         nextJudgement = roundsDone + std::max(1, roundsDone / precisionCheckShare);
         // A build that never reported by now is broken, not imprecise: more rounds would only
         // repeat its failure until the time is spent.
-        if (roundsDone >= precisionMinimumRounds && (state.reached || state.buildWithoutReport))
+        if (roundsDone >= precisionMinimumRounds && state.buildWithoutReport)
             return false;
+        if (roundsDone >= precisionMinimumRounds && state.reached) {
+            if (confirmAt == 0 && (state.farOut || roundsDone < 2 * precisionMinimumRounds)) {
+                confirmAt = roundsDone * precisionConfirmFactor;
+                nextJudgement = confirmAt;
+            } else if (roundsDone >= confirmAt) {
+                return false;
+            }
+        }
     }
     // The next round at the pace of the rounds so far must end in time: a run told ten minutes
     // ends within ten minutes, not one veskar round after.
@@ -186,6 +198,10 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
     } else {
         text = "precision: " + std::to_string(missed) + " of " + std::to_string(recoverable) +
                " recoverable figures not within " + asked + " after " + after + "\n";
+        if (std::any_of(estimates.begin(), estimates.end(),
+                        [](const FigureEstimate& entry) { return entry.value && entry.value->heavyTail; }))
+            text += "tail: readings too skewed for a 95 % interval of so few runs (Cochran's rule: 25 x skewness^2);\n"
+                    "  such a figure is not within, however narrow its interval\n";
         for (const PlannedBuild& build : builds)
             if (std::none_of(estimates.begin(), estimates.end(),
                              [&](const FigureEstimate& entry) { return entry.build == build.buildName; }))
@@ -200,10 +216,18 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
     if (!bounds.empty()) {
         bool disk = false;
         bool system = false;
+        bool equal = false;
         for (const FigureEstimate& entry : estimates)
-            if (isBound(entry))
-                (entry.kind->program == Program::Orvane ? disk : system) = true;
+            if (isBound(entry)) {
+                if (entry.value->equalReadings)
+                    equal = true;
+                else
+                    (entry.kind->program == Program::Orvane ? disk : system) = true;
+            }
         text += "\nbounds, not estimates: their means are known only to lie within limits, as\n";
+        if (equal)
+            text += "  every run read the same tick, as a span that starts at one phase of the clock every\n"
+                    "  time does too: such a span lies anywhere from a tick below to a tick above\n";
         if (disk)
             text += "  orvane's single passes print only hundredths of a second\n";
         if (system)

@@ -33,7 +33,17 @@ struct PrecisionState {
     double worstPercent = -1.0;        // the least precise recoverable figure's, -1 before the first
     bool reached = false;              // every build reported and every recoverable figure is there
     bool buildWithoutReport = false;   // some build has not reported once: nothing to wait for
+    bool farOut = false;               // some recoverable figure has far-out readings
 };
+
+// Where the target is first reached before twice the minimum of rounds, or with far-out readings
+// (a second mode or a tail), the run goes on to this many times the rounds and must still be
+// within. With a tail, a narrow interval and a low mean come together (a few slow runs fewer make
+// both, and in 20 runs a slow run in ten is seen in none one time in eight), so stopping the
+// first time the interval is narrow picks samples whose mean is short: the intervals held only 82
+// to 88 % there (bimodal runs, one in ten three times as long; docs/measurement.md). The later
+// rounds are not chosen by the stop.
+inline constexpr int precisionConfirmFactor = 2;
 
 // The judgement of the runs so far.
 PrecisionState judgePrecision(const std::vector<PlannedBuild>& builds, const std::vector<RunAttempt>& attempts,
@@ -44,6 +54,7 @@ struct PrecisionRule {
     PrecisionTarget target;
     PrecisionState state;
     int nextJudgement = 1;
+    int confirmAt = 0;  // the rounds to reach before stopping on skewed readings, once reached
 
     // elapsedSeconds since the first run started, on the run's own monotonic clock.
     bool anotherRound(const std::vector<PlannedBuild>& builds, const std::vector<RunAttempt>& attempts,

@@ -144,11 +144,14 @@ json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector
         if (const FigureEstimate* entry =
                 findEstimate(estimates, figure.build, figure.figure, figure.recordSize, figure.unit)) {
             const Estimate& value = *entry->value;
-            object["estimate"] = finiteOrNull(value.estimate);
+            // A bound's limits are all the runs tell: no figure between them is an estimate.
+            object["estimate"] = value.estimator == Estimator::Bound ? json(nullptr) : finiteOrNull(value.estimate);
             object["ci_low"] = finiteOrNull(value.ciLow);
             object["ci_high"] = finiteOrNull(value.ciHigh);
             object["estimator"] = std::string(estimatorName(value.estimator));
             object["ticks_per_run"] = finiteOrNull(value.ticksPerRun);
+            object["heavy_tail"] = value.heavyTail;
+            object["equal_readings"] = value.equalReadings;
         }
         list.push_back(object);
     }

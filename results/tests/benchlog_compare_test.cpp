@@ -76,6 +76,10 @@ struct Fixtures {
         writeWholeFile(path("good.log"), repeated(sampleLogBlock(), 6));
         writeWholeFile(path("twenty.log"), repeated(sampleLogBlock(200), 8));        // every pass 0.20 s
         writeWholeFile(path("twenty-one.log"), repeated(sampleLogBlock(210), 8));    // every pass 0.21 s
+        // Passes of 200 and 201 ms in turn, and of 211 and 212: spans that vary from run to run,
+        // as a span from a random phase does (runs that all read one tick are bounds).
+        writeWholeFile(path("mixed-base.log"), repeated(sampleLogBlock(200) + sampleLogBlock(201), 4));
+        writeWholeFile(path("mixed-new.log"), repeated(sampleLogBlock(211) + sampleLogBlock(212), 4));
         writeWholeFile(path("zero.log"), repeated(sampleLogBlock(0), 6));            // every pass 0.00 s
         writeWholeFile(path("veskar.txt"), repeated(sampleSystemOutput(), 6));
         writeWholeFile(path("veskar-slow.txt"), repeated(sampleSystemOutput(80), 6));
@@ -155,8 +159,8 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
         {"a build name cannot forge a row", {"compare", at("forged.json"), at("forged.json")}, 0,
          {"orvane\\x0aforged row\\x1b[31m 2 MB"}, {"\nforged", "\x1b"}, ""},
         {"0.20 to 0.21 is 5 %: slower", {"compare", at("twenty.log"), at("twenty-one.log")}, 1,
-         {"  seq_write 512 s        8/8     0.20     0.21  +5.0 %    p <0.001  slower",
-          "  size_total 512 s       8/8  0.80000  0.84000  +5.0 %  +5.0..+5.0  slower"}, {}, ""},
+         {"  seq_write 512 s        8/8   0.20   0.21  +5.0 %    p <0.001  slower",
+          "  size_total 512 s       8/8   0.80   0.84  +5.0 %    p <0.001  slower"}, {}, ""},
         {"below clock resolution shows no change", {"compare", at("zero.log"), at("good.log")}, 0,
          {"below clock resolution"}, {"%"}, ""},
         {"a median of 1e63 is shown whole", {"compare", at("huge.json"), at("huge.json")}, 0, {"1e+63"}, {}, ""},
@@ -210,7 +214,7 @@ TEST(BenchlogCompare, TheWideTableHasAColumnPerField)
     EXPECT_EQ(wide.standardOutput.rfind("program  build  file_mb  figure", 0), 0u) << wide.standardOutput;
     const std::string seqWrite = lineWith(wide.standardOutput, "seq_write           512");
     EXPECT_NE(seqWrite.find("0.20        0.21  bound"), std::string::npos) << wide.standardOutput;
-    EXPECT_NE(seqWrite.find("+5.0 %              <0.001  exact_u"), std::string::npos) << wide.standardOutput;
+    EXPECT_NE(seqWrite.find("+5.0 %            <0.001  exact_u"), std::string::npos) << wide.standardOutput;
     EXPECT_NE(seqWrite.find("slower"), std::string::npos) << seqWrite;
 }
 
@@ -246,33 +250,81 @@ TEST(BenchlogCompare, JsonCarriesEachSidesEstimateAndTheChangesInterval)
 {
     const Fixtures fixtures;
     const ProgramRun json =
-        benchlog({"compare", "--json", "--alpha", "0.01", fixtures.path("twenty.log"), fixtures.path("twenty-one.log")});
+        benchlog({"compare", "--json", "--alpha", "0.01", fixtures.path("mixed-base.log"), fixtures.path("mixed-new.log")});
     ASSERT_EQ(json.exitStatus, 1) << json.standardError;
     const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
     EXPECT_DOUBLE_EQ(document["interval_percent"].get<double>(), 99.0);
 
-    // The 512-byte column's four passes, 800 ms against 840 in every run: by their ticks.
+    // The 512-byte column's four passes, 800 and 804 ms against 844 and 848: by their ticks.
     const nlohmann::json* total = figureOf(document, "size_total", 512, "s");
     ASSERT_NE(total, nullptr);
     EXPECT_EQ((*total)["estimator"], "mean_ticks");
     EXPECT_EQ((*total)["test"], "difference_of_means");
-    EXPECT_DOUBLE_EQ((*total)["base_estimate"].get<double>(), 0.8);
-    EXPECT_DOUBLE_EQ((*total)["new_ticks_per_run"].get<double>(), 840);
-    EXPECT_LE((*total)["base_ci_low"].get<double>(), 0.8);
-    EXPECT_GE((*total)["base_ci_high"].get<double>(), 0.8);
-    EXPECT_NEAR((*total)["change_percent"].get<double>(), 5.0, 1e-9);
-    EXPECT_LT((*total)["change_ci_low_percent"].get<double>(), 5.0);
-    EXPECT_GT((*total)["change_ci_high_percent"].get<double>(), 5.0);
+    EXPECT_DOUBLE_EQ((*total)["base_estimate"].get<double>(), 0.802);
+    EXPECT_DOUBLE_EQ((*total)["new_ticks_per_run"].get<double>(), 846);
+    EXPECT_LE((*total)["base_ci_low"].get<double>(), 0.802);
+    EXPECT_GE((*total)["base_ci_high"].get<double>(), 0.802);
+    const double change = 44.0 / 802 * 100;
+    EXPECT_NEAR((*total)["change_percent"].get<double>(), change, 1e-9);
+    EXPECT_LT((*total)["change_ci_low_percent"].get<double>(), change);
+    EXPECT_GT((*total)["change_ci_high_percent"].get<double>(), change);
     EXPECT_EQ((*total)["verdict"], "slower");
 
     // One pass, printed 0.20 and 0.21: a bound per side, and the exact U test of what was printed.
+    // (Passes of 200 and 201 ms print 0.20 alike.)
     const nlohmann::json* pass = figureOf(document, "seq_write", 512, "s");
     ASSERT_NE(pass, nullptr);
     EXPECT_EQ((*pass)["estimator"], "bound");
     EXPECT_EQ((*pass)["test"], "exact_u");
     EXPECT_TRUE((*pass)["change_ci_low_percent"].is_null());
+    // A bound has limits, never an estimate.
+    EXPECT_TRUE((*pass)["base_estimate"].is_null()) << *pass;
+    EXPECT_TRUE((*pass)["new_estimate"].is_null()) << *pass;
     EXPECT_LE((*pass)["new_ci_low"].get<double>(), 0.21);
     EXPECT_GE((*pass)["new_ci_high"].get<double>(), 0.21);
+}
+
+// Two files are two sessions unless said otherwise; the JSON says which, and what each interval
+// holds of the drift between them: learnt from history, or assumed as large as the runs' spread.
+TEST(BenchlogCompare, SeparateSessionsHoldTheirDrift)
+{
+    const Fixtures fixtures;
+    struct SessionCase {
+        const char* row;
+        std::vector<std::string> options;
+        bool separate;
+        const char* drift;  // of a figure compared by its ticks; "" for null
+    };
+    const SessionCase cases[] = {
+        {"two files", {}, true, "run_spread"},
+        {"declared one session", {"--one-session"}, false, ""},
+        {"with a history of two sessions", {"--history", fixtures.path("mixed-base.log"), fixtures.path("mixed-new.log")},
+         true, "history"},
+    };
+    for (const SessionCase& row : cases) {
+        std::vector<std::string> arguments = {"compare", "--json"};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        arguments.push_back(fixtures.path("mixed-base.log"));
+        arguments.push_back(fixtures.path("mixed-new.log"));
+        const ProgramRun json = benchlog(arguments);
+        ASSERT_LE(json.exitStatus, 1) << row.row << "\n" << json.standardError;
+        const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
+        EXPECT_EQ(document["separate_sessions"], row.separate) << row.row;
+        EXPECT_EQ(document["family_error"], "holm") << row.row;
+        EXPECT_GT(document["family_size"].get<int>(), 0) << row.row;
+        const nlohmann::json* total = nullptr;
+        for (const nlohmann::json& figure : document["figures"])
+            if (figure["figure"] == "total" && figure["unit"] == "s")
+                total = &figure;
+        ASSERT_NE(total, nullptr) << row.row;
+        EXPECT_EQ((*total)["drift"], *row.drift ? nlohmann::json(row.drift) : nlohmann::json(nullptr)) << row.row;
+        EXPECT_TRUE((*total)["judged_alpha"].is_number()) << row.row;
+    }
+    // One results file compared build against build is one session.
+    const ProgramRun builds = benchlog({"compare", "--json", "--base-build", "orvane", "--new-build", "orvane-v3",
+                                        fixtures.path("builds.json"), fixtures.path("builds.json")});
+    ASSERT_LE(builds.exitStatus, 1) << builds.standardError;
+    EXPECT_EQ(nlohmann::json::parse(builds.standardOutput)["separate_sessions"], false);
 }
 
 // Two interleaved series of one build, `orvane d 1 0` twenty times each in one drive folder:

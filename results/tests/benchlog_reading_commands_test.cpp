@@ -352,9 +352,11 @@ TEST(BenchlogRun, CompareGatesOnSlowerFigures)
     const std::string fast = directory.path + "/fast.log";
     const std::string slow = directory.path + "/slow.log";
     std::string fastLog, slowLog;
-    for (int repetition = 0; repetition < 6; ++repetition) {
-        fastLog += sampleLogBlock(100 + repetition);
-        slowLog += sampleLogBlock(130 + repetition);
+    // Ten runs a side: the exit status holds alpha over some thirty spans at once, which a rank
+    // test of six runs (p 0.002 at best) cannot reach for any of them.
+    for (int repetition = 0; repetition < 10; ++repetition) {
+        fastLog += sampleLogBlock(100 + repetition % 6);
+        slowLog += sampleLogBlock(130 + repetition % 6);
     }
     writeWholeFile(fast, fastLog);
     writeWholeFile(slow, slowLog);
@@ -377,7 +379,7 @@ TEST(BenchlogRun, CompareGatesOnSlowerFigures)
     const nlohmann::json& first = document["figures"][0];
     EXPECT_EQ(first["figure"], "seq_write");
     EXPECT_EQ(first["verdict"], "slower");
-    EXPECT_EQ(first["base_runs"], 6);
+    EXPECT_EQ(first["base_runs"], 10);
     EXPECT_NEAR(first["change_percent"].get<double>(), 30.0, 1e-9);
 }
 

@@ -426,12 +426,15 @@ TEST(RunCommand, PrecisionRunsRoundsUntilEveryRecoverableFigureIsThereOrTheTimeI
     int bounds = 0;
     for (const json& entry : document["statistics"]) {
         ASSERT_TRUE(entry.contains("estimator")) << entry;
-        if (entry["estimator"] == "bound") {
+        // A span the report fixes whose runs all read one tick is a bound too (the phase check),
+        // and never within; one whose readings fail the tail check is not within either.
+        const bool equalReadings = entry.value("equal_readings", false);
+        if (entry["estimator"] == "bound" && !equalReadings) {
             ++bounds;
             continue;
         }
         ++recoverable;
-        within += precisionOf(entry) <= 20.0;
+        within += !equalReadings && !entry.value("heavy_tail", false) && precisionOf(entry) <= 20.0;
     }
     EXPECT_EQ(bounds, 24) << "every single pass";
     EXPECT_EQ(recoverable, 14) << "six record sizes' totals and rates, and the whole run's";

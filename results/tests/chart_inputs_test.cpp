@@ -83,11 +83,12 @@ TEST(ChartData, RecordSizesAreTheEstimatesOfTheirSpansInPlainMegabytesPerSecond)
         double exactRate;  // where the span is known in advance: 4 x file over it; 0 where not
     };
     const SpanCase cases[] = {
-        {"ten runs of exactly 10 ms a pass", 10, 1, [](int, int, int) { return 10.0; }, Estimator::MeanTicks, 100.0},
+        // Equal readings in every run: a bound by the phase check, drawn at the tick they read.
+        {"ten runs of exactly 10 ms a pass", 10, 1, [](int, int, int) { return 10.0; }, Estimator::Bound, 100.0},
         {"twenty runs of 0 or 1 ms a pass", 20, 1,
          [](int run, int kind, int) { return (run + kind) % 3 == 0 ? 1.0 : 0.0; }, Estimator::MeanTicks, 0.0},
         {"thirty runs of some 80 ms a pass, spread", 30, 2,
-         [](int run, int kind, int step) { return 60.0 + (run * 7 + kind * 3 + step) % 41; }, Estimator::Median, 0.0},
+         [](int run, int kind, int step) { return 60.0 + (run * 7 + kind * 3 + step) % 41; }, Estimator::MeanTicks, 0.0},
         {"one run of 2 ms", 1, 1, [](int, int kind, int) { return kind % 2 == 0 ? 1.0 : 0.0; }, Estimator::MeanTicks,
          4.0 / 0.002},
     };
@@ -197,7 +198,8 @@ TEST(ChartData, VeskarRowsAreEstimatesWithIntervals)
 }
 
 // A test that read 0 ms in every run prints no rate, but its work is fixed: the row is still
-// bounded, from below by its work over the bound's upper end, about a tick. Only the
+// bounded, from below by its work over the bound's upper end, about a tick and a half (the
+// floor of six runs read at Student's quantile). Only the
 // floating-point test, whose count a short calibration lowers, is then left without a figure.
 TEST(ChartData, AVeskarRowOfNoTicksInEveryRunIsStillBounded)
 {
@@ -227,7 +229,7 @@ TEST(ChartData, AVeskarRowOfNoTicksInEveryRunIsStillBounded)
         EXPECT_EQ(rate->estimator, Estimator::Bound) << chartSystemRows()[row.test].title;
         EXPECT_TRUE(std::isfinite(rate->low)) << chartSystemRows()[row.test].title;
         EXPECT_LE(rate->low, row.work / secondsPerTick) << chartSystemRows()[row.test].title;
-        EXPECT_GE(rate->low, row.work / (1.5 * secondsPerTick)) << chartSystemRows()[row.test].title;
+        EXPECT_GE(rate->low, row.work / (1.6 * secondsPerTick)) << chartSystemRows()[row.test].title;
     }
 }
 

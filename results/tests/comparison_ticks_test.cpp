@@ -86,8 +86,11 @@ TEST(ComparisonTicks, EachFigureGetsTheTestItsReportAllows)
          CompareTest::None, Verdict::BelowResolution, true},
         {"a single pass stays as printed, a bound", diskRuns(40, 0.3), diskRuns(40, 0.9), "rand_read", "512", "s",
          CompareTest::None, Verdict::BelowResolution, true},
-        {"veskar's integer test, 4 against 5 ms", systemRuns(10, {4}), systemRuns(10, {5}), "integer", "", "op/s",
-         CompareTest::DifferenceOfMeans, Verdict::Slower, true},
+        {"veskar's integer test, 4 or 5 against 5 or 6 ms", systemRuns(10, {4, 5}), systemRuns(10, {5, 6}), "integer", "",
+         "op/s", CompareTest::DifferenceOfMeans, Verdict::Slower, true},
+        // Every run of a side reads the same tick: a bound by the phase check, judged as printed.
+        {"veskar's integer test, 4 against 5 ms in every run", systemRuns(10, {4}), systemRuns(10, {5}), "integer", "",
+         "op/s", CompareTest::ExactU, Verdict::Slower, true},
         {"a change the interval holds but under the threshold", systemRuns(40, {4, 4, 4, 5}),
          systemRuns(40, {4, 4, 4, 4, 4, 4, 4, 5, 4, 5}), "integer", "", "s", CompareTest::DifferenceOfMeans,
          Verdict::Same, true},
@@ -160,10 +163,17 @@ TEST(ComparisonTicks, TheChangeShownIsTheOneJudged)
 // an infinite change or an interval of NaN.
 TEST(ComparisonTicks, SpansNoRunCouldTakeAreNoTickCounts)
 {
+    // Three runs of the seconds given and three a millisecond longer: spans that vary, as a span
+    // from a random phase does (runs that all read one tick are bounds, judged as printed).
     const auto side = [](const std::string& seconds, const std::string& rate) {
         Report run{"veskar", "doc", 0, 0, "", "", "", {}};
         run.figures = {Figure{"integer", "", seconds, "s"}, Figure{"integer", "", rate, "op/s"}};
-        return std::vector<Report>(6, run);
+        std::vector<Report> runs(6, run);
+        const std::size_t point = seconds.find('.');
+        if (point != std::string::npos && seconds.size() == point + 4 && seconds.back() == '0')
+            for (std::size_t at = 3; at < runs.size(); ++at)
+                runs[at].figures[0].printed.back() = '1';
+        return runs;
     };
     struct HostileCase {
         const char* row;
@@ -308,12 +318,14 @@ TEST(ComparisonTicks, PowerOnKnownShiftsOfTwoTicks)
         double thresholdPercent;
         double atLeast;
     };
-    // Measured (300 trials): 100, 92, 68, 43 % at threshold 0; 51, 47, 48, 43 % at 5; the 10 %
-    // shift 100, 100, 99, 95 %.
+    // Measured (300 trials): 92, 68, 43 % at threshold 0; 47, 48, 43 % at 5; the 10 % shift 100,
+    // 99, 95 %. Without jitter the base reads 2 ticks in every run, which the phase check reads
+    // as a bound (a span from one phase every time reads so too), judged by the printed values:
+    // nothing is found there (it was 100 % before that check).
     const PowerCase cases[] = {
-        {5, 0.0, 0, 0.95},  {5, 0.1, 0, 0.80},  {5, 0.2, 0, 0.55},  {5, 0.4, 0, 0.30},
-        {5, 0.0, 5, 0.35},  {5, 0.1, 5, 0.35},  {5, 0.2, 5, 0.35},  {5, 0.4, 5, 0.30},
-        {10, 0.0, 5, 0.95}, {10, 0.1, 5, 0.95}, {10, 0.2, 5, 0.93}, {10, 0.4, 5, 0.85},
+        {5, 0.0, 0, 0.0},  {5, 0.1, 0, 0.80},  {5, 0.2, 0, 0.55},  {5, 0.4, 0, 0.30},
+        {5, 0.0, 5, 0.0},  {5, 0.1, 5, 0.35},  {5, 0.2, 5, 0.35},  {5, 0.4, 5, 0.30},
+        {10, 0.0, 5, 0.0}, {10, 0.1, 5, 0.95}, {10, 0.2, 5, 0.93}, {10, 0.4, 5, 0.85},
     };
     constexpr int trials = 300;
     for (const PowerCase& row : cases) {

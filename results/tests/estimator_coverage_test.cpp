@@ -11,6 +11,7 @@
 #include <random>
 
 #include "results/analysis/estimators.h"
+#include "results/run/precision.h"
 
 namespace {
 
@@ -153,16 +154,260 @@ TEST(EstimatorCoverage, MeanOfFewTicksCoversTheMeanSpan)
     expectCoverage(rows);
 }
 
+// Long spans are means too, as run, plot and compare show them: one estimand whatever the length.
+TEST(EstimatorCoverage, MeanOfManyTicksCoversTheMeanSpan)
+{
+    const CoverageRow rows[] = {
+        {"55.3 ticks, jitter 2, 20 runs", {55.3, Jitter::Normal, 2.0}, 20, Estimator::MeanTicks},
+        {"82.5 ticks, jitter 4, 50 runs", {82.5, Jitter::Normal, 4.0}, 50, Estimator::MeanTicks},
+        {"120.7 ticks, jitter 3, 200 runs", {120.7, Jitter::Normal, 3.0}, 200, Estimator::MeanTicks},
+        {"1000.5 ticks, jitter 30, 31 runs", {1000.5, Jitter::Normal, 30.0}, 31, Estimator::MeanTicks},
+        {"80 ticks log-normal 0.1, 30 runs", {80.0, Jitter::LogNormal, 0.1}, 30, Estimator::MeanTicks},
+        {"266 ticks log-normal 0.3, 100 runs", {266.0, Jitter::LogNormal, 0.3}, 100, Estimator::MeanTicks},
+        {"60.4 ticks, one run in ten slow, 100 runs", {60.4, Jitter::SlowRuns, 2.0}, 100, Estimator::MeanTicks},
+    };
+    expectCoverage(rows);
+}
+
+// The median of dequantised readings, which benchlog no longer reports but the yardsticks still
+// compare with, against the median span.
 TEST(EstimatorCoverage, MedianOfManyTicksCoversTheMedianSpan)
 {
     const CoverageRow rows[] = {
         {"55.3 ticks, jitter 2, 20 runs", {55.3, Jitter::Normal, 2.0}, 20, Estimator::Median},
-        {"82.5 ticks, jitter 4, 50 runs", {82.5, Jitter::Normal, 4.0}, 50, Estimator::Median},
         {"120.7 ticks, jitter 3, 200 runs", {120.7, Jitter::Normal, 3.0}, 200, Estimator::Median},
-        {"1000.5 ticks, jitter 30, 31 runs", {1000.5, Jitter::Normal, 30.0}, 31, Estimator::Median},
-        {"80 ticks log-normal 0.1, 30 runs", {80.0, Jitter::LogNormal, 0.1}, 30, Estimator::Median},
-        {"266 ticks log-normal 0.3, 100 runs", {266.0, Jitter::LogNormal, 0.3}, 100, Estimator::Median},
         {"60.4 ticks, one run in ten slow, 100 runs", {60.4, Jitter::SlowRuns, 2.0}, 100, Estimator::Median},
+    };
+    for (std::size_t at = 0; at < std::size(rows); ++at) {
+        const Coverage coverage = coverageOf(rows[at], 20261224 + at);
+        std::printf("  %-52s covered %5.1f %%  median\n", rows[at].row, 100 * coverage.covered);
+        EXPECT_GE(coverage.covered, rows[at].atLeast) << rows[at].row;
+        EXPECT_LE(coverage.covered, rows[at].atMost) << rows[at].row;
+    }
+}
+
+// A machine that drifts over the session: each run's span is the length times the machine's
+// state, which moves slowly (an autoregressive state with correlation rho from run to run), or
+// steps once (a neighbour that starts halfway), or climbs steadily. The truth is the mean length
+// over the session's states; the runs' own spread sees only the short-term part of it, the
+// batches see the rest.
+TEST(EstimatorCoverage, IntervalsHoldAMachineThatDriftsOverTheSession)
+{
+    enum class Drift { Autoregressive, Step, Climb };
+    struct DriftRow {
+        const char* row;
+        double length;  // ticks
+        Drift drift;
+        double size;    // the state's spread (autoregressive), the step or the climb, a share
+        double rho;
+        int runs;
+        double atLeast;   // for the estimate over the session
+        double plainAtMost;  // what the mean without batches held at most: where it fails
+    };
+    const DriftRow rows[] = {
+        {"10.7 ticks, state 5 %, rho 0.5, 40 runs", 10.7, Drift::Autoregressive, 0.05, 0.5, 40, 0.93, 0.93},
+        {"10.7 ticks, state 5 %, rho 0.8, 100 runs", 10.7, Drift::Autoregressive, 0.05, 0.8, 100, 0.93, 0.85},
+        {"10.7 ticks, state 5 %, rho 0.9, 200 runs", 10.7, Drift::Autoregressive, 0.05, 0.9, 200, 0.93, 0.85},
+        {"40.2 ticks, state 3 %, rho 0.8, 100 runs", 40.2, Drift::Autoregressive, 0.03, 0.8, 100, 0.93, 0.80},
+        {"10.7 ticks, a step of 10 % halfway, 60 runs", 10.7, Drift::Step, 0.10, 0, 60, 0.93, 1.0},
+        {"40.2 ticks, climbing 10 %, 100 runs", 40.2, Drift::Climb, 0.10, 0, 100, 0.93, 1.0},
+        {"3.3 ticks, no drift, 100 runs (the price)", 3.3, Drift::Autoregressive, 0.0, 0, 100, 0.93, 1.0},
+        {"40.2 ticks, jitter only, 20 runs (the price)", 40.2, Drift::Autoregressive, 0.0, 0, 20, 0.93, 1.0},
+    };
+    constexpr int driftTrials = 1000;
+    std::uint64_t seed = 4100;
+    for (const DriftRow& row : rows) {
+        std::mt19937_64 random(++seed);
+        std::normal_distribution<double> z;
+        int covered = 0;
+        int plainCovered = 0;
+        std::vector<double> ticks(static_cast<std::size_t>(row.runs));
+        for (int trial = 0; trial < driftTrials; ++trial) {
+            double state = row.drift == Drift::Autoregressive ? row.size * z(random) : 0.0;
+            double truth = 0.0;
+            for (int run = 0; run < row.runs; ++run) {
+                const double share = static_cast<double>(run) / row.runs;
+                if (row.drift == Drift::Autoregressive)
+                    state = row.rho * state + std::sqrt(1 - row.rho * row.rho) * row.size * z(random);
+                else
+                    state = row.drift == Drift::Step ? (share >= 0.5 ? row.size : 0.0) : row.size * share;
+                const double length = row.length * (1 + state);
+                truth += length / row.runs;
+                ticks[static_cast<std::size_t>(run)] = reading(std::max(0.0, length + 0.3 * z(random)), random);
+            }
+            // The truth of the machine is its mean over the states it could be in: the long-run
+            // length for the autoregressive state, this session's for the step and the climb.
+            const double target = row.drift == Drift::Autoregressive ? row.length : truth;
+            const Estimate session = meanOfTicksOverSession(ticks);
+            covered += session.ciLow <= target && target <= session.ciHigh;
+            const Estimate plain = meanOfTicks(ticks);
+            plainCovered += plain.ciLow <= target && target <= plain.ciHigh;
+        }
+        std::printf("  %-48s covered %5.1f %% over the session (the runs' spread alone: %5.1f %%)\n", row.row,
+                    100.0 * covered / driftTrials, 100.0 * plainCovered / driftTrials);
+        EXPECT_GE(covered, row.atLeast * driftTrials) << row.row;
+        EXPECT_LE(plainCovered, row.plainAtMost * driftTrials) << row.row;
+    }
+}
+
+// --precision on spans with a tail, as the stopping rule runs it: judged from 20 runs on, then
+// each twentieth more, stopping where the interval is within the target and the tail check
+// passes, or at the time allowed (here 3000 runs). The bimodal machine has one run in ten three
+// times as long; the Pareto ones add to 2 % of runs a Pareto share of the length (at least as
+// long again) of tail index 3 (finite variance, infinite fourth moment) or 1.5 (infinite
+// variance, where no interval of a mean can be trusted: it must not claim the target).
+TEST(EstimatorCoverage, PrecisionOnTailsHoldsWhereItClaimsTheTarget)
+{
+    enum class Tail { Bimodal, Pareto };
+    struct TailRow {
+        const char* row;
+        double length;
+        Tail tail;
+        double index;     // Pareto's
+        double target;    // percent
+        double share;     // of runs in the Pareto tail
+        double atLeast;   // coverage where reached
+    };
+    const TailRow rows[] = {
+        {"10 ticks, one run in ten 3 x, --precision 5", 10, Tail::Bimodal, 0, 5, 0, 0.93},
+        {"4 ticks, one run in ten 3 x, --precision 5", 4, Tail::Bimodal, 0, 5, 0, 0.93},
+        // A tail in 2 % of runs is seen in none of 40 runs as often as not: no check on the
+        // readings can find it there, and these fall short of 93 % (printed, and bounded so
+        // that a change for the worse shows).
+        {"10 ticks, Pareto 3 in 2 % of runs, --precision 5", 10, Tail::Pareto, 3.0, 5, 0.02, 0.6},
+        {"10 ticks, Pareto 3 in 10 % of runs, --precision 5", 10, Tail::Pareto, 3.0, 5, 0.10, 0.93},
+        {"10 ticks, Pareto 1.5 in 2 % of runs, --precision 5", 10, Tail::Pareto, 1.5, 5, 0.02, 0.0},
+    };
+    constexpr int tailTrials = 300;
+    constexpr std::size_t mostRuns = 3000;
+    std::uint64_t seed = 5100;
+    for (const TailRow& row : rows) {
+        std::mt19937_64 random(++seed);
+        std::normal_distribution<double> z;
+        std::uniform_real_distribution<double> share;
+        const double truth = row.tail == Tail::Bimodal
+                                 ? row.length * (1 + 0.1 * 2)
+                                 : row.length * (1 + row.share * row.index / (row.index - 1));
+        int reached = 0;
+        int reachedCovered = 0;
+        int plainReached = 0;
+        int plainCovered = 0;
+        std::vector<std::size_t> reachedAt;
+        for (int trial = 0; trial < tailTrials; ++trial) {
+            std::vector<double> ticks;
+            std::size_t next = 20;
+            bool plainDone = false;
+            std::size_t confirmAt = 0;
+            while (ticks.size() < mostRuns) {
+                double length = std::max(0.0, row.length + 0.05 * row.length * z(random));
+                if (row.tail == Tail::Bimodal && share(random) < 0.1)
+                    length *= 3;
+                if (row.tail == Tail::Pareto && share(random) < row.share)
+                    length += row.length * std::pow(1 - share(random), -1 / row.index);
+                ticks.push_back(reading(length, random));
+                if (ticks.size() < next)
+                    continue;
+                next = ticks.size() + std::max<std::size_t>(1, ticks.size() / 20);
+                const Estimate estimate = meanOfTicksOverSession(ticks);
+                const double half = (estimate.ciHigh - estimate.ciLow) / 2 / estimate.estimate * 100;
+                const bool covers = estimate.ciLow <= truth && truth <= estimate.ciHigh;
+                // What the rule did before the tail check: the first time the interval was narrow.
+                if (!plainDone && half <= row.target) {
+                    plainDone = true;
+                    ++plainReached;
+                    plainCovered += covers;
+                }
+                if (half > row.target || estimate.heavyTail)
+                    continue;
+                // Reached early, or with far-out readings: on to twice the runs, as the rule does.
+                if (confirmAt == 0 && (estimate.farOut || ticks.size() < 2 * precisionMinimumRounds)) {
+                    confirmAt = ticks.size() * precisionConfirmFactor;
+                    next = confirmAt;
+                    continue;
+                }
+                if (ticks.size() >= confirmAt) {
+                    ++reached;
+                    reachedCovered += covers;
+                    reachedAt.push_back(ticks.size());
+                    break;
+                }
+            }
+        }
+        std::sort(reachedAt.begin(), reachedAt.end());
+        const double coverage = reached > 0 ? static_cast<double>(reachedCovered) / reached : 1.0;
+        std::printf("  %-50s reached in %5.1f %% (median %zu runs), covered %5.1f %% of those; without the tail "
+                    "check %5.1f %%\n",
+                    row.row, 100.0 * reached / tailTrials, reachedAt.empty() ? 0 : reachedAt[reachedAt.size() / 2],
+                    100 * coverage, plainReached > 0 ? 100.0 * plainCovered / plainReached : 100.0);
+        EXPECT_GE(coverage, row.atLeast) << row.row;
+    }
+}
+
+// The phase check: a span that starts at one phase in every run (after a tick some earlier wait
+// ended on) reads the same tick in nearly every run, though its length is no whole number of
+// ticks, and the mean of such readings misses by up to a tick. Runs that all read the same tick
+// are read as a bound, n - 1 to n + 1: how often that catches a fixed phase, how often it takes a
+// random phase for one (harmless: the bound holds), and how often what is reported holds the mean.
+TEST(EstimatorCoverage, ThePhaseCheckCatchesSpansFromOnePhase)
+{
+    struct PhaseRow {
+        const char* row;
+        double length;
+        double jitter;
+        bool fixedPhase;  // every run starts just after a tick; else at a random phase
+        int runs;
+        double caughtAtLeast;
+        double caughtAtMost;
+    };
+    const PhaseRow rows[] = {
+        {"33.33 ticks from one phase, jitter 0.05, 20 runs", 33.33, 0.05, true, 20, 0.99, 1.0},
+        {"2.52 ticks from one phase, jitter 0.05, 60 runs", 2.52, 0.05, true, 60, 0.99, 1.0},
+        {"1.75 ticks from one phase, jitter 0.2, 20 runs", 1.75, 0.2, true, 20, 0.0, 1.0},
+        {"3.5 ticks, random phase, 20 runs", 3.5, 0.0, false, 20, 0.0, 0.01},
+        {"3.05 ticks, random phase, 20 runs", 3.05, 0.0, false, 20, 0.2, 0.5},
+        {"10.7 ticks, random phase, jitter 1, 20 runs", 10.7, 1.0, false, 20, 0.0, 0.01},
+    };
+    std::uint64_t seed = 6100;
+    for (const PhaseRow& row : rows) {
+        std::mt19937_64 random(++seed);
+        std::normal_distribution<double> z;
+        int caught = 0;
+        int covered = 0;
+        std::vector<SpanTicks> spans(static_cast<std::size_t>(row.runs));
+        for (int trial = 0; trial < trials; ++trial) {
+            for (SpanTicks& span : spans) {
+                const double length = std::max(0.0, row.length + row.jitter * z(random));
+                const double ticks =
+                    row.fixedPhase ? std::floor(1e-3 + length) : reading(length, random);
+                span = SpanTicks{ticks, ticks};
+            }
+            const Estimate estimate = estimateTicks(spans);
+            caught += estimate.equalReadings;
+            covered += estimate.ciLow <= row.length && row.length <= estimate.ciHigh;
+        }
+        std::printf("  %-52s read as a bound in %5.1f %%, what is reported holds the mean in %5.1f %%\n", row.row,
+                    100.0 * caught / trials, 100.0 * covered / trials);
+        EXPECT_GE(caught, row.caughtAtLeast * trials) << row.row;
+        EXPECT_LE(caught, row.caughtAtMost * trials) << row.row;
+    }
+}
+
+// Two and three runs, as `run --repeat 2` and 3 give: the floor under the variance is itself
+// read against Student's quantile of so few runs, not the normal one, which with two runs
+// covered some 87 % where the readings happened to agree.
+TEST(EstimatorCoverage, TwoAndThreeRunsHoldTheMeanSpan)
+{
+    const CoverageRow rows[] = {
+        {"0.4 ticks, jitter 0.05, 2 runs", {0.4, Jitter::Normal, 0.05}, 2, Estimator::MeanTicks, 0.93, 1.0},
+        {"1.5 ticks, jitter 0.2, 2 runs", {1.5, Jitter::Normal, 0.2}, 2, Estimator::MeanTicks, 0.93, 1.0},
+        {"3.3 ticks, jitter 0.3, 2 runs", {3.3, Jitter::Normal, 0.3}, 2, Estimator::MeanTicks, 0.93, 1.0},
+        {"10.7 ticks, jitter 1, 2 runs", {10.7, Jitter::Normal, 1.0}, 2, Estimator::MeanTicks, 0.93, 1.0},
+        {"0.4 ticks, jitter 0.05, 3 runs", {0.4, Jitter::Normal, 0.05}, 3, Estimator::MeanTicks, 0.93, 1.0},
+        {"1.5 ticks, jitter 0.2, 3 runs", {1.5, Jitter::Normal, 0.2}, 3, Estimator::MeanTicks, 0.93, 1.0},
+        {"3.3 ticks, jitter 0.3, 3 runs", {3.3, Jitter::Normal, 0.3}, 3, Estimator::MeanTicks, 0.93, 1.0},
+        {"10.7 ticks, jitter 1, 3 runs", {10.7, Jitter::Normal, 1.0}, 3, Estimator::MeanTicks, 0.93, 1.0},
+        {"4.05 ticks, no jitter, 2 runs", {4.05, Jitter::None, 0}, 2, Estimator::MeanTicks, 0.93, 1.0},
+        {"4.05 ticks, no jitter, 3 runs", {4.05, Jitter::None, 0}, 3, Estimator::MeanTicks, 0.93, 1.0},
     };
     expectCoverage(rows);
 }

@@ -47,11 +47,13 @@ TEST(FigureEstimate, OrvaneRecordSizesAndTotalsFromTheirRates)
     };
     const double kilobytes512 = 10 * 1024;
     const EstimateCase cases[] = {
-        {"size_total", "512", "s", Estimator::MeanTicks, 0.004},
-        {"size_rate", "512", "KB/s", Estimator::MeanTicks, kilobytes512 / 0.004},
-        {"size_total", "1024", "s", Estimator::MeanTicks, 0.002},
-        {"total", "", "s", Estimator::MeanTicks, 0.004 + 5 * 0.002},
-        {"total_rate", "", "KB/s", Estimator::MeanTicks, 6 * kilobytes512 / 0.014},
+        // Every run reads the same ticks: the phase check reads them as bounds, a tick either way,
+        // shown at the tick they read.
+        {"size_total", "512", "s", Estimator::Bound, 0.004},
+        {"size_rate", "512", "KB/s", Estimator::Bound, kilobytes512 / 0.004},
+        {"size_total", "1024", "s", Estimator::Bound, 0.002},
+        {"total", "", "s", Estimator::Bound, 0.004 + 5 * 0.002},
+        {"total_rate", "", "KB/s", Estimator::Bound, 6 * kilobytes512 / 0.014},
         // A single pass only as printed: a bound, here 0.00 s, all the hundredths can say.
         {"rand_write", "512", "s", Estimator::Bound, 0.002},
     };
@@ -83,10 +85,10 @@ TEST(FigureEstimate, VeskarRowsByTheirTicks)
         const ParsedText parsed = parsedText(systemReportText(timings, 100, 3460));
         runs.insert(runs.end(), parsed.runs.begin(), parsed.runs.end());
     }
-    // 80 to 86 ms, spread over more than two ticks: the median, 83 ms.
+    // 80 to 86 ms, spread over more than two ticks: a mean too, as every span is, 82.8 ms.
     const std::optional<Estimate> nullLoop = estimateFigure(runs, kindOf(Program::Veskar, "null_loop", "", "op/s"));
     ASSERT_TRUE(nullLoop);
-    EXPECT_EQ(nullLoop->estimator, Estimator::Median);
+    EXPECT_EQ(nullLoop->estimator, Estimator::MeanTicks);
     EXPECT_NEAR(nullLoop->estimate, 2e8 / 0.083, 2e8 / 0.083 * 0.01);
     EXPECT_LT(nullLoop->ciLow, 2e8 / 0.083);
     EXPECT_GT(nullLoop->ciHigh, 2e8 / 0.083);

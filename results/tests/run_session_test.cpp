@@ -240,9 +240,13 @@ TEST(RunPrecision, StopsOnceEveryRecoverableFigureIsWithinTheTarget)
 TEST(RunPrecision, JudgesNoSoonerThanTheMinimumOfRounds)
 {
     FakeSystem fake;
+    // Readings that vary: runs that all read one tick are bounds, which no target reaches.
+    fake.children["veskar"] = spreadVeskar;
     const RunRequest request = precisionRequestFor(fake, {"veskar"}, 100, 100000);
     ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
-    EXPECT_EQ(fake.started.size(), static_cast<std::size_t>(precisionMinimumRounds));
+    // Reached at the first judgement, before twice the minimum: the run goes on to twice the
+    // rounds, which the stop did not choose, and is still there.
+    EXPECT_EQ(fake.started.size(), static_cast<std::size_t>(precisionConfirmFactor * precisionMinimumRounds));
     EXPECT_EQ(resultsIn(request.outputPath)["precision"]["reached"], true);
 }
 
@@ -394,11 +398,13 @@ struct EstimateEntryCase {
 TEST(RunPrecision, EveryStatisticsEntryCarriesItsEstimateAndInterval)
 {
     const EstimateEntryCase cases[] = {
-        {"veskar", "null_loop", 0, "s", "mean_ticks", 0.040},
+        // Every run of the fake reads the same ticks: the phase check makes even the spans from a
+        // random phase bounds, a tick either way.
+        {"veskar", "null_loop", 0, "s", "bound", 0.040},
         // The total holds the tests that start on the calibration's tick: 280 ms are 280 to 281.
         {"veskar", "total", 0, "s", "bound", 0.2805},
-        {"orvane", "size_total", 512, "s", "mean_ticks", 0.040},
-        {"orvane", "total_rate", 0, "KB/s", "mean_ticks", 122880.0 / 0.240},  // 2 MB, credited ten times per size
+        {"orvane", "size_total", 512, "s", "bound", 0.040},
+        {"orvane", "total_rate", 0, "KB/s", "bound", 122880.0 / 0.240},  // 2 MB, credited ten times per size
         {"orvane", "seq_write", 4096, "s", "bound", 0.010},
         {"veskar", "calibration", 0, "count", "", 0},
     };
@@ -424,6 +430,14 @@ TEST(RunPrecision, EveryStatisticsEntryCarriesItsEstimateAndInterval)
             continue;
         }
         EXPECT_EQ(entry["estimator"], row.estimator);
+        if (std::string(row.estimator) == "bound") {
+            // A bound has its limits only; the runs' middle lies within them, never an estimate.
+            EXPECT_TRUE(entry["estimate"].is_null()) << entry;
+            EXPECT_LE(entry["ci_low"].get<double>(), row.estimate);
+            EXPECT_GE(entry["ci_high"].get<double>(), row.estimate);
+            EXPECT_GT(entry["ticks_per_run"].get<double>(), 0.0);
+            continue;
+        }
         EXPECT_NEAR(entry["estimate"].get<double>(), row.estimate, row.estimate * 1e-9);
         EXPECT_LE(entry["ci_low"].get<double>(), entry["estimate"].get<double>());
         EXPECT_GE(entry["ci_high"].get<double>(), entry["estimate"].get<double>());
@@ -449,6 +463,47 @@ TEST(RunPrecision, ARateWithoutAnUpperEndIsAtLeastItsLowEnd)
     EXPECT_EQ(note.find("inf"), std::string::npos) << note;
     EXPECT_NE(note.find("veskar's tests from the floating-point one on start at a phase"), std::string::npos) << note;
     EXPECT_EQ(note.find("orvane's single passes"), std::string::npos) << note;
+}
+
+// A figure whose readings fail the tail check is not within the target, however narrow its
+// interval, and the note says why.
+TEST(RunPrecision, AHeavyTailIsNeverWithinTheTarget)
+{
+    const FigureKind* total = findFigureKind(Program::Orvane, "total", "", "s");
+    ASSERT_NE(total, nullptr);
+    Estimate narrow;
+    narrow.estimate = 0.1;
+    narrow.ciLow = 0.0999;
+    narrow.ciHigh = 0.1001;
+    const PlannedBuild build{"orvane", "orvane", "/bin/orvane"};
+    const PrecisionTarget target{2.0, 600.0, 10000};
+    for (const bool tail : {false, true}) {
+        narrow.heavyTail = tail;
+        const std::vector<FigureEstimate> estimates{{"orvane", total, true, narrow, precisionPercentOf(narrow)}};
+        EXPECT_EQ(precisionReached(estimates, {build}, target), !tail);
+        const std::string note = precisionNote(estimates, {build}, target, 40, 10);
+        EXPECT_EQ(note.find("tail: readings too skewed") != std::string::npos, tail) << note;
+        EXPECT_EQ(note.find("  total") != std::string::npos && note.find("tail 0.1 %") != std::string::npos, tail) << note;
+    }
+}
+
+// Twenty runs of a fake veskar that reads the same ticks every time: the spans from a random phase
+// are bounds by the phase check, never within, and the note says why.
+TEST(RunPrecision, EqualReadingsAreABoundAndTheNoteSaysWhy)
+{
+    FakeSystem fake;
+    fake.children["veskar"] = [](int) { return FakeChild{reported(sampleSystemOutput()), 1.0}; };
+    const RunRequest request = precisionRequestFor(fake, {"veskar"}, 50, 25);
+    ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    const json document = resultsIn(request.outputPath);
+    EXPECT_EQ(document["precision"]["reached"], false);
+    for (const json& entry : document["statistics"])
+        if (entry["figure"] == "null_loop") {
+            EXPECT_EQ(entry["estimator"], "bound") << entry;
+            EXPECT_EQ(entry["equal_readings"], true) << entry;
+            EXPECT_TRUE(entry["estimate"].is_null()) << entry;
+        }
+    EXPECT_NE(fake.output.find("every run read the same tick"), std::string::npos) << fake.output;
 }
 
 TEST(RunPrecision, AnIntervalWithoutAnUpperEndIsNull)

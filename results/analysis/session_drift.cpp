@@ -1,0 +1,72 @@
+// Batch means and the spread between sessions, by the method of moments.
+#include "results/analysis/session_drift.h"
+
+#include <algorithm>
+
+namespace {
+
+double meanOf(const std::vector<double>& values)
+{
+    double sum = 0.0;
+    for (double value : values)
+        sum += value;
+    return sum / static_cast<double>(values.size());
+}
+
+double varianceOf(const std::vector<double>& values)
+{
+    const double mean = meanOf(values);
+    double squares = 0.0;
+    for (double value : values)
+        squares += (value - mean) * (value - mean);
+    return squares / static_cast<double>(values.size() - 1);
+}
+
+}  // namespace
+
+std::vector<double> batchMeans(const std::vector<double>& ticks)
+{
+    if (ticks.size() < driftLeastRuns)
+        return {};
+    const std::size_t size = ticks.size() / driftBatches;
+    std::vector<double> means;
+    for (std::size_t batch = 0; batch < driftBatches; ++batch) {
+        const auto first = ticks.begin() + static_cast<std::ptrdiff_t>(batch * size);
+        const auto last = batch + 1 == driftBatches ? ticks.end() : first + static_cast<std::ptrdiff_t>(size);
+        means.push_back(meanOf(std::vector<double>(first, last)));
+    }
+    return means;
+}
+
+std::optional<double> batchMeansVariance(const std::vector<double>& ticks)
+{
+    const std::vector<double> means = batchMeans(ticks);
+    if (means.empty())
+        return std::nullopt;
+    return varianceOf(means) / static_cast<double>(means.size());
+}
+
+std::optional<double> batchRange(const std::vector<double>& ticks)
+{
+    const std::vector<double> means = batchMeans(ticks);
+    if (means.empty())
+        return std::nullopt;
+    const auto [low, high] = std::minmax_element(means.begin(), means.end());
+    return *high - *low;
+}
+
+std::optional<SessionSpread> sessionSpreadOf(const std::vector<std::vector<double>>& sessions)
+{
+    std::vector<double> means;
+    double withinShare = 0.0;
+    for (const std::vector<double>& session : sessions) {
+        if (session.size() < 2)
+            continue;
+        means.push_back(meanOf(session));
+        withinShare += varianceOf(session) / static_cast<double>(session.size());
+    }
+    if (means.size() < 2)
+        return std::nullopt;
+    withinShare /= static_cast<double>(means.size());
+    return SessionSpread{std::max(0.0, varianceOf(means) - withinShare), static_cast<double>(means.size() - 1)};
+}

@@ -1,0 +1,36 @@
+// How far a machine wanders over time, in a figure's clock ticks. Runs next to each other in one
+// session share the machine's state of the moment, so their spread says little of how far the
+// mean of a session lies from that of a session a minute later. Two measures of it:
+//   batches  the runs of one session in time order, cut into consecutive batches: the spread of
+//            the batches' means holds the drift within the session and the runs' correlation;
+//   history  earlier sessions of the same figure, each one mean: the spread of those means, less
+//            what their own runs' spread puts into them, is the spread between sessions.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+// Batches a session of n runs is cut into: five, each of at least four runs; none below 20 runs.
+inline constexpr std::size_t driftBatches = 5;
+inline constexpr std::size_t driftLeastRuns = 20;
+
+// The means of the time-ordered batches; empty with fewer than driftLeastRuns runs. The last
+// batch takes the runs left over.
+std::vector<double> batchMeans(const std::vector<double>& ticks);
+
+// The variance of the session's mean as its batches show it (their means' variance over their
+// count, with driftBatches - 1 degrees of freedom); none with too few runs.
+std::optional<double> batchMeansVariance(const std::vector<double>& ticks);
+
+// The widest gap between two batch means of the session; none with too few runs.
+std::optional<double> batchRange(const std::vector<double>& ticks);
+
+// The variance of a session's mean about the machine's long-run mean, learnt from sessions of
+// the same figure (each its runs' ticks): the variance of their means less the average of what
+// their runs' own spread gives a mean, never below 0; with sessions - 1 degrees of freedom.
+struct SessionSpread {
+    double variance = 0.0;
+    double degreesOfFreedom = 0.0;
+};
+// None with fewer than two sessions of two runs or more.
+std::optional<SessionSpread> sessionSpreadOf(const std::vector<std::vector<double>>& sessions);

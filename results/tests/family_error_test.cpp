@@ -1,0 +1,202 @@
+// The gate's error over all the figures it judges, against known truths: Holm's levels on their
+// own, then whole orvane reports of spans of known length read as the clock reads them, two sets
+// of runs at a time, interleaved in one session or from separate sessions whose machine had
+// moved between them. The share of pairs that would exit 1 must stay within alpha; the power on
+// known shifts and what a "same" could have seen are printed for the documentation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "results/analysis/comparison.h"
+#include "results/analysis/family_error.h"
+#include "results/tests/parse_collect.h"
+#include "results/tests/report_samples.h"
+
+namespace {
+
+TEST(FamilyError, HolmStepsDownUntilTheFirstTestItKeeps)
+{
+    struct LevelCase {
+        const char* row;
+        std::vector<double> p;
+        std::vector<double> levels;
+    };
+    const LevelCase cases[] = {
+        {"one test is judged at alpha", {0.03}, {0.05}},
+        {"every test kept: all at the first level", {0.2, 0.5, 0.9}, {0.05 / 3, 0.05 / 3, 0.05 / 3}},
+        {"the smallest rejected, the next kept", {0.04, 0.001, 0.03}, {0.025, 0.05 / 3, 0.025}},
+        {"all rejected, each at its own step", {0.01, 0.001, 0.02}, {0.025, 0.05 / 3, 0.05}},
+        {"of two equal p the second is judged a step further", {0.01, 0.01}, {0.025, 0.05}},
+        {"a NaN is kept and judged last", {NAN, 0.001}, {0.05, 0.025}},
+        {"none", {}, {}},
+    };
+    for (const LevelCase& row : cases) {
+        const std::vector<double> levels = holmLevels(row.p, 0.05);
+        ASSERT_EQ(levels.size(), row.levels.size()) << row.row;
+        for (std::size_t at = 0; at < levels.size(); ++at)
+            EXPECT_DOUBLE_EQ(levels[at], row.levels[at]) << row.row << " test " << at;
+    }
+}
+
+// The true mean length, in ticks, of each of orvane's 24 passes on a 1 MB file, as the clock
+// magnifier measured them on the development machine (its size totals 3.9 to 0.4 ticks), and
+// 10 MB, ten times as long, where the single passes print more than 0.00.
+double passTicks(int slot, double scale)
+{
+    const double sizeTotals[] = {3.88, 2.21, 1.41, 0.94, 0.60, 0.41};
+    const double shareOfPass[] = {0.32, 0.18, 0.28, 0.22};
+    return scale * sizeTotals[slot / passKindCount] * shareOfPass[slot % passKindCount];
+}
+
+struct Machine {
+    double scale = 1;        // 1 for a 1 MB file, 10 for 10 MB
+    double runJitter = 0.1;  // run to run, a share of each pass's length, log-normal
+    double sessionSpread = 0;  // a session's own factor on every pass, log-normal
+    double level = 1;          // a factor on every pass: the machine's state when interleaved
+};
+
+// One session of runs: the machine's factor of the session, then each run's passes, each read from
+// a random phase of the clock in whole ticks. `shift` lengthens every pass of the new build.
+std::vector<Report> session(const Machine& machine, int runs, double shift, std::mt19937_64& random)
+{
+    std::normal_distribution<double> z;
+    std::uniform_real_distribution<double> phase;
+    const double sessionFactor = machine.level * std::exp(machine.sessionSpread * z(random));
+    std::vector<Report> all;
+    for (int run = 0; run < runs; ++run) {
+        PassTable table = uniformPassTable(0, machine.scale >= 10 ? 10 : 1);
+        const double runFactor = std::exp(machine.runJitter * z(random));
+        for (int slot = 0; slot < passSlotCount; ++slot)
+            table.slots[slot].elapsedMs =
+                std::floor(passTicks(slot, machine.scale) * sessionFactor * runFactor * (1 + shift) + phase(random));
+        const ParsedText parsed = parsedText(diskBlockText(table, RunSettings{'d', machine.scale >= 10 ? 10 : 1, 0},
+                                                           LocalTime{2026, 11, 25, 4, 6, 0, 0}));
+        all.insert(all.end(), parsed.runs.begin(), parsed.runs.end());
+    }
+    return all;
+}
+
+struct GateCalls {
+    double exitsSlower = 0;   // share of pairs in which some figure was called slower (exit 1)
+    double anyVerdict = 0;    // ... called faster or slower
+    double perFigureAlpha = 0;  // ... in which some tested figure had p below alpha: the old gate
+    double medianDetectable = 0;  // of the total's "same", percent
+};
+
+struct GateCase {
+    const char* row;
+    Machine machine;
+    int runs;
+    double shift;             // of the new build, a share
+    bool separateSessions;    // the two sides from sessions of their own; else interleaved in one
+    int historySessions;      // earlier sessions given as history, 0 for none
+    double thresholdPercent;
+};
+
+GateCalls gateCalls(const GateCase& row, int trials, std::uint64_t seed)
+{
+    std::mt19937_64 random(seed);
+    CompareRule rule;
+    rule.thresholdPercent = row.thresholdPercent;
+    rule.separateSessions = row.separateSessions;
+    int slower = 0;
+    int verdicts = 0;
+    int perFigure = 0;
+    std::vector<double> detectable;
+    for (int trial = 0; trial < trials; ++trial) {
+        std::vector<std::vector<Report>> history;
+        for (int earlier = 0; earlier < row.historySessions; ++earlier)
+            history.push_back(session(row.machine, row.runs, 0, random));
+        std::vector<Report> base;
+        std::vector<Report> fresh;
+        if (row.separateSessions) {
+            base = session(row.machine, row.runs, 0, random);
+            fresh = session(row.machine, row.runs, row.shift, random);
+        } else {
+            // Interleaved: one session factor for both builds, each run of one followed by one of the other.
+            Machine one = row.machine;
+            one.sessionSpread = 0;
+            const double factor = std::exp(row.machine.sessionSpread * std::normal_distribution<double>()(random));
+            one.level = factor;
+            base = session(one, row.runs, 0, random);
+            fresh = session(one, row.runs, row.shift, random);
+        }
+        const Comparison comparison = compareRuns(base, fresh, rule, history);
+        bool anySlower = false;
+        bool any = false;
+        bool anyP = false;
+        for (const FigureComparison& figure : comparison.figures) {
+            anySlower = anySlower || figure.verdict == Verdict::Slower;
+            any = any || figure.verdict == Verdict::Slower || figure.verdict == Verdict::Faster;
+            anyP = anyP || (figure.p && *figure.p < rule.alpha &&
+                            (!figure.changePercent || std::fabs(*figure.changePercent) >= rule.thresholdPercent));
+            if (figure.key.name == "total" && figure.key.unit == "s" && figure.detectablePercent)
+                detectable.push_back(*figure.detectablePercent);
+        }
+        slower += anySlower;
+        verdicts += any;
+        perFigure += anyP;
+    }
+    std::sort(detectable.begin(), detectable.end());
+    return {static_cast<double>(slower) / trials, static_cast<double>(verdicts) / trials,
+            static_cast<double>(perFigure) / trials, detectable.empty() ? NAN : detectable[detectable.size() / 2]};
+}
+
+void printCalls(const GateCase& row, const GateCalls& calls, int trials)
+{
+    std::printf("gate %-62s exit 1 %5.1f %%, any verdict %5.1f %%, per-figure alpha %5.1f %%, total same (< %.1f %%), %d pairs\n",
+                row.row, 100 * calls.exitsSlower, 100 * calls.anyVerdict, 100 * calls.perFigureAlpha,
+                calls.medianDetectable, trials);
+}
+
+// Unchanged builds: the gate exits 1 in at most alpha of pairs (and three standard errors of the
+// trials), whichever way the runs were made, where it knows or assumes the drift rightly.
+TEST(FamilyError, UnchangedBuildsExitOneInAtMostAlphaOfPairs)
+{
+    const GateCase cases[] = {
+        {"interleaved, 1 MB, 20 runs, threshold 0", {1, 0.1, 0.1}, 20, 0, false, 0, 0},
+        {"interleaved, 10 MB, 20 runs, threshold 0", {10, 0.1, 0.1}, 20, 0, false, 0, 0},
+        {"interleaved, 10 MB, 20 runs, threshold 5 %", {10, 0.1, 0.1}, 20, 0, false, 0, 5},
+        {"separate sessions drifting as runs do, 10 MB, 20 runs", {10, 0.1, 0.1}, 20, 0, true, 0, 0},
+        {"separate sessions drifting twice the runs, history of 10, 10 MB", {10, 0.05, 0.1}, 20, 0, true, 10, 0},
+    };
+    constexpr int trials = 200;
+    std::uint64_t seed = 2100;
+    for (const GateCase& row : cases) {
+        const GateCalls calls = gateCalls(row, trials, ++seed);
+        printCalls(row, calls, trials);
+        EXPECT_LE(calls.exitsSlower, 0.05 + 3 * std::sqrt(0.05 * 0.95 / trials)) << row.row;
+        EXPECT_LE(calls.anyVerdict, 0.05 + 3 * std::sqrt(0.05 * 0.95 / trials)) << row.row;
+    }
+}
+
+// What the gate finds, and what it cannot: a session drifting twice as far as its runs spread,
+// with no history, is beyond what compare assumes (printed, not bounded); the power on +5 % and
+// +20 % of every pass, interleaved and separate.
+TEST(FamilyError, PowerAndTheLimitsOfAnAssumedDrift)
+{
+    struct PowerCase {
+        GateCase gate;
+        double atLeast;  // of exits 1, where a shift is given
+        double atMost;
+    };
+    const PowerCase cases[] = {
+        {{"separate, drifting twice the runs, no history, 10 MB (beyond)", {10, 0.05, 0.1}, 20, 0, true, 0, 0}, 0, 1},
+        {{"interleaved, 10 MB, 20 runs, +5 %", {10, 0.1, 0.1}, 20, 0.05, false, 0, 5}, 0.0, 1},
+        {{"interleaved, 10 MB, 20 runs, +20 %", {10, 0.1, 0.1}, 20, 0.20, false, 0, 5}, 0.9, 1},
+        {{"separate, drifting as runs do, 10 MB, 20 runs, +20 %", {10, 0.1, 0.1}, 20, 0.20, true, 0, 5}, 0.0, 1},
+        {{"separate, history of 10, 10 MB, 20 runs, +20 %", {10, 0.05, 0.1}, 20, 0.20, true, 10, 5}, 0.0, 1},
+    };
+    constexpr int trials = 100;
+    std::uint64_t seed = 2200;
+    for (const PowerCase& row : cases) {
+        const GateCalls calls = gateCalls(row.gate, trials, ++seed);
+        printCalls(row.gate, calls, trials);
+        EXPECT_GE(calls.exitsSlower, row.atLeast) << row.gate.row;
+        EXPECT_LE(calls.exitsSlower, row.atMost) << row.gate.row;
+    }
+}
+
+}  // namespace
