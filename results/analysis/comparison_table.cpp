@@ -110,11 +110,12 @@ std::string pText(const std::optional<double>& p)
     return *p < 0.001 ? "<0.001" : formatted("%.3g", *p);
 }
 
-// The least change a "same" could have seen: "same (< 3.2 %)".
+// The least change a "same" could have seen: "same (< 3.2 %)"; where no change of any size
+// could have been told apart, it says so instead of printing an unbounded percentage.
 std::string detectableText(double percent)
 {
     if (!std::isfinite(percent) || percent >= 999.5)
-        return "same (< any %)";
+        return "same (too few to tell)";
     return percent < 9.95 ? formatted("same (< %.1f %%)", percent) : formatted("same (< %.0f %%)", percent);
 }
 
