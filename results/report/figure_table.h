@@ -2,7 +2,7 @@
 // CSV lists them: its unit, its printed decimals, where its span starts on the clock, and the
 // work a rate divides by. A row names the pass (orvane's PassKind) or test (veskar's SystemTest)
 // it reports, so the block patterns find a row by the programs' own names and attach only the
-// line formats; a test holds the decimals and units against what the writers print.
+// line formats; a test holds the decimals against the writers' conversions and printed text.
 #pragma once
 
 #include <string>
@@ -44,6 +44,7 @@ using enum CreditedPart;
 // Every figure of orvane's results block. The report computes each rate from the milliseconds of
 // the same passes its seconds add up.
 inline constexpr FigureRow orvaneRows[] = {
+    // name, unit, decimals, group, seconds of a rate, span's start, at each record size, pass, work
     {"seq_write", "s", 2, DiskPass, "", Random, true, SequentialWrite, None},
     {"seq_read", "s", 2, DiskPass, "", Random, true, SequentialRead, None},
     {"rand_write", "s", 2, DiskPass, "", Random, true, RandomWrite, None},
@@ -61,6 +62,7 @@ inline constexpr FigureRow orvaneRows[] = {
 // the whole ticks from a tick, rounded down. The run starts at a random phase but ends a fixed
 // time after the calibration's tick, so its elapsed time is bounded as the memory tests are.
 inline constexpr FigureRow veskarRows[] = {
+    // name, unit, decimals, group, seconds of a rate, span's start, at each record size, test, work
     {"null_loop", "s", 3, Processor, "", Random, false, NullLoop, None},
     {"null_loop", "op/s", 0, Processor, "null_loop", Random, false, NullLoop, Operations},
     {"integer", "s", 3, Processor, "", Random, false, Integer, None},
