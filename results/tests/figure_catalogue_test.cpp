@@ -67,6 +67,36 @@ TEST(FigureCatalogue, EveryFigureHasOneFieldPrintedWithItsDecimals)
     }
 }
 
+// A fixed work is what the writer divides by the seconds: a report of spans long enough to print
+// every rate gives it back, to within the rounding of the printed rate, for operations and bytes
+// alike. The floating-point test, whose count its calibration sets, has none.
+TEST(FigureCatalogue, FixedWorkIsWhatTheWriterDividesBy)
+{
+    const ParsedText parsed = parsedText(sampleSystemOutput(37));
+    ASSERT_EQ(parsed.runs.size(), 1u);
+    const std::vector<Figure>& figures = parsed.runs[0].figures;
+    const auto printedValue = [&figures](const FigureKind& kind) {
+        for (const Figure& figure : figures)
+            if (figure.name == kind.name && figure.recordSize == kind.recordSize && figure.unit == kind.unit)
+                return figureValue(figure);
+        return std::optional<double>();
+    };
+    int fixed = 0;
+    for (const FigureKind& kind : figureCatalogue(Program::Veskar)) {
+        if (kind.fixedWork == 0.0)
+            continue;
+        ++fixed;
+        const FigureKind* seconds = findFigureKind(Program::Veskar, kind.secondsName, "", "s");
+        ASSERT_NE(seconds, nullptr) << kind.name;
+        const std::optional<double> rate = printedValue(kind);
+        const std::optional<double> span = printedValue(*seconds);
+        ASSERT_TRUE(rate && span) << kind.name << " " << kind.unit;
+        EXPECT_NEAR(*rate * *span, kind.fixedWork, 0.5 * *span) << kind.name << " " << kind.unit;
+    }
+    EXPECT_EQ(fixed, 9) << "three processor tests' operations, three memory tests' operations and bytes";
+    EXPECT_EQ(findFigureKind(Program::Veskar, "floating_point", "", "op/s")->fixedWork, 0.0);
+}
+
 TEST(FigureCatalogue, EveryRateNamesSecondsOfItsOwnRecordSize)
 {
     for (const Program program : {Program::Orvane, Program::Veskar}) {
