@@ -37,9 +37,8 @@ void addFormat(BlockTemplate& block, std::string_view format, const std::string&
     }
 }
 
-// The field of the catalogue's figure of this name, record size and unit. The rows are the
-// figure table's, so a name the table lacks is a fault of this file, caught by every test that
-// reads a report.
+// The field of the catalogue's figure of this name, record size and unit. A name the table
+// lacks leaves the field unread, which the catalogue's test of one field per figure catches.
 FieldTarget figureField(const BlockTemplate& block, std::string_view name, std::string_view recordSize,
                         std::string_view unit)
 {
