@@ -2,6 +2,7 @@
 // from the writers' own format headers) and where its fields go in the Report.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct TemplateLine {
 struct BlockTemplate {
     Program program = Program::Orvane;
     std::vector<TemplateLine> lines;  // from the heading to the block's last line
-    std::vector<FigureKind> figures;  // the program's figure catalogue, in CSV order
+    std::span<const FigureKind> figures;  // the program's figure catalogue, in CSV order
 };
 
 const BlockTemplate& diskBlockTemplate();

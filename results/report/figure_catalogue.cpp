@@ -1,8 +1,60 @@
-// The catalogue is the block patterns' own list of figures: one list, filled in once.
+// The catalogue is the figure table's rows, each orvane row per record size spread over the six
+// sizes: one list, filled in once, that the block patterns point their fields into.
 #include "results/report/figure_catalogue.h"
 
 #include "disk/record_size_steps.h"
 #include "results/report/block_patterns.h"
+#include "results/report/figure_table.h"
+#include "system/credited_work.h"
+
+namespace {
+
+// A rate's work where the program fixes the test's count whatever the run measured.
+double fixedWorkOf(const FigureRow& row)
+{
+    if (row.credited == CreditedPart::None || row.part == wholeRun)
+        return 0.0;
+    const SystemTest test = static_cast<SystemTest>(row.part);
+    if (!countIsFixed(test))
+        return 0.0;
+    SystemTimings counts;
+    setTestCounts(counts);
+    const CreditedWork work = creditedWork(test, counts.entries[test].count);
+    return row.credited == CreditedPart::Operations ? work.operations : work.bytes;
+}
+
+template <std::size_t rowCount>
+std::vector<FigureKind> catalogueOf(Program program, const FigureRow (&rows)[rowCount])
+{
+    std::vector<FigureKind> kinds;
+    for (const FigureRow& row : rows) {
+        if (!row.perRecordSize) {
+            kinds.push_back(figureKindOf(program, row, ""));
+            continue;
+        }
+        for (const std::string& size : recordSizeNames())
+            kinds.push_back(figureKindOf(program, row, size));
+    }
+    return kinds;
+}
+
+}  // namespace
+
+FigureKind figureKindOf(Program program, const FigureRow& row, const std::string& recordSize)
+{
+    FigureKind kind;
+    kind.program = program;
+    kind.name = row.name;
+    kind.recordSize = recordSize;
+    kind.unit = row.unit;
+    kind.decimals = row.decimals;
+    kind.lowerIsBetter = kind.unit == "s";
+    kind.secondsName = row.secondsName;
+    kind.group = row.group;
+    kind.startPhase = row.startPhase;
+    kind.fixedWork = fixedWorkOf(row);
+    return kind;
+}
 
 std::string_view programName(Program program)
 {
@@ -20,7 +72,9 @@ std::optional<Program> programNamed(std::string_view name)
 
 const std::vector<FigureKind>& figureCatalogue(Program program)
 {
-    return program == Program::Orvane ? diskBlockTemplate().figures : systemBlockTemplate().figures;
+    static const std::vector<FigureKind> orvane = catalogueOf(Program::Orvane, figure_table::orvaneRows);
+    static const std::vector<FigureKind> veskar = catalogueOf(Program::Veskar, figure_table::veskarRows);
+    return program == Program::Orvane ? orvane : veskar;
 }
 
 const FigureKind* findFigureKind(Program program, std::string_view name, std::string_view recordSize,

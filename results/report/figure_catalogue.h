@@ -1,8 +1,8 @@
 // What the suite knows about every figure its two programs print, written once: name, record
 // size, unit, printed decimals, whether lower is better, the seconds a rate is computed from and
-// the part of the machine the row measures. It is filled in while the block patterns are built
-// from the writers' own formats (block_patterns.cpp), so a figure's decimals are read off the
-// very conversion that prints it. Every part of benchlog that needs such a fact asks here.
+// the part of the machine the row measures. It is spread out from the figure table
+// (figure_table.h), whose decimals a test holds against the very conversions that print them.
+// Every part of benchlog that needs such a fact asks here.
 #pragma once
 
 #include <optional>
@@ -55,7 +55,7 @@ struct FigureKind {
     // A rate: the name of the seconds figure (same record size) it was computed from; else empty.
     std::string secondsName;
     FigureGroup group = FigureGroup::DiskPass;
-    ClockPhase startPhase = ClockPhase::Random;
+    ClockPhase startPhase = ClockPhase::Random;  // a rate's span is its seconds figure's
     // A rate's work where the program fixes it whatever the run measured (veskar's tests but
     // floating point): a run that shows the span at 0 ms, and so prints no rate, still gives a
     // rate from the span's limits. 0 where only the report can tell.

@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "disk/drive_file_names.h"
 #include "platform/drive_lock.h"
 #include "platform/drive_names.h"
 
 bool tidyScratchFile(char driveLetter)
 {
-    const std::string logical = std::string(1, driveLetter) + ":\\ORVANE.$$$";
+    const std::string logical = std::string(1, driveLetter) + scratchFileSuffix;
     char path[4096];
     if (!mapDriveName(logical.c_str(), path, sizeof path))
         return false;

@@ -1,10 +1,12 @@
 // The figure catalogue against what the writers really print: a figure's decimals must be those
-// of its printed text, every rate must name seconds that exist, and no figure is listed twice.
+// of its printed text and of the conversion its line prints it with, every figure must be read
+// from exactly one field, every rate must name seconds that exist, and no figure is listed twice.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <tuple>
 
+#include "results/report/block_patterns.h"
 #include "results/report/figure_catalogue.h"
 #include "results/tests/parse_collect.h"
 #include "results/tests/report_samples.h"
@@ -36,6 +38,65 @@ TEST(FigureCatalogue, DecimalsAreThoseTheWritersPrint)
     }
 }
 
+// The table states each figure's decimals; the writers' formats, which the templates are made of,
+// must print it with exactly those, and each figure must have a field of its own to be read from.
+TEST(FigureCatalogue, EveryFigureHasOneFieldPrintedWithItsDecimals)
+{
+    for (const BlockTemplate* block : {&diskBlockTemplate(), &systemBlockTemplate()}) {
+        const std::vector<FigureKind>& catalogue = figureCatalogue(block->program);
+        ASSERT_EQ(block->figures.data(), catalogue.data());
+        std::vector<int> fieldsOf(catalogue.size(), 0);
+        for (const TemplateLine& line : block->lines) {
+            int field = 0;
+            for (const FormatStep& step : line.compiled.steps) {
+                if (step.kind == 0)
+                    continue;
+                const FieldTarget& target = line.fields[field++];
+                if (target.use != FieldUse::Figure)
+                    continue;
+                ASSERT_GE(target.figureSlot, 0) << line.name;
+                ASSERT_LT(static_cast<std::size_t>(target.figureSlot), catalogue.size()) << line.name;
+                const FigureKind& kind = catalogue[static_cast<std::size_t>(target.figureSlot)];
+                ++fieldsOf[static_cast<std::size_t>(target.figureSlot)];
+                EXPECT_EQ(step.decimals, kind.decimals) << line.name << ": " << kind.name << " " << kind.unit;
+            }
+        }
+        for (std::size_t slot = 0; slot < catalogue.size(); ++slot)
+            EXPECT_EQ(fieldsOf[slot], 1) << catalogue[slot].name << " " << catalogue[slot].recordSize << " "
+                                         << catalogue[slot].unit;
+    }
+}
+
+// A fixed work is what the writer divides by the seconds: a report of spans long enough to print
+// every rate gives it back, to within the rounding of the printed rate, for operations and bytes
+// alike. The floating-point test, whose count its calibration sets, has none.
+TEST(FigureCatalogue, FixedWorkIsWhatTheWriterDividesBy)
+{
+    const ParsedText parsed = parsedText(sampleSystemOutput(37));
+    ASSERT_EQ(parsed.runs.size(), 1u);
+    const std::vector<Figure>& figures = parsed.runs[0].figures;
+    const auto printedValue = [&figures](const FigureKind& kind) {
+        for (const Figure& figure : figures)
+            if (figure.name == kind.name && figure.recordSize == kind.recordSize && figure.unit == kind.unit)
+                return figureValue(figure);
+        return std::optional<double>();
+    };
+    int fixed = 0;
+    for (const FigureKind& kind : figureCatalogue(Program::Veskar)) {
+        if (kind.fixedWork == 0.0)
+            continue;
+        ++fixed;
+        const FigureKind* seconds = findFigureKind(Program::Veskar, kind.secondsName, "", "s");
+        ASSERT_NE(seconds, nullptr) << kind.name;
+        const std::optional<double> rate = printedValue(kind);
+        const std::optional<double> span = printedValue(*seconds);
+        ASSERT_TRUE(rate && span) << kind.name << " " << kind.unit;
+        EXPECT_NEAR(*rate * *span, kind.fixedWork, 0.5 * *span) << kind.name << " " << kind.unit;
+    }
+    EXPECT_EQ(fixed, 9) << "three processor tests' operations, three memory tests' operations and bytes";
+    EXPECT_EQ(findFigureKind(Program::Veskar, "floating_point", "", "op/s")->fixedWork, 0.0);
+}
+
 TEST(FigureCatalogue, EveryRateNamesSecondsOfItsOwnRecordSize)
 {
     for (const Program program : {Program::Orvane, Program::Veskar}) {
@@ -50,6 +111,7 @@ TEST(FigureCatalogue, EveryRateNamesSecondsOfItsOwnRecordSize)
             const FigureKind* seconds = findFigureKind(program, kind.secondsName, kind.recordSize, "s");
             ASSERT_NE(seconds, nullptr) << kind.name << " " << kind.unit;
             EXPECT_EQ(seconds->group, kind.group) << kind.name;
+            EXPECT_EQ(seconds->startPhase, kind.startPhase) << kind.name << " " << kind.unit;
         }
     }
 }
