@@ -21,13 +21,11 @@ std::vector<FigureSummary> summarizeFigures(const std::vector<Report>& runs)
     std::map<FigureKey, std::size_t> indexOf;
     for (const Report& run : runs) {
         for (const Figure& figure : run.figures) {
-            // benchlog run names each record's source after the build that printed it.
-            FigureKey key = figureKeyOf(run, figure);
-            key.build = run.source;
+            const FigureKey key = figureKeyOf(run, figure);
             auto found = indexOf.find(key);
             if (found == indexOf.end()) {
                 Group group;
-                group.summary.build = run.source;
+                group.summary.build = run.build;
                 group.summary.program = run.program;
                 group.summary.figure = figure.name;
                 group.summary.recordSize = figure.recordSize;

@@ -9,7 +9,7 @@
 #include "results/report/report.h"
 
 struct FigureSummary {
-    std::string build;       // the build that measured it ("orvane-v3"), the record's source
+    std::string build;       // the build that measured it ("orvane-v3"), the record's build
     std::string program;
     std::string figure;
     std::string recordSize;  // "" where the figure has none

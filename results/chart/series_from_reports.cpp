@@ -53,11 +53,7 @@ std::string fileNameOf(const std::string& path)
 // output names only its file, so the build is the program itself.
 std::string buildOf(const Report& run)
 {
-    const std::string& source = run.source;
-    const bool namesBuild =
-        source == run.program ||
-        (source.rfind(run.program + "-", 0) == 0 && source.find_first_of("/\\.") == std::string::npos);
-    return namesBuild ? source : run.program;
+    return run.build.empty() ? run.program : run.build;
 }
 
 // A build's variant, which orvane and veskar builds of one variant share: "" for the baseline,
@@ -65,7 +61,8 @@ std::string buildOf(const Report& run)
 std::string variantOf(const Report& run)
 {
     const std::string build = buildOf(run);
-    return build.size() > run.program.size() ? build.substr(run.program.size() + 1) : "";
+    const std::string prefix = run.program + "-";
+    return build.rfind(prefix, 0) == 0 ? build.substr(prefix.size()) : "";
 }
 
 bool isFigure(const Figure& figure, const FigureKind& kind)

@@ -73,6 +73,6 @@ void settleAttempt(RunAttempt& attempt, const std::string& program, const std::s
         attempt.failure = noReportReason(records, program, damage) + (message.empty() ? "" : ": " + message);
     } else {
         attempt.record = records.front();
-        attempt.record->source = buildName;
+        attempt.record->build = buildName;
     }
 }

@@ -95,7 +95,11 @@ json attemptJson(const RunAttempt& attempt, const std::vector<PlannedBuild>& bui
     const PlannedBuild& build = builds[static_cast<std::size_t>(attempt.build)];
     json object;
     if (attempt.record) {
-        object = runToJson(*attempt.record);
+        // The build goes after the run's own members, as it always has, not where runToJson
+        // would put a build it finds.
+        Report stored = *attempt.record;
+        stored.build.clear();
+        object = runToJson(stored);
     } else {
         object = {{"program", build.program}, {"source", build.buildName}, {"figures", json::array()}};
     }

@@ -38,6 +38,13 @@ Report veskarRun(const std::string& source, const std::string& copyRate, const s
     return run;
 }
 
+// A run as a results file of benchlog run holds it: named after the build that measured it.
+Report ofBuild(Report run)
+{
+    run.build = run.source;
+    return run;
+}
+
 // Runs of orvane whose passes took passMs(run, kind, step) milliseconds, printed by orvane's own
 // writer and read back as plot reads a log.
 template <typename PassMs>
@@ -239,8 +246,9 @@ TEST(ChartData, OneSeriesPerInputBuildDriveAndSize)
     run.path = "a.json";
     run.host = "vm";
     run.arrayRegime = "L3";
-    run.runs = {orvaneRun("orvane", "10", "0.02"), orvaneRun("orvane-v3", "10", "0.02"), veskarRun("veskar", "51200000", "0.004"),
-                veskarRun("veskar", "40960000", "0.005"), veskarRun("veskar", "61440000", "0.004")};
+    run.runs = {ofBuild(orvaneRun("orvane", "10", "0.02")), ofBuild(orvaneRun("orvane-v3", "10", "0.02")),
+                ofBuild(veskarRun("veskar", "51200000", "0.004")), ofBuild(veskarRun("veskar", "40960000", "0.005")),
+                ofBuild(veskarRun("veskar", "61440000", "0.004"))};
     ChartInput log;
     log.path = "/logs/ORVANE.LOG";
     log.runs = {orvaneRun("/logs/ORVANE.LOG", "2", "0.01", "C"), orvaneRun("/logs/ORVANE.LOG", "9", "0.05", "C")};
@@ -275,8 +283,8 @@ TEST(ChartData, LegendFollowsTheInputsAndNamesEachBuild)
     ChartInput results;
     results.path = "-";
     results.host = "vm";
-    results.runs = {veskarRun("veskar-v3", "51200000", "0.004"), orvaneRun("orvane-v3", "1", "0.02"),
-                    veskarRun("veskar", "51200000", "0.004")};
+    results.runs = {ofBuild(veskarRun("veskar-v3", "51200000", "0.004")), ofBuild(orvaneRun("orvane-v3", "1", "0.02")),
+                    ofBuild(veskarRun("veskar", "51200000", "0.004"))};
     const ChartData data = chartDataFrom({captured, log, results}, "t");
     EXPECT_EQ(data.inputLabels, (std::vector<std::string>{"veskar.txt: veskar", "ORVANE.LOG: orvane (D, 10 MB)",
                                                           "ORVANE.LOG: orvane (D, 2 MB)",
@@ -286,6 +294,29 @@ TEST(ChartData, LegendFollowsTheInputsAndNamesEachBuild)
     EXPECT_EQ(data.system[0].input, 0);
     EXPECT_EQ(data.system[1].input, 3) << "veskar-v3 joins orvane-v3 of its input";
     EXPECT_EQ(data.system[2].input, 4);
+}
+
+// A build is what a results file names, never guessed from a file name: a plain log or captured
+// output stored under a name like a build's is still the program's own build.
+TEST(ChartData, AFileNamedLikeABuildIsNoBuild)
+{
+    struct NameCase {
+        const char* path;
+        std::string text;
+        const char* label;
+    };
+    const NameCase cases[] = {
+        {"orvane-nightly", sampleLogBlock(7), "orvane-nightly: orvane (D, 2 MB)"},
+        {"logs/orvane-v3", sampleLogBlock(7), "orvane-v3: orvane (D, 2 MB)"},
+        {"veskar-v3", sampleSystemOutput(37), "veskar-v3: veskar"},
+    };
+    for (const NameCase& row : cases) {
+        ChartInput input;
+        readChartText(row.path, row.text, input);
+        ASSERT_FALSE(input.runs.empty()) << row.path;
+        const ChartData data = chartDataFrom({input}, "t");
+        EXPECT_EQ(data.inputLabels, std::vector<std::string>{row.label}) << row.path;
+    }
 }
 
 // The chart's rows are the catalogue's figures: as many as the series hold, in the report's order.
