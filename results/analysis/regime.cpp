@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "results/analysis/tick_recovery.h"
 #include "results/report/figure_catalogue.h"
 
 std::string diskRegime(double fileMegabytes, long long availableMemoryBytes, std::optional<bool> synchronousWrites)
@@ -45,7 +46,7 @@ std::string arrayRegime(const std::vector<CacheLevel>& caches)
 
 bool belowResolution(double seconds, double printedStep)
 {
-    return seconds < resolutionTicks * std::max(clockTickSeconds, printedStep) - 1e-9;
+    return seconds < resolutionTicks * std::max(secondsPerTick, printedStep) - 1e-9;
 }
 
 std::string figureRegime(const std::string& program, const std::string& figure, std::optional<double> spanSeconds,

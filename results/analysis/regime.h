@@ -12,6 +12,8 @@
 #include "platform/machine_facts.h"
 #include "results/report/figure_catalogue.h"
 #include "results/report/report.h"
+#include "system/memory_tests.h"
+
 
 inline constexpr char pageCacheRegime[] = "page cache";
 inline constexpr char deviceRegime[] = "device";
@@ -29,7 +31,6 @@ inline constexpr char belowResolutionRegime[] = "below resolution";
 // A span of fewer clock ticks than this is dominated by where the ticks fell: at 2 ticks the
 // reading may be off by half.
 inline constexpr double resolutionTicks = 3.0;
-inline constexpr double clockTickSeconds = 0.001;
 
 // orvane never syncs, so its file stays in the page cache whenever it fits in the memory the
 // system has free; only a file larger than that forces the device. A drive whose writes are
@@ -47,7 +48,8 @@ std::string diskPassRegime(const std::string& diskRunRegime, const FigureKind& s
 // holds both, or "memory" when none does. Empty when the system names no caches.
 std::string arrayRegime(const std::vector<CacheLevel>& caches);
 
-inline constexpr long long veskarArrayBytes = 2LL * 1048576;
+// Both of veskar's arrays, as veskar declares them.
+inline constexpr long long veskarArrayBytes = 2LL * arraySize;
 
 // True for seconds that are 0 or shorter than resolutionTicks ticks of the clock or the printed
 // step, whichever is coarser.

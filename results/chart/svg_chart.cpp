@@ -7,6 +7,7 @@
 #include <set>
 
 #include "results/analysis/regime.h"
+#include "results/analysis/tick_recovery.h"
 #include "results/chart/marks.h"
 #include "results/chart/panels.h"
 
@@ -99,7 +100,7 @@ std::string keyText(const ChartData& data)
         const std::string words = belowResolutionRegime;
         items.push_back((coarse ? "\u25CB hollow (" + words + ")" : words) + ": one run of a span under " +
                         std::to_string(static_cast<int>(resolutionTicks)) + " clock ticks (" +
-                        std::to_string(static_cast<int>(clockTickSeconds * 1000)) +
+                        std::to_string(static_cast<int>(secondsPerTick * 1000)) +
                         " ms each), too short to trust; repeat the run (benchlog run) or use a larger file");
     }
     std::string text;
