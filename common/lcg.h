@@ -14,9 +14,12 @@ inline void reseedLcg(Lcg& generator, std::uint32_t seed)
     generator.state = seed;
 }
 
-// Advances the state and returns a value from 0 to 32767.
+// The largest value the generator gives: its values are 15 bits of the state.
+inline constexpr int largestLcgValue = 0x7FFF;
+
+// Advances the state and returns a value from 0 to largestLcgValue.
 inline int nextLcgValue(Lcg& generator)
 {
     generator.state = generator.state * 1103515245u + 12345u;
-    return static_cast<int>((generator.state >> 16) & 0x7FFFu);
+    return static_cast<int>((generator.state >> 16) & static_cast<std::uint32_t>(largestLcgValue));
 }

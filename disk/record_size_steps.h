@@ -2,6 +2,7 @@
 // moves the whole file in each pass: recordSize x recordCount = fileSizeMB x 1048576 bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 struct RecordSizeStep {
@@ -13,10 +14,17 @@ inline constexpr int recordSizeStepCount = 6;
 
 inline constexpr std::int32_t stepRecordSizes[recordSizeStepCount] = {512, 1024, 2048, 4096, 8192, 16384};
 
+inline constexpr std::int32_t bytesPerMB = 1048576;
+
+// Otherwise a step would move less than the whole file, and the report's rates would not add up.
+static_assert(std::ranges::all_of(stepRecordSizes, [](std::int32_t size) { return bytesPerMB % size == 0; }),
+              "every record size divides a megabyte");
+static_assert(std::ranges::is_sorted(stepRecordSizes), "the steps run smallest record first");
+
 inline RecordSizeStep recordSizeStepFor(int stepIndex, std::int32_t fileSizeMB)
 {
     RecordSizeStep step;
     step.recordSize = stepRecordSizes[stepIndex];
-    step.recordCount = fileSizeMB * (1048576 / step.recordSize);
+    step.recordCount = fileSizeMB * (bytesPerMB / step.recordSize);
     return step;
 }

@@ -9,7 +9,7 @@ RunSettings settleRunSettings(int argc, const char* const argv[])
         settings.driveLetter = argv[1][0];
     if (argc > 2) {
         const int v = argv[2][0] - '0';
-        settings.fileSizeMB = v >= 1 && v <= 10 ? v : 2;
+        settings.fileSizeMB = v >= smallestFileSizeMB && v <= largestFileSizeMB ? v : 2;
     }
     if (argc > 3)
         settings.logToFile = argv[3][0] - '0' == 0 ? 0 : 1;

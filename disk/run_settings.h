@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// The file sizes a run can take, in MB; any other size argument gives the default.
+inline constexpr std::int32_t smallestFileSizeMB = 1;
+inline constexpr std::int32_t largestFileSizeMB = 10;
+
 struct RunSettings {
     char driveLetter = 0;         // exactly as typed; the report upper-cases it
     std::int32_t fileSizeMB = 2;  // 1 to 10

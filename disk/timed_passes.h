@@ -16,6 +16,7 @@
 #include "disk/pass_table.h"
 #include "disk/record_order.h"
 #include "disk/record_size_steps.h"
+#include "disk/run_settings.h"
 
 // The two heap blocks of a step, released by the step when its passes are done.
 struct StepBuffers {
@@ -27,7 +28,10 @@ inline constexpr const char* outOfMemoryMessage = "\nNOT ENOUGH MEMORY FOR TEST 
 
 // The sequential passes are credited four times the bytes they move and the random passes once.
 // That weighting is what every stored log and every comparison with earlier runs rests on, so it
-// stays, although it makes the rates of lines 3 and 11 no plain transfer rates.
+// stays, although it makes the rates of lines 3 and 11 no plain transfer rates. The products are
+// signed 32-bit, as the stored logs were made with, so they must not overflow.
+static_assert(largestFileSizeMB <= INT32_MAX / bytesPerMB / 4, "a sequential pass's credit fits 32 bits");
+
 inline double sequentialPassBytes(const RecordSizeStep& step)
 {
     return static_cast<double>(step.recordSize * step.recordCount * 4);

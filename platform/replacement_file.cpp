@@ -46,10 +46,12 @@ bool commitReplacement(ReplacementFile& file)
     }
     file.stream = nullptr;
     if (written && !file.temporaryPath.empty()) {
-        if (moveFileOver(file.temporaryPath, file.finalPath))
+        if (moveFileOver(file.temporaryPath, file.finalPath)) {
             file.temporaryPath.clear();
-        else
-            written = false, error = errno;
+        } else {
+            written = false;
+            error = errno;
+        }
     }
     if (written)
         file.createdNew = false;

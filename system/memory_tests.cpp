@@ -86,13 +86,16 @@ void runCopyTest(TestTiming& timing)
 
 // The largest draw, 32767, divides to 254, so the redraw never happens; it stays as the rule
 // that keeps every value a byte the two arrays can hold as v and 255 - v.
+constexpr int refillDrawDivisor = 129;
+static_assert(largestLcgValue / refillDrawDivisor == 254, "every refill draw is a byte value the arrays can hold");
+
 void refillArrays()
 {
     std::printf("Arrays being refilled....\n");
     clearArrays();
     for (loopCounter = 0; loopCounter < recordsPerArray; ++loopCounter) {
         do {
-            outerCounter = nextLcgValue(memoryGenerator) / 129;
+            outerCounter = nextLcgValue(memoryGenerator) / refillDrawDivisor;
         } while (outerCounter < 0 || outerCounter > 254);
         fillRecord(arrayA, loopCounter, outerCounter);
         fillRecord(arrayB, loopCounter, 255 - outerCounter);
@@ -102,6 +105,10 @@ void refillArrays()
 // Draws of 28672 and above are redrawn rather than folded into range, so each record number
 // stands for exactly 14 draw values and all records are equally likely. The draws, rejected ones
 // included, are part of the timed work.
+constexpr int recordDrawDivisor = 14;
+static_assert(recordDrawDivisor * recordsPerArray <= largestLcgValue + 1,
+              "every record stands for recordDrawDivisor draw values, the redrawn ones aside");
+
 void runRandomCopyTest(TestTiming& timing)
 {
     std::printf("Random array data moves....\n");
@@ -116,7 +123,7 @@ void runRandomCopyTest(TestTiming& timing)
         loopCounter = move;
         int record = 0;
         do {
-            record = nextLcgValue(generator) / 14;
+            record = nextLcgValue(generator) / recordDrawDivisor;
         } while (record >= recordsPerArray || record < 0);
         memoryGenerator = generator;
         copyRecord(arrayB, arrayA, record);

@@ -11,6 +11,7 @@
 inline constexpr int arraySize = 1048576;
 inline constexpr int arrayRecordSize = 512;
 inline constexpr int recordsPerArray = arraySize / arrayRecordSize;
+static_assert(arraySize % arrayRecordSize == 0, "the records fill each array to its end");
 
 inline constexpr std::uint32_t refillSeed = 1994;
 inline constexpr std::uint32_t randomCopySeed = 1961;

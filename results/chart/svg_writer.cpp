@@ -23,11 +23,17 @@ char32_t nextCodePoint(std::string_view text, std::size_t& at)
     char32_t value = 0;
     char32_t smallest = 0;
     if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, smallest = 0x80;
+        length = 2;
+        value = lead & 0x1F;
+        smallest = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, smallest = 0x800;
+        length = 3;
+        value = lead & 0x0F;
+        smallest = 0x800;
     } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, smallest = 0x10000;
+        length = 4;
+        value = lead & 0x07;
+        smallest = 0x10000;
     } else {
         ++at;
         return replacementCharacter;
@@ -194,7 +200,10 @@ std::string shortenedToFit(std::string_view visible, double width, double fontSi
         if (used + more > width)
             break;
         used += more;
-        (front ? head : tail) += 1;
+        if (front)
+            ++head;
+        else
+            ++tail;
     }
     std::u32string shortened = points.substr(0, head);
     shortened += ellipsis;

@@ -119,16 +119,18 @@ CompiledFormat compileFormat(std::string_view format)
             step.tooManyFields = fields == maxLineFields;
             ++fields;
             step.width = conversion.width;
-            if (conversion.kind == 'c')
+            if (conversion.kind == 'c') {
                 step.kind = 'c';
-            else if (conversion.kind == 's' && f == format.size())
+            } else if (conversion.kind == 's' && f == format.size()) {
                 step.kind = 'r';
-            else if (conversion.kind == 'f')
-                step.kind = 'f', step.decimals = conversion.precision < 0 ? 6 : conversion.precision;
-            else if (conversion.kind == 'd')
+            } else if (conversion.kind == 'f') {
+                step.kind = 'f';
+                step.decimals = conversion.precision < 0 ? 6 : conversion.precision;
+            } else if (conversion.kind == 'd') {
                 step.kind = 'd';
-            else
+            } else {
                 step.kind = 'w';
+            }
         }
         compiled.steps.push_back(step);
         if (f >= format.size())
