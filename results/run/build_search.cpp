@@ -1,0 +1,37 @@
+// A build is looked for beside benchlog or on PATH by the RunSystem; this file only says what a
+// name is and what to tell the user when it is not to be had.
+#include "results/run/build_search.h"
+
+#include <algorithm>
+
+#include "results/report/figure_catalogue.h"
+#include "results/report/printable_text.h"
+
+bool isOrvane(const PlannedBuild& build)
+{
+    return programNamed(build.program) == Program::Orvane;
+}
+
+bool planBuilds(const RunRequest& request, const RunSystem& system, std::vector<PlannedBuild>& builds)
+{
+    const std::vector<std::string>& names = request.builds.empty() ? request.programs : request.builds;
+    for (const std::string& name : names) {
+        const std::string program = programOfBuild(name);
+        if (program.empty()) {
+            system.writeDiagnostics("benchlog run: " + printableText(name) + " is no build of orvane or veskar\n");
+            return false;
+        }
+        const std::string path = system.findProgram(name);
+        if (path.empty()) {
+            system.writeDiagnostics("benchlog run: cannot find " + printableText(name) + " beside benchlog or on PATH\n");
+            return false;
+        }
+        if (std::none_of(builds.begin(), builds.end(), [&](const PlannedBuild& b) { return b.buildName == name; }))
+            builds.push_back({program, name, path});
+    }
+    if (builds.empty()) {
+        system.writeDiagnostics("benchlog run: no program to run\n");
+        return false;
+    }
+    return true;
+}

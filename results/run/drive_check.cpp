@@ -1,0 +1,20 @@
+// The drive's folder comes from the RunSystem, so a test names one that exists or not.
+#include "results/run/drive_check.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "results/report/printable_text.h"
+#include "results/run/build_search.h"
+
+void noteMissingDrive(const RunRequest& request, const std::vector<PlannedBuild>& builds, const RunSystem& system)
+{
+    if (std::none_of(builds.begin(), builds.end(), isOrvane))
+        return;
+    const std::string folder = system.driveDirectory(request.drive[0]);
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        system.writeDiagnostics("benchlog run: drive " + request.drive.substr(0, 1) + " is the folder " +
+                                printableText(folder.empty() ? "(none)" : folder) +
+                                ", which does not exist: orvane cannot run there\n");
+}

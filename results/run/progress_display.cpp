@@ -1,0 +1,68 @@
+// The texts come from progress.cpp; this file decides when each is shown and where.
+#include "results/run/progress_display.h"
+
+#include <algorithm>
+#include <map>
+
+#include "results/report/printable_text.h"
+#include "results/run/requested_rounds.h"
+
+// Builds can differ a hundredfold, and a guess from the others would show "0:00 left" before an
+// hour of work, so a build not yet run leaves the time unknown.
+double estimateLeft(const std::vector<RunAttempt>& attempts, const std::vector<int>& runsLeft)
+{
+    std::map<int, std::pair<double, int>> byBuild;
+    for (const RunAttempt& attempt : attempts) {
+        byBuild[attempt.build].first += attempt.wallSeconds;
+        ++byBuild[attempt.build].second;
+    }
+    double left = 0.0;
+    for (std::size_t build = 0; build < runsLeft.size(); ++build) {
+        if (runsLeft[build] == 0)
+            continue;
+        const auto found = byBuild.find(static_cast<int>(build));
+        if (found == byBuild.end())
+            return -1.0;
+        left += runsLeft[build] * found->second.first / found->second.second;
+    }
+    return left;
+}
+
+int runsDone(const std::vector<RunAttempt>& attempts)
+{
+    return static_cast<int>(std::count_if(attempts.begin(), attempts.end(),
+                                          [](const RunAttempt& attempt) { return !attempt.interrupted; }));
+}
+
+void showStarting(ProgressDisplay& display, const Progress& progress)
+{
+    if (display.bar)
+        display.show(progressBar(progress));
+}
+
+void showFinished(ProgressDisplay& display, const Progress& progress, const std::string& buildName,
+                  const RunAttempt& attempt)
+{
+    const std::string outcome = attempt.failure.empty() ? "" : ": failed, " + printableText(attempt.failure);
+    const std::string line = finishedRunLine(progress, buildName, attempt.wallSeconds, outcome);
+    if (!display.bar)
+        display.show(line);
+    else if (!outcome.empty())
+        display.show("\r\x1b[K" + line);
+}
+
+// After an interruption the bar shows how far the run got, not a full bar.
+void showLastBar(ProgressDisplay& display, const std::vector<RunAttempt>& attempts, const RunRequest& request,
+                 int planned, double seconds, double worstPercent)
+{
+    if (!display.bar)
+        return;
+    Progress progress{runsDone(attempts), planned > 0 ? std::max(planned, static_cast<int>(attempts.size())) : 0, "",
+                      seconds, -1};
+    if (precisionAsked(request)) {
+        progress.targetPercent = request.precisionPercent;
+        progress.maxSeconds = request.maxSeconds;
+        progress.worstPercent = worstPercent;
+    }
+    display.show(progressBar(progress) + "\n");
+}
