@@ -194,7 +194,11 @@ void PrintsTheSummaryOnStandardOutput([[maybe_unused]] const DriveFolder* folder
     // The estimates lead: a span counted in ticks with its interval, a single pass only bounded.
     EXPECT_TRUE(std::regex_search(out, std::regex("\n  figure +size unit +n +estimate +95 % interval  regime\n")))
         << out;
-    EXPECT_TRUE(std::regex_search(out, std::regex("\n  null_loop +s +2 +[0-9.]+ +[0-9.]+\\.\\.[0-9.]+  core\n")))
+    // Two runs that read the same tick count are only bounded (a random phase would have spread
+    // them), so the loop may be either; some span of the two reports is counted all the same.
+    EXPECT_TRUE(std::regex_search(out, std::regex("\n  null_loop +s +2 +([0-9.]+|bound) +[0-9.]+\\.\\.[0-9.]+  core\n")))
+        << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("\n  [a-z_]+ +[0-9]* +s +2 +[0-9.]+ +[0-9.]+\\.\\.[0-9.]+  ")))
         << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("\n  seq_write +512 s +2 +bound +[0-9.]+\\.\\.[0-9.]+  below resolution\n")))
         << out;
