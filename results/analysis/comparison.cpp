@@ -90,30 +90,31 @@ void gather(SampleTable& table, const CompareSide& runs, Side side)
     }
 }
 
-std::optional<double> medianOfValues(const std::vector<std::optional<double>>& values)
+std::optional<double> medianOfValues(const RunColumn<double>& values)
 {
     std::vector<double> known;
-    for (const std::optional<double>& value : values)
-        if (value)
+    for (std::size_t at = 0; at < values.size(); ++at)
+        if (const std::optional<double> value = values[at])
             known.push_back(*value);
     if (known.empty())
         return std::nullopt;
     return medianOf(known);
 }
 
-bool belowResolution(const std::vector<std::optional<double>>& values)
+bool belowResolution(const RunColumn<double>& values)
 {
-    for (const std::optional<double>& value : values)
-        if (!value || *value == 0.0)
+    for (std::size_t at = 0; at < values.size(); ++at)
+        if (const std::optional<double> value = values[at]; !value || *value == 0.0)
             return true;
     return false;
 }
 
-std::vector<double> valuesOf(const std::vector<std::optional<double>>& values)
+// n/a counted as 0, as a span the clock did not resolve.
+std::vector<double> valuesOf(const RunColumn<double>& values)
 {
     std::vector<double> known;
-    for (const std::optional<double>& value : values)
-        known.push_back(value.value_or(0.0));
+    for (std::size_t at = 0; at < values.size(); ++at)
+        known.push_back(values[at].value_or(0.0));
     return known;
 }
 
@@ -145,17 +146,17 @@ struct SideTicks {
 constexpr double mostTicks = 1e12;
 
 // The spans and works kept of a figure whose ticks are recoverable; works may be empty (history).
-std::optional<SideTicks> recoveredTicks(const std::vector<std::optional<SpanTicks>>& spans,
-                                        const std::vector<std::optional<double>>& works)
+std::optional<SideTicks> recoveredTicks(const RunColumn<SpanTicks>& spans, const RunColumn<double>& works)
 {
     SideTicks side;
     for (std::size_t at = 0; at < spans.size(); ++at) {
-        const std::optional<SpanTicks>& span = spans[at];
+        const std::optional<SpanTicks> span = spans[at];
         if (!span || !span->whole() || !(span->low <= mostTicks))
             return std::nullopt;
         side.ticks.push_back(span->low);
-        if (at < works.size() && works[at])
-            side.works.push_back(*works[at]);
+        if (at < works.size())
+            if (const std::optional<double> work = works[at])
+                side.works.push_back(*work);
     }
     return side;
 }
@@ -190,7 +191,8 @@ void attachBounds(FigureComparison& result, const FigureSamples& samples, const 
 {
     const auto boundOf = [&kind](const FigureRuns& runs) -> std::optional<SideEstimate> {
         std::vector<SpanTicks> spans;
-        for (const std::optional<SpanTicks>& span : runs.spans) {
+        for (std::size_t at = 0; at < runs.spans.size(); ++at) {
+            const std::optional<SpanTicks> span = runs.spans[at];
             if (!span)
                 return std::nullopt;
             spans.push_back(*span);

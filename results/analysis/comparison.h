@@ -80,13 +80,31 @@ struct Comparison {
     std::size_t familySize = 0;  // the spans judged together (a seconds figure and its rate are one)
 };
 
+// One number of each run, which a run may lack: the number and a bit, where an optional would
+// take twice the number's bytes.
+template <typename Number>
+struct RunColumn {
+    std::vector<Number> numbers;
+    std::vector<bool> present;
+    void push_back(const std::optional<Number>& number)
+    {
+        numbers.push_back(number.value_or(Number{}));
+        present.push_back(number.has_value());
+    }
+    std::size_t size() const { return numbers.size(); }
+    std::optional<Number> operator[](std::size_t at) const
+    {
+        return present[at] ? std::optional<Number>(numbers[at]) : std::nullopt;
+    }
+};
+
 // One figure's runs on one side, in the order they were read: only the numbers its tests need of
 // each run, so that a side of a million runs costs a few numbers per run and figure, not the
 // runs' texts.
 struct FigureRuns {
-    std::vector<std::optional<double>> values;     // as printed; none for "n/a"
-    std::vector<std::optional<SpanTicks>> spans;   // each run's span, where the figure's kind has one; else empty
-    std::vector<std::optional<double>> works;      // what a recoverable rate divides, likewise
+    RunColumn<double> values;     // as printed; none for "n/a"
+    RunColumn<SpanTicks> spans;   // each run's span, where the figure's kind has one; else empty
+    RunColumn<double> works;      // what a recoverable rate divides, likewise
     int decimals = 0;                              // the most any of its values was printed with
     const FigureKind* kind = nullptr;              // the catalogue's; none for a figure it does not know
 };
@@ -106,7 +124,7 @@ void addRun(CompareSide& side, const Report& run);
 // An earlier session (--history): each figure's spans in whole ticks, once per run that holds it,
 // keyed without the build (a session is matched to either side's figure whatever its build).
 struct HistorySession {
-    std::map<FigureKey, std::vector<std::optional<SpanTicks>>> spansOf;
+    std::map<FigureKey, RunColumn<SpanTicks>> spansOf;
 };
 
 void addRun(HistorySession& session, const Report& run);
