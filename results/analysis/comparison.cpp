@@ -12,7 +12,8 @@
 // separate sessions, the difference of their means holds the drift between sessions too
 // (session_drift.h). Runs that all read one tick are bounds, as run reads them.
 // Figures are gathered through an ordered index of their keys, so a log of thousands of file
-// sizes costs n log n key comparisons, not n squared.
+// sizes costs n log n key comparisons, not n squared; each run is brought down to the numbers its
+// figures' tests need as it is read (CompareSide), so no side is ever held as whole runs.
 #include "results/analysis/comparison.h"
 
 #include <algorithm>
@@ -31,26 +32,10 @@
 
 namespace {
 
-struct FigureSamples {
-    FigureKey key;
-    std::vector<std::optional<double>> base;
-    std::vector<std::optional<double>> fresh;
-    std::vector<const Report*> baseRuns;  // the run of each value, for the ticks its report fixes
-    std::vector<const Report*> freshRuns;
-    int decimals = 0;  // the most any of its values was printed with
-};
-
-struct SampleTable {
-    std::vector<FigureSamples> inOrder;  // as the base shows them, then what only the new holds
-    std::map<FigureKey, std::size_t> indexOf;
-};
-
-FigureSamples& samplesFor(SampleTable& table, const FigureKey& key)
+const FigureKind* kindOf(const FigureKey& key)
 {
-    const auto [found, added] = table.indexOf.try_emplace(key, table.inOrder.size());
-    if (added)
-        table.inOrder.push_back(FigureSamples{key, {}, {}, {}, {}, 0});
-    return table.inOrder[found->second];
+    const std::optional<Program> program = programNamed(key.program);
+    return program ? findFigureKind(*program, key.name, key.recordSize, key.unit) : nullptr;
 }
 
 int decimalsOf(const std::string& printed)
@@ -59,61 +44,77 @@ int decimalsOf(const std::string& printed)
     return point == std::string::npos ? 0 : static_cast<int>(printed.size() - point - 1);
 }
 
-// The programs with more than one build among the runs of one set.
-std::set<std::string> programsOfSeveralBuilds(const std::vector<Report>& runs)
+// Whether a figure of this kind is compared by its spans (recovered ticks) or shown with them
+// (the bounds of a single pass): only then are its runs' spans kept.
+bool keepsSpans(const FigureKind* kind)
 {
-    std::map<std::string, std::set<std::string>> buildsOf;
-    for (const Report& run : runs)
-        buildsOf[run.program].insert(run.build);
-    std::set<std::string> several;
-    for (const auto& [program, builds] : buildsOf)
-        if (builds.size() > 1)
-            several.insert(program);
-    return several;
+    return kind != nullptr && (ticksRecoverable(*kind) || kind->group == FigureGroup::DiskPass);
 }
 
-template <typename Side, typename SideRuns>
-void gather(SampleTable& table, const std::vector<Report>& runs, Side side, SideRuns sideRuns)
+// One figure's runs of both sides; a side that lacks it has none.
+struct FigureSamples {
+    FigureKey key;
+    const FigureRuns* base = nullptr;
+    const FigureRuns* fresh = nullptr;
+    int decimals = 0;  // the most any of its values was printed with
+};
+
+struct SampleTable {
+    std::vector<FigureSamples> inOrder;  // as the base shows them, then what only the new holds
+    std::map<FigureKey, std::size_t> indexOf;
+};
+
+// A side's keys as compared: the build left out for a program of one build there.
+std::vector<FigureKey> comparedKeys(const CompareSide& side)
 {
-    const std::set<std::string> several = programsOfSeveralBuilds(runs);
-    for (const Report& run : runs) {
-        const bool keyedByBuild = several.count(run.program) > 0;
-        for (const Figure& figure : run.figures) {
-            FigureKey key = figureKeyOf(run, figure);
-            if (!keyedByBuild)
-                key.build.clear();
-            FigureSamples& samples = samplesFor(table, key);
-            side(samples).push_back(figureValue(figure));
-            sideRuns(samples).push_back(&run);
-            samples.decimals = std::max(samples.decimals, decimalsOf(figure.printed));
-        }
+    std::vector<FigureKey> keys = side.keys;
+    for (FigureKey& key : keys) {
+        const auto builds = side.buildsOf.find(key.program);
+        if (builds == side.buildsOf.end() || builds->second.size() <= 1)
+            key.build.clear();
+    }
+    return keys;
+}
+
+template <typename Side>
+void gather(SampleTable& table, const CompareSide& runs, Side side)
+{
+    const std::vector<FigureKey> keys = comparedKeys(runs);
+    for (std::size_t at = 0; at < keys.size(); ++at) {
+        const auto [found, added] = table.indexOf.try_emplace(keys[at], table.inOrder.size());
+        if (added)
+            table.inOrder.push_back(FigureSamples{keys[at], nullptr, nullptr, 0});
+        FigureSamples& samples = table.inOrder[found->second];
+        side(samples) = &runs.figures[at];
+        samples.decimals = std::max(samples.decimals, runs.figures[at].decimals);
     }
 }
 
-std::optional<double> medianOfValues(const std::vector<std::optional<double>>& values)
+std::optional<double> medianOfValues(const RunColumn<double>& values)
 {
     std::vector<double> known;
-    for (const std::optional<double>& value : values)
-        if (value)
+    for (std::size_t at = 0; at < values.size(); ++at)
+        if (const std::optional<double> value = values[at])
             known.push_back(*value);
     if (known.empty())
         return std::nullopt;
     return medianOf(known);
 }
 
-bool belowResolution(const std::vector<std::optional<double>>& values)
+bool belowResolution(const RunColumn<double>& values)
 {
-    for (const std::optional<double>& value : values)
-        if (!value || *value == 0.0)
+    for (std::size_t at = 0; at < values.size(); ++at)
+        if (const std::optional<double> value = values[at]; !value || *value == 0.0)
             return true;
     return false;
 }
 
-std::vector<double> valuesOf(const std::vector<std::optional<double>>& values)
+// n/a counted as 0, as a span the clock did not resolve.
+std::vector<double> valuesOf(const RunColumn<double>& values)
 {
     std::vector<double> known;
-    for (const std::optional<double>& value : values)
-        known.push_back(value.value_or(0.0));
+    for (std::size_t at = 0; at < values.size(); ++at)
+        known.push_back(values[at].value_or(0.0));
     return known;
 }
 
@@ -133,12 +134,6 @@ bool lowerIsBetterFor(const FigureKey& key)
     return false;
 }
 
-const FigureKind* kindOf(const FigureKey& key)
-{
-    const std::optional<Program> program = programNamed(key.program);
-    return program ? findFigureKind(*program, key.name, key.recordSize, key.unit) : nullptr;
-}
-
 // One side's tick counts, where every run's report fixes its span in whole ticks, and the work a
 // rate divides by them (none for seconds, and none known where every run printed n/a).
 struct SideTicks {
@@ -150,16 +145,18 @@ struct SideTicks {
 // printed values, whose test needs no sums of squares of them.
 constexpr double mostTicks = 1e12;
 
-std::optional<SideTicks> recoveredTicks(const std::vector<const Report*>& runs, const FigureKind& kind)
+// The spans and works kept of a figure whose ticks are recoverable; works may be empty (history).
+std::optional<SideTicks> recoveredTicks(const RunColumn<SpanTicks>& spans, const RunColumn<double>& works)
 {
     SideTicks side;
-    for (const Report* run : runs) {
-        const std::optional<SpanTicks> span = spanTicksOf(*run, kind);
+    for (std::size_t at = 0; at < spans.size(); ++at) {
+        const std::optional<SpanTicks> span = spans[at];
         if (!span || !span->whole() || !(span->low <= mostTicks))
             return std::nullopt;
         side.ticks.push_back(span->low);
-        if (const std::optional<double> work = rateWorkOf(*run, kind))
-            side.works.push_back(*work);
+        if (at < works.size())
+            if (const std::optional<double> work = works[at])
+                side.works.push_back(*work);
     }
     return side;
 }
@@ -192,18 +189,18 @@ SideEstimate sideEstimateOf(const Estimate& ticks, const FigureKind& kind, doubl
 // stays with the printed values.
 void attachBounds(FigureComparison& result, const FigureSamples& samples, const FigureKind& kind)
 {
-    const auto boundOf = [&kind](const std::vector<const Report*>& runs) -> std::optional<SideEstimate> {
+    const auto boundOf = [&kind](const FigureRuns& runs) -> std::optional<SideEstimate> {
         std::vector<SpanTicks> spans;
-        for (const Report* run : runs) {
-            const std::optional<SpanTicks> span = spanTicksOf(*run, kind);
+        for (std::size_t at = 0; at < runs.spans.size(); ++at) {
+            const std::optional<SpanTicks> span = runs.spans[at];
             if (!span)
                 return std::nullopt;
             spans.push_back(*span);
         }
         return sideEstimateOf(boundOfTicks(spans), kind, 0.0);
     };
-    result.baseEstimate = boundOf(samples.baseRuns);
-    result.newEstimate = boundOf(samples.freshRuns);
+    result.baseEstimate = boundOf(*samples.base);
+    result.newEstimate = boundOf(*samples.fresh);
     if (result.baseEstimate && result.newEstimate)
         result.estimator = Estimator::Bound;
     else
@@ -348,7 +345,7 @@ void judgeTicks(FigureComparison& result, const TickTest& test, double level, co
 
 void compareValues(FigureComparison& result, const FigureSamples& samples, const CompareRule& rule)
 {
-    if (belowResolution(samples.base) || belowResolution(samples.fresh)) {
+    if (belowResolution(samples.base->values) || belowResolution(samples.fresh->values)) {
         result.verdict = Verdict::BelowResolution;
         return;
     }
@@ -365,7 +362,7 @@ void compareValues(FigureComparison& result, const FigureSamples& samples, const
     }
     result.test = std::max(result.baseRuns, result.newRuns) <= exactRankTestMostRuns ? CompareTest::ExactU
                                                                                       : CompareTest::NormalU;
-    result.p = exactMannWhitneyU(valuesOf(samples.base), valuesOf(samples.fresh)).p;
+    result.p = exactMannWhitneyU(valuesOf(samples.base->values), valuesOf(samples.fresh->values)).p;
     if (!(*result.p < rule.alpha && reachesThreshold(base, fresh, rule.thresholdPercent, samples.decimals))) {
         result.verdict = Verdict::Same;
         return;
@@ -387,22 +384,17 @@ bool equalReadings(const std::vector<double>& ticks)
 }
 
 // The spread between sessions of this figure, learnt from the history's sessions.
-std::optional<SessionSpread> historySpread(const FigureSamples& samples, const FigureKind& kind,
-                                           const std::vector<std::vector<Report>>& history)
+std::optional<SessionSpread> historySpread(const FigureSamples& samples,
+                                           const std::vector<HistorySession>& history)
 {
+    FigureKey key = samples.key;
+    key.build.clear();
     std::vector<std::vector<double>> sessions;
-    for (const std::vector<Report>& session : history) {
-        std::vector<const Report*> runs;
-        for (const Report& run : session)
-            for (const Figure& figure : run.figures) {
-                FigureKey key = figureKeyOf(run, figure);
-                key.build = samples.key.build;
-                if (key == samples.key) {
-                    runs.push_back(&run);
-                    break;
-                }
-            }
-        if (const std::optional<SideTicks> ticks = runs.empty() ? std::nullopt : recoveredTicks(runs, kind))
+    for (const HistorySession& session : history) {
+        const auto spans = session.spansOf.find(key);
+        if (spans == session.spansOf.end())
+            continue;
+        if (const std::optional<SideTicks> ticks = recoveredTicks(spans->second, {}))
             sessions.push_back(ticks->ticks);
     }
     return sessionSpreadOf(sessions);
@@ -414,20 +406,21 @@ struct SampleComparison {
 };
 
 SampleComparison compareSamples(const FigureSamples& samples, const CompareRule& rule,
-                                const std::vector<std::vector<Report>>& history)
+                                const std::vector<HistorySession>& history)
 {
     FigureComparison result;
     result.key = samples.key;
-    result.baseRuns = samples.base.size();
-    result.newRuns = samples.fresh.size();
-    result.baseMedian = medianOfValues(samples.base);
-    result.newMedian = medianOfValues(samples.fresh);
+    result.baseRuns = samples.base->values.size();
+    result.newRuns = samples.fresh->values.size();
+    result.baseMedian = medianOfValues(samples.base->values);
+    result.newMedian = medianOfValues(samples.fresh->values);
     result.decimals = samples.decimals;
 
-    const FigureKind* kind = kindOf(samples.key);
+    const FigureKind* kind = samples.base->kind;
     if (kind != nullptr && ticksRecoverable(*kind)) {
-        const std::optional<SideTicks> base = recoveredTicks(samples.baseRuns, *kind);
-        const std::optional<SideTicks> fresh = base ? recoveredTicks(samples.freshRuns, *kind) : std::nullopt;
+        const std::optional<SideTicks> base = recoveredTicks(samples.base->spans, samples.base->works);
+        const std::optional<SideTicks> fresh =
+            base ? recoveredTicks(samples.fresh->spans, samples.fresh->works) : std::nullopt;
         const std::optional<double> work = fresh ? commonWork(*kind, *base, *fresh) : std::nullopt;
         // The phase check, as run makes it: a side whose runs all read one tick is a bound, a
         // tick either way (a span that starts at one phase every time reads so too), and the
@@ -441,7 +434,7 @@ SampleComparison compareSamples(const FigureSamples& samples, const CompareRule&
         }
         if (work) {
             const std::optional<SessionSpread> spread =
-                rule.separateSessions ? historySpread(samples, *kind, history) : std::nullopt;
+                rule.separateSessions ? historySpread(samples, history) : std::nullopt;
             std::optional<TickTest> test = compareTicks(result, *base, *fresh, *kind, *work, rule, spread);
             return {result, test};
         }
@@ -512,21 +505,54 @@ bool reachesThreshold(double base, double fresh, double thresholdPercent, int de
     return difference >= needed - lastUnit * 1e-6 / 2;
 }
 
-Comparison compareRuns(const std::vector<Report>& base, const std::vector<Report>& fresh,
-                       const CompareRule& rule, const std::vector<std::vector<Report>>& history)
+void addRun(CompareSide& side, const Report& run)
+{
+    ++side.runCount;
+    side.buildsOf[run.program].insert(run.build);
+    for (const Figure& figure : run.figures) {
+        FigureKey key = figureKeyOf(run, figure);
+        const auto [found, added] = side.indexOf.try_emplace(key, side.keys.size());
+        if (added) {
+            side.figures.push_back(FigureRuns{{}, {}, {}, 0, kindOf(key)});
+            side.keys.push_back(std::move(key));
+        }
+        FigureRuns& runs = side.figures[found->second];
+        runs.values.push_back(figureValue(figure));
+        runs.decimals = std::max(runs.decimals, decimalsOf(figure.printed));
+        if (keepsSpans(runs.kind))
+            runs.spans.push_back(spanTicksOf(run, *runs.kind));
+        if (runs.kind != nullptr && ticksRecoverable(*runs.kind))
+            runs.works.push_back(rateWorkOf(run, *runs.kind));
+    }
+}
+
+void addRun(HistorySession& session, const Report& run)
+{
+    // A run counts once for a figure it holds twice.
+    std::set<FigureKey> taken;
+    for (const Figure& figure : run.figures) {
+        FigureKey key = figureKeyOf(run, figure);
+        key.build.clear();
+        const FigureKind* kind = kindOf(key);
+        if (kind == nullptr || !ticksRecoverable(*kind) || !taken.insert(key).second)
+            continue;
+        session.spansOf[key].push_back(spanTicksOf(run, *kind));
+    }
+}
+
+Comparison compareSides(const CompareSide& base, const CompareSide& fresh, const CompareRule& rule,
+                        const std::vector<HistorySession>& history)
 {
     SampleTable table;
-    gather(table, base, [](FigureSamples& samples) -> auto& { return samples.base; },
-           [](FigureSamples& samples) -> auto& { return samples.baseRuns; });
-    gather(table, fresh, [](FigureSamples& samples) -> auto& { return samples.fresh; },
-           [](FigureSamples& samples) -> auto& { return samples.freshRuns; });
+    gather(table, base, [](FigureSamples& samples) -> auto& { return samples.base; });
+    gather(table, fresh, [](FigureSamples& samples) -> auto& { return samples.fresh; });
 
     Comparison comparison;
     std::vector<std::optional<TickTest>> ticks;
     for (const FigureSamples& samples : table.inOrder) {
-        if (samples.fresh.empty()) {
+        if (samples.fresh == nullptr) {
             comparison.onlyInBase.push_back(samples.key);
-        } else if (samples.base.empty()) {
+        } else if (samples.base == nullptr) {
             comparison.onlyInNew.push_back(samples.key);
         } else {
             SampleComparison compared = compareSamples(samples, rule, history);
@@ -536,6 +562,22 @@ Comparison compareRuns(const std::vector<Report>& base, const std::vector<Report
     }
     judgeFamily(comparison, ticks, rule);
     return comparison;
+}
+
+Comparison compareRuns(const std::vector<Report>& base, const std::vector<Report>& fresh,
+                       const CompareRule& rule, const std::vector<std::vector<Report>>& history)
+{
+    CompareSide baseSide;
+    for (const Report& run : base)
+        addRun(baseSide, run);
+    CompareSide newSide;
+    for (const Report& run : fresh)
+        addRun(newSide, run);
+    std::vector<HistorySession> sessions(history.size());
+    for (std::size_t at = 0; at < history.size(); ++at)
+        for (const Report& run : history[at])
+            addRun(sessions[at], run);
+    return compareSides(baseSide, newSide, rule, sessions);
 }
 
 const char* verdictName(Verdict verdict)

@@ -3,12 +3,15 @@
 // figure name, record size and unit), and never mixed with another.
 #pragma once
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "results/analysis/estimators.h"
 #include "results/analysis/figure_key.h"
+#include "results/analysis/tick_recovery.h"
 #include "results/report/report.h"
 
 struct CompareRule {
@@ -77,6 +80,55 @@ struct Comparison {
     std::size_t familySize = 0;  // the spans judged together (a seconds figure and its rate are one)
 };
 
+// One number of each run, which a run may lack: the number and a bit, where an optional would
+// take twice the number's bytes.
+template <typename Number>
+struct RunColumn {
+    std::vector<Number> numbers;
+    std::vector<bool> present;
+    void push_back(const std::optional<Number>& number)
+    {
+        numbers.push_back(number.value_or(Number{}));
+        present.push_back(number.has_value());
+    }
+    std::size_t size() const { return numbers.size(); }
+    std::optional<Number> operator[](std::size_t at) const
+    {
+        return present[at] ? std::optional<Number>(numbers[at]) : std::nullopt;
+    }
+};
+
+// One figure's runs on one side, in the order they were read: only the numbers its tests need of
+// each run, so that a side of a million runs costs a few numbers per run and figure, not the
+// runs' texts.
+struct FigureRuns {
+    RunColumn<double> values;     // as printed; none for "n/a"
+    RunColumn<SpanTicks> spans;   // each run's span, where the figure's kind has one; else empty
+    RunColumn<double> works;      // what a recoverable rate divides, likewise
+    int decimals = 0;                              // the most any of its values was printed with
+    const FigureKind* kind = nullptr;              // the catalogue's; none for a figure it does not know
+};
+
+// One side of a comparison, gathered a run at a time as it is read. Keys hold the build; the
+// comparison leaves it out for a program the side holds one build of.
+struct CompareSide {
+    std::vector<FigureKey> keys;  // in the order the runs first show them
+    std::vector<FigureRuns> figures;  // of each key
+    std::map<FigureKey, std::size_t> indexOf;
+    std::map<std::string, std::set<std::string>> buildsOf;  // of each program
+    std::size_t runCount = 0;
+};
+
+void addRun(CompareSide& side, const Report& run);
+
+// An earlier session (--history): each figure's spans in whole ticks, once per run that holds it,
+// keyed without the build (a session is matched to either side's figure whatever its build).
+struct HistorySession {
+    std::map<FigureKey, RunColumn<SpanTicks>> spansOf;
+};
+
+void addRun(HistorySession& session, const Report& run);
+
 // A set that holds runs of several builds of one program (a results file of
 // `run --builds orvane,orvane-v3`) keys that program's figures by build, so its builds are
 // matched build to build and never pooled; a set of one build per program leaves the build out
@@ -85,6 +137,9 @@ struct Comparison {
 // spread between sessions is learnt where rule.separateSessions.
 Comparison compareRuns(const std::vector<Report>& base, const std::vector<Report>& fresh,
                        const CompareRule& rule, const std::vector<std::vector<Report>>& history = {});
+// The same over sides gathered as their runs were read.
+Comparison compareSides(const CompareSide& base, const CompareSide& fresh, const CompareRule& rule,
+                        const std::vector<HistorySession>& history = {});
 
 // The drift source's name in compare's JSON: "history", "run_spread"; empty for none.
 const char* driftSourceName(DriftSource source);

@@ -1,5 +1,6 @@
 // A file is read as every other command reads it, as a stream: of each run plot keeps only the
-// figures it draws, and of a results file's other members only the few the chart shows.
+// readings of the figures it draws, and of a results file's other members only the few the
+// chart shows.
 #include "results/chart/chart_input.h"
 
 #include <algorithm>
@@ -14,17 +15,75 @@
 
 namespace {
 
-// A run as the chart keeps it: only the figures it draws, since plot holds every run of every
-// input until the estimates are made.
-void keepRun(ChartInput& input, const Report& run)
+// The run without its figures, one copy for all runs of the input alike in what the chart
+// groups and names them by.
+std::shared_ptr<const Report> identityOf(std::vector<std::shared_ptr<const Report>>& seen, const Report& run)
 {
-    Report kept = run;
-    kept.figures.clear();
+    // Runs alike come together (a log's blocks, a results file's builds in turn): the last few
+    // are searched, and an identity not among them is kept anew.
+    constexpr std::size_t searched = 16;
+    for (std::size_t back = 0; back < seen.size() && back < searched; ++back) {
+        const Report& known = *seen[seen.size() - 1 - back];
+        if (known.program == run.program && known.source == run.source && known.drive == run.drive &&
+            known.fileMb == run.fileMb && known.build == run.build)
+            return seen[seen.size() - 1 - back];
+    }
+    auto identity = std::make_shared<Report>();
+    identity->program = run.program;
+    identity->source = run.source;
+    identity->drive = run.drive;
+    identity->fileMb = run.fileMb;
+    identity->build = run.build;
+    seen.push_back(identity);
+    if (seen.size() > searched)
+        seen.erase(seen.begin());
+    return identity;
+}
+
+// A run's readings, taken from its drawn figures only, as the chart always read them.
+ChartRun chartRunOf(const Report& run, std::shared_ptr<const Report> identity)
+{
+    Report drawn = run;
+    drawn.figures.clear();
     for (const Figure& figure : run.figures)
         if (drawnOnChart(figure))
-            kept.figures.push_back(figure);
-    kept.figures.shrink_to_fit();
-    input.runs.push_back(std::move(kept));
+            drawn.figures.push_back(figure);
+    ChartRun kept;
+    kept.identity = std::move(identity);
+    const std::optional<Program> program = programNamed(run.program);
+    if (!program)
+        return kept;
+    const std::vector<const FigureKind*>& kinds = chartKindsRead(*program);
+    kept.readings.resize(kinds.size());
+    // One bit of each mask per reading.
+    for (std::size_t at = 0; at < kinds.size() && at < 64; ++at) {
+        const FigureKind& kind = *kinds[at];
+        ChartReading& reading = kept.readings[at];
+        const std::uint64_t bit = std::uint64_t{1} << at;
+        if (const std::optional<SpanTicks> span = spanTicksOf(drawn, kind)) {
+            reading.span = *span;
+            kept.hasSpan |= bit;
+        }
+        if (const std::optional<double> work = rateWorkOf(drawn, kind)) {
+            reading.work = *work;
+            kept.hasWork |= bit;
+        }
+        for (const Figure& figure : drawn.figures) {
+            if (figure.name != kind.name || figure.unit != kind.unit || figure.recordSize != kind.recordSize)
+                continue;
+            const std::optional<double> value = figureValue(figure);
+            if (!value)
+                continue;
+            if (kept.hasValue & bit) {
+                kept.moreValues.emplace_back(at, *value);
+            } else {
+                reading.value = *value;
+                kept.hasValue |= bit;
+            }
+        }
+    }
+    kept.moreValues.shrink_to_fit();
+    return kept;
 }
 
 // One member of a results file beside its runs, kept where the chart shows it.
@@ -50,11 +109,24 @@ const std::vector<std::string> extraKeys = {"started", "repeat", "machine", "reg
 
 }  // namespace
 
+void keepChartRun(ChartInput& input, const Report& run)
+{
+    input.runs.push_back(chartRunOf(run, identityOf(input.recentIdentities, run)));
+}
+
+std::vector<ChartRun> chartRunsOf(const std::vector<Report>& runs)
+{
+    ChartInput input;
+    for (const Report& run : runs)
+        keepChartRun(input, run);
+    return std::move(input.runs);
+}
+
 InputOutcome readChartInput(const std::string& path, ChartInput& input, std::FILE* diagnostics)
 {
     input.path = utf8Text(path);  // named on the chart as the runs' sources are
     return readInput(
-        path, [&input](const Report& run) { keepRun(input, run); }, diagnostics,
+        path, [&input](const Report& run) { keepChartRun(input, run); }, diagnostics,
         MemberSink{extraKeys, [&input](const std::string& key, const JsonValue& value) { takeExtra(input, key, value); }});
 }
 
@@ -62,7 +134,7 @@ InputOutcome readChartStream(const std::string& name, std::FILE* file, ChartInpu
 {
     input.path = utf8Text(name);
     return readInputStream(
-        name, file, [&input](const Report& run) { keepRun(input, run); }, diagnostics,
+        name, file, [&input](const Report& run) { keepChartRun(input, run); }, diagnostics,
         MemberSink{extraKeys, [&input](const std::string& key, const JsonValue& value) { takeExtra(input, key, value); }});
 }
 

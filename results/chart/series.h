@@ -50,6 +50,10 @@ const std::vector<int>& chartRecordSizes();
 const std::vector<ChartRow>& chartSystemRows();
 // True for a figure of one of those rows: the only figures a chart needs of a run.
 bool drawnOnChart(const Figure& figure);
+// The figures of those rows, in a fixed order, whose readings the chart keeps of each run of
+// program: orvane's four passes together and each pass, at every record size; veskar's rows'
+// rates and seconds.
+const std::vector<const FigureKind*>& chartKindsRead(Program program);
 
 // One orvane series, in megabytes per second moved (the file size per pass, four files per record
 // size): each record size's four passes together, recovered from the report's exact totals, and

@@ -4,6 +4,7 @@
 #include "results/chart/series_from_reports.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -65,20 +66,37 @@ std::string variantOf(const Report& run)
     return build.rfind(prefix, 0) == 0 ? build.substr(prefix.size()) : "";
 }
 
-bool isFigure(const Figure& figure, const FigureKind& kind)
+// Where a run keeps its reading of a figure of this kind (chart_input.h); none for a kind the
+// chart does not read.
+std::optional<std::size_t> readingOf(const FigureKind& kind)
 {
-    return figure.name == kind.name && figure.unit == kind.unit && figure.recordSize == kind.recordSize;
+    const std::vector<const FigureKind*>& kinds = chartKindsRead(kind.program);
+    for (std::size_t at = 0; at < kinds.size(); ++at)
+        if (kinds[at]->name == kind.name && kinds[at]->unit == kind.unit && kinds[at]->recordSize == kind.recordSize)
+            return at;
+    return std::nullopt;
+}
+
+bool holds(std::uint64_t bits, std::size_t at)
+{
+    return ((bits >> at) & 1u) != 0;
 }
 
 // The printed values of one figure over a group's runs, n/a left out.
-std::vector<double> valuesOf(const std::vector<const Report*>& runs, const FigureKind& kind)
+std::vector<double> valuesOf(const std::vector<const ChartRun*>& runs, const FigureKind& kind)
 {
     std::vector<double> values;
-    for (const Report* run : runs)
-        for (const Figure& figure : run->figures)
-            if (isFigure(figure, kind))
-                if (const auto value = figureValue(figure))
-                    values.push_back(*value);
+    const std::optional<std::size_t> at = readingOf(kind);
+    if (!at)
+        return values;
+    for (const ChartRun* run : runs) {
+        if (*at >= run->readings.size() || !holds(run->hasValue, *at))
+            continue;
+        values.push_back(run->readings[*at].value);
+        for (const auto& [reading, value] : run->moreValues)
+            if (reading == *at)
+                values.push_back(value);
+    }
     return values;
 }
 
@@ -88,7 +106,7 @@ double printedStep(const FigureKind& seconds)
     return std::pow(10.0, -seconds.decimals);
 }
 
-std::optional<double> medianSeconds(const std::vector<const Report*>& runs, const FigureKind& seconds)
+std::optional<double> medianSeconds(const std::vector<const ChartRun*>& runs, const FigureKind& seconds)
 {
     const std::vector<double> values = valuesOf(runs, seconds);
     if (values.empty())
@@ -96,14 +114,17 @@ std::optional<double> medianSeconds(const std::vector<const Report*>& runs, cons
     return medianOf(values);
 }
 
-// The ticks of one figure's span in each of a group's runs that fixes it, as tick_recovery reads
-// a report. The runs are held by pointer: plot keeps every run of every input once.
-std::vector<SpanTicks> spansOf(const std::vector<const Report*>& runs, const FigureKind& kind)
+// The ticks of one figure's span in each of a group's runs that fixes it, as tick_recovery read
+// its report. The runs are held by pointer: plot keeps every run of every input once.
+std::vector<SpanTicks> spansOf(const std::vector<const ChartRun*>& runs, const FigureKind& kind)
 {
     std::vector<SpanTicks> spans;
-    for (const Report* run : runs)
-        if (const std::optional<SpanTicks> span = spanTicksOf(*run, kind))
-            spans.push_back(*span);
+    const std::optional<std::size_t> at = readingOf(kind);
+    if (!at)
+        return spans;
+    for (const ChartRun* run : runs)
+        if (*at < run->readings.size() && holds(run->hasSpan, *at))
+            spans.push_back(run->readings[*at].span);
     return spans;
 }
 
@@ -140,12 +161,15 @@ std::optional<RateEstimate> rateOver(const std::vector<SpanTicks>& spans, double
 
 // What a rate divides by its span over a group's runs, by the report (veskar): the median, as the
 // estimators take it; none where no run tells (every one printed n/a).
-std::optional<double> medianWork(const std::vector<const Report*>& runs, const FigureKind& rate)
+std::optional<double> medianWork(const std::vector<const ChartRun*>& runs, const FigureKind& rate)
 {
     std::vector<double> works;
-    for (const Report* run : runs)
-        if (const std::optional<double> work = rateWorkOf(*run, rate))
-            works.push_back(*work);
+    const std::optional<std::size_t> at = readingOf(rate);
+    if (!at)
+        return std::nullopt;
+    for (const ChartRun* run : runs)
+        if (*at < run->readings.size() && holds(run->hasWork, *at))
+            works.push_back(run->readings[*at].work);
     if (works.empty())
         return std::nullopt;
     return medianOf(works);
@@ -160,7 +184,7 @@ const FigureKind& atRecordSize(const FigureKind& kind, const std::string& record
 // One orvane group's estimates. Every pass moves the whole file once (record_size_steps.h), so a
 // pass moves the file's megabytes and a record size's four passes four times that; these are
 // plain megabytes per second, not the report's credited KB/s.
-void estimateDisk(DiskSeries& series, const std::vector<const Report*>& runs, double fileMegabytes)
+void estimateDisk(DiskSeries& series, const std::vector<const ChartRun*>& runs, double fileMegabytes)
 {
     const std::vector<std::string>& sizes = recordSizeNames();
     const ChartRow& together = chartRecordSizeRow();
@@ -188,7 +212,7 @@ struct Group {
     std::string build;
     std::string drive;
     std::string fileMb;
-    std::vector<const Report*> runs;
+    std::vector<const ChartRun*> runs;
     int entry = -1;
 };
 
@@ -197,7 +221,8 @@ std::vector<Group> groupsOf(const std::vector<ChartInput>& inputs)
     std::vector<Group> groups;
     std::map<std::tuple<std::size_t, Program, std::string, std::string, std::string>, std::size_t> found;
     for (std::size_t i = 0; i < inputs.size(); ++i)
-        for (const Report& run : inputs[i].runs) {
+        for (const ChartRun& kept : inputs[i].runs) {
+            const Report& run = *kept.identity;
             const std::optional<Program> program = programNamed(run.program);
             if (!program)
                 continue;
@@ -206,7 +231,7 @@ std::vector<Group> groupsOf(const std::vector<ChartInput>& inputs)
             auto [at, added] = found.try_emplace(key, groups.size());
             if (added)
                 groups.push_back(Group{i, *program, variantOf(run), buildOf(run), run.drive, run.fileMb, {}, -1});
-            groups[at->second].runs.push_back(&run);
+            groups[at->second].runs.push_back(&kept);
         }
     return groups;
 }
@@ -323,6 +348,29 @@ const std::vector<ChartRow>& chartSystemRows()
         return kind.group == FigureGroup::Processor || kind.group == FigureGroup::Memory;
     });
     return rows;
+}
+
+const std::vector<const FigureKind*>& chartKindsRead(Program program)
+{
+    static const std::vector<const FigureKind*> disk = [] {
+        std::vector<const FigureKind*> kinds;
+        for (const std::string& size : recordSizeNames()) {
+            kinds.push_back(&atRecordSize(*chartRecordSizeRow().seconds, size));
+            for (const ChartRow& pass : chartPassRows())
+                kinds.push_back(&atRecordSize(*pass.seconds, size));
+        }
+        return kinds;
+    }();
+    static const std::vector<const FigureKind*> system = [] {
+        std::vector<const FigureKind*> kinds;
+        for (const ChartRow& row : chartSystemRows()) {
+            if (row.rate)
+                kinds.push_back(row.rate);
+            kinds.push_back(row.seconds);
+        }
+        return kinds;
+    }();
+    return program == Program::Orvane ? disk : system;
 }
 
 bool drawnOnChart(const Figure& figure)

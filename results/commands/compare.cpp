@@ -41,19 +41,20 @@ std::string listOf(const std::set<std::string>& builds)
     return text;
 }
 
-// One side's runs, of the chosen build where one is named. False, with a message, when the side
-// gives nothing to compare: an input unusable, or no completed run (of that build).
-bool readSide(const char* side, const std::string& path, const std::string& build, std::vector<Report>& runs)
+// One side's runs, of the chosen build where one is named, each brought down to its figures'
+// numbers as it is read. False, with a message, when the side gives nothing to compare: an input
+// unusable, or no completed run (of that build).
+bool readSide(const char* side, const std::string& path, const std::string& build, CompareSide& runs)
 {
     std::set<std::string> buildsSeen;
     const ReadSummary summary = readInputs({path}, [&](const Report& run) {
         buildsSeen.insert(run.build);
         if (build.empty() || run.build == build)
-            runs.push_back(run);
+            addRun(runs, run);
     });
     if (summary.anyUnusable)
         return false;
-    if (!runs.empty())
+    if (runs.runCount > 0)
         return true;
     const std::string named = std::string("benchlog compare: ") + side + " (" + path + ")";
     if (build.empty())
@@ -64,12 +65,9 @@ bool readSide(const char* side, const std::string& path, const std::string& buil
 }
 
 // Builds of one program among the runs of a side, when there are several; else none.
-std::set<std::string> severalBuilds(const std::vector<Report>& runs)
+std::set<std::string> severalBuilds(const CompareSide& runs)
 {
-    std::map<std::string, std::set<std::string>> buildsOf;
-    for (const Report& run : runs)
-        buildsOf[run.program].insert(run.build);
-    for (const auto& [program, builds] : buildsOf)
+    for (const auto& [program, builds] : runs.buildsOf)
         if (builds.size() > 1)
             return builds;
     return {};
@@ -78,8 +76,7 @@ std::set<std::string> severalBuilds(const std::vector<Report>& runs)
 // Nothing compared is no pass: a gate on the status must not succeed on it. Where one side holds
 // several builds and the other one, each build of the first is keyed by its name and the other
 // side's figures by none, so the user is told how to pick.
-void explainNothingMatched(const Comparison& comparison, const std::vector<Report>& base,
-                           const std::vector<Report>& fresh)
+void explainNothingMatched(const Comparison& comparison, const CompareSide& base, const CompareSide& fresh)
 {
     printDiagnostic(stderr, "benchlog compare: BASE and NEW have no figure in common (" +
                                 std::to_string(comparison.onlyInBase.size()) + " only in BASE, " +
@@ -127,8 +124,8 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     // A build named on the command line is read as a document's names are (utf8_text.h).
     const std::string baseBuild = utf8Text(options.baseBuild);
     const std::string newBuild = utf8Text(options.newBuild);
-    std::vector<Report> base;
-    std::vector<Report> fresh;
+    CompareSide base;
+    CompareSide fresh;
     const bool baseRead = readSide("BASE", options.basePath, baseBuild, base);
     const bool newRead = readSide("NEW", options.newPath, newBuild, fresh);
     if (!baseRead || !newRead) {
@@ -137,10 +134,10 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     }
     // Earlier sessions, one per file, each keyed as BASE's runs are: the spread between their
     // means is what a separate session may differ by.
-    std::vector<std::vector<Report>> history;
+    std::vector<HistorySession> history;
     for (const std::string& path : options.historyPaths) {
-        std::vector<Report> session;
-        if (readInputs({path}, [&](const Report& run) { session.push_back(run); }).anyUnusable) {
+        HistorySession session;
+        if (readInputs({path}, [&](const Report& run) { addRun(session, run); }).anyUnusable) {
             outcome.exitStatus = exitBadInput;
             return;
         }
@@ -150,7 +147,7 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     // Two inputs are two sessions unless said otherwise; one results file compared build against
     // build is one session, its builds interleaved.
     rule.separateSessions = !options.oneSession && options.basePath != options.newPath;
-    Comparison comparison = compareRuns(base, fresh, rule, history);
+    Comparison comparison = compareSides(base, fresh, rule, history);
     comparison.baseBuild = baseBuild;
     comparison.newBuild = newBuild;
     if (comparison.figures.empty()) {

@@ -23,7 +23,7 @@
 
 #include "platform/program_search.h"
 #include "results/analysis/estimators.h"
-#include "results/chart/chart_input.h"
+#include "results/report/input_files.h"
 #include "testing/chart_screenshot.h"
 #include "testing/png_image.h"
 #include "testing/program_builds.h"
@@ -262,8 +262,8 @@ void ChartOfTheRun(const DriveFolder* folder, [[maybe_unused]] const ProgramRun*
     ASSERT_EQ(plotted.exitStatus, 0) << describeEnding(plotted);
     const XmlDocument document = parseXml(readWholeFile(chart));
     ASSERT_EQ(document.error, "");
-    ChartInput input;
-    ASSERT_TRUE(readChartInput(folder->results, input).readable);
+    std::vector<Report> runs;
+    ASSERT_TRUE(readInput(folder->results, [&runs](const Report& read) { runs.push_back(read); }).readable);
     int points = 0;
     int bars = 0;
     for (const XmlElement* element : allElements(*document.root)) {
@@ -276,7 +276,7 @@ void ChartOfTheRun(const DriveFolder* folder, [[maybe_unused]] const ProgramRun*
             const FigureKind* kind =
                 findFigureKind(Program::Orvane, pass.empty() ? "size_total" : passFigures[std::stoi(pass)], size, "s");
             ASSERT_NE(kind, nullptr) << pass << " " << size;
-            const std::optional<Estimate> seconds = estimateFigure(input.runs, *kind);
+            const std::optional<Estimate> seconds = estimateFigure(runs, *kind);
             ASSERT_TRUE(seconds) << kind->name << " " << size;
             // A 1 MB file moved once by a pass, four times by a record size's passes.
             const double moved = pass.empty() ? 4.0 : 1.0;
@@ -287,7 +287,7 @@ void ChartOfTheRun(const DriveFolder* folder, [[maybe_unused]] const ProgramRun*
             const char* figure = systemFigures[std::atoi(element->attribute("data-row").c_str())];
             const FigureKind* kind = findFigureKind(Program::Veskar, figure, "", "op/s");
             ASSERT_NE(kind, nullptr) << figure;
-            const std::optional<Estimate> rate = estimateFigure(input.runs, *kind);
+            const std::optional<Estimate> rate = estimateFigure(runs, *kind);
             ASSERT_TRUE(rate) << figure;
             EXPECT_NEAR(value, rate->estimate, value * 1e-8) << figure;
             EXPECT_NEAR(low, rate->ciLow, low * 1e-8) << figure;

@@ -9,6 +9,7 @@
 
 #include "results/analysis/tick_recovery.h"
 #include "results/chart/series_from_reports.h"
+#include "results/tests/parse_collect.h"
 #include "results/tests/report_samples.h"
 
 namespace {
@@ -46,9 +47,9 @@ Report ofBuild(Report run)
 }
 
 // Runs of orvane whose passes took passMs(run, kind, step) milliseconds, printed by orvane's own
-// writer and read back as plot reads a log.
+// writer.
 template <typename PassMs>
-ChartInput orvaneRuns(int runs, int fileMb, PassMs passMs)
+std::string orvaneText(int runs, int fileMb, PassMs passMs)
 {
     std::string text;
     for (int run = 0; run < runs; ++run) {
@@ -59,6 +60,12 @@ ChartInput orvaneRuns(int runs, int fileMb, PassMs passMs)
         text += diskBlockText(table, RunSettings{'d', fileMb, 1}, LocalTime{2026, 11, 22, 2, 13, 1, run % 60}) +
                 std::string(79, '=') + "\n";
     }
+    return text;
+}
+
+// The same read back as plot reads a log.
+ChartInput chartInputOf(const std::string& text)
+{
     ChartInput input;
     readChartText("runs.log", text, input);
     return input;
@@ -100,14 +107,16 @@ TEST(ChartData, RecordSizesAreTheEstimatesOfTheirSpansInPlainMegabytesPerSecond)
          4.0 / 0.002},
     };
     for (const SpanCase& row : cases) {
-        const ChartInput input = orvaneRuns(row.runs, row.fileMb, row.passMs);
+        const std::string text = orvaneText(row.runs, row.fileMb, row.passMs);
+        const ChartInput input = chartInputOf(text);
+        const std::vector<Report> runs = parsedText(text, "runs.log").runs;
         ASSERT_EQ(input.runs.size(), static_cast<std::size_t>(row.runs)) << row.what;
         const ChartData data = chartDataFrom({input}, "t");
         ASSERT_EQ(data.disk.size(), 1u) << row.what;
         for (int step = 0; step < chartRecordSizeCount; ++step) {
             const auto& rate = data.disk[0].recordSizes[step];
             ASSERT_TRUE(rate) << row.what << " step " << step;
-            const std::optional<Estimate> seconds = estimateFigure(input.runs, orvaneKind("size_total", step));
+            const std::optional<Estimate> seconds = estimateFigure(runs, orvaneKind("size_total", step));
             ASSERT_TRUE(seconds) << row.what;
             const double moved = 4.0 * row.fileMb;
             EXPECT_EQ(rate->estimator, row.estimator) << row.what;
@@ -137,9 +146,11 @@ TEST(ChartData, RecordSizesAreTheEstimatesOfTheirSpansInPlainMegabytesPerSecond)
 TEST(ChartData, PassesUnderWhatTheReportPrintsAreKnownOnlyFromBelow)
 {
     // Sequential writes take 45 to 55 ms, the other passes 2 to 4 ms.
-    const ChartInput input = orvaneRuns(12, 2, [](int run, int kind, int step) {
+    const std::string text = orvaneText(12, 2, [](int run, int kind, int step) {
         return kind == 0 ? 45.0 + (run + step) % 11 : 2.0 + (run + kind) % 3;
     });
+    const ChartInput input = chartInputOf(text);
+    const std::vector<Report> runs = parsedText(text, "runs.log").runs;
     const ChartData data = chartDataFrom({input}, "t");
     ASSERT_EQ(data.disk.size(), 1u);
     const char* const names[] = {"seq_write", "seq_read", "rand_write", "rand_read"};
@@ -147,7 +158,7 @@ TEST(ChartData, PassesUnderWhatTheReportPrintsAreKnownOnlyFromBelow)
         for (int step = 0; step < chartRecordSizeCount; ++step) {
             const auto& rate = data.disk[0].passes[kind][step];
             ASSERT_TRUE(rate) << names[kind] << " step " << step;
-            const std::optional<Estimate> seconds = estimateFigure(input.runs, orvaneKind(names[kind], step));
+            const std::optional<Estimate> seconds = estimateFigure(runs, orvaneKind(names[kind], step));
             ASSERT_TRUE(seconds);
             EXPECT_EQ(rate->estimator, Estimator::Bound) << names[kind];
             EXPECT_EQ(rate->atLeast, kind != 0) << names[kind] << " step " << step;
@@ -185,7 +196,7 @@ TEST(ChartData, VeskarRowsAreEstimatesWithIntervals)
     for (std::size_t row = 0; row < chartSystemRows().size(); ++row) {
         const auto& rate = data.system[0].rates[row];
         ASSERT_TRUE(rate) << chartSystemRows()[row].title;
-        const std::optional<Estimate> expected = estimateFigure(input.runs, *chartSystemRows()[row].rate);
+        const std::optional<Estimate> expected = estimateFigure(parsedText(text, "veskar.txt").runs, *chartSystemRows()[row].rate);
         ASSERT_TRUE(expected);
         EXPECT_DOUBLE_EQ(rate->estimate, expected->estimate) << chartSystemRows()[row].title;
         EXPECT_DOUBLE_EQ(rate->low, expected->ciLow) << chartSystemRows()[row].title;
@@ -246,12 +257,12 @@ TEST(ChartData, OneSeriesPerInputBuildDriveAndSize)
     run.path = "a.json";
     run.host = "vm";
     run.arrayRegime = "L3";
-    run.runs = {ofBuild(orvaneRun("orvane", "10", "0.02")), ofBuild(orvaneRun("orvane-v3", "10", "0.02")),
+    run.runs = chartRunsOf({ofBuild(orvaneRun("orvane", "10", "0.02")), ofBuild(orvaneRun("orvane-v3", "10", "0.02")),
                 ofBuild(veskarRun("veskar", "51200000", "0.004")), ofBuild(veskarRun("veskar", "40960000", "0.005")),
-                ofBuild(veskarRun("veskar", "61440000", "0.004"))};
+                ofBuild(veskarRun("veskar", "61440000", "0.004"))});
     ChartInput log;
     log.path = "/logs/ORVANE.LOG";
-    log.runs = {orvaneRun("/logs/ORVANE.LOG", "2", "0.01", "C"), orvaneRun("/logs/ORVANE.LOG", "9", "0.05", "C")};
+    log.runs = chartRunsOf({orvaneRun("/logs/ORVANE.LOG", "2", "0.01", "C"), orvaneRun("/logs/ORVANE.LOG", "9", "0.05", "C")});
     const ChartData data = chartDataFrom({run, log}, "t");
     EXPECT_EQ(data.inputLabels,
               (std::vector<std::string>{"a.json: orvane (D, 10 MB) + veskar", "a.json: orvane-v3 (D, 10 MB)",
@@ -275,16 +286,16 @@ TEST(ChartData, LegendFollowsTheInputsAndNamesEachBuild)
 {
     ChartInput captured;
     captured.path = "out/veskar.txt";
-    captured.runs = {veskarRun("out/veskar.txt", "51200000", "0.004")};
+    captured.runs = chartRunsOf({veskarRun("out/veskar.txt", "51200000", "0.004")});
     ChartInput log;
     log.path = "ORVANE.LOG";
-    log.runs = {orvaneRun("ORVANE.LOG", "10", "0.02"), orvaneRun("ORVANE.LOG", "2", "0.02"),
-                orvaneRun("ORVANE.LOG", "10", "0.03")};
+    log.runs = chartRunsOf({orvaneRun("ORVANE.LOG", "10", "0.02"), orvaneRun("ORVANE.LOG", "2", "0.02"),
+                orvaneRun("ORVANE.LOG", "10", "0.03")});
     ChartInput results;
     results.path = "-";
     results.host = "vm";
-    results.runs = {ofBuild(veskarRun("veskar-v3", "51200000", "0.004")), ofBuild(orvaneRun("orvane-v3", "1", "0.02")),
-                    ofBuild(veskarRun("veskar", "51200000", "0.004"))};
+    results.runs = chartRunsOf({ofBuild(veskarRun("veskar-v3", "51200000", "0.004")), ofBuild(orvaneRun("orvane-v3", "1", "0.02")),
+                    ofBuild(veskarRun("veskar", "51200000", "0.004"))});
     const ChartData data = chartDataFrom({captured, log, results}, "t");
     EXPECT_EQ(data.inputLabels, (std::vector<std::string>{"veskar.txt: veskar", "ORVANE.LOG: orvane (D, 10 MB)",
                                                           "ORVANE.LOG: orvane (D, 2 MB)",
