@@ -6,18 +6,7 @@
 
 #include "results/analysis/distributions.h"
 #include "results/analysis/estimators.h"
-
-namespace {
-
-double meanOf(const std::vector<double>& values)
-{
-    double sum = 0.0;
-    for (double value : values)
-        sum += value;
-    return sum / static_cast<double>(values.size());
-}
-
-}  // namespace
+#include "results/analysis/statistics.h"
 
 MeanDifference meanDifference(const std::vector<double>& firstTicks, const std::vector<double>& secondTicks)
 {

@@ -3,15 +3,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "results/analysis/statistics.h"
 
-double meanOf(const std::vector<double>& values)
-{
-    double sum = 0.0;
-    for (double value : values)
-        sum += value;
-    return sum / static_cast<double>(values.size());
-}
+namespace {
 
 double varianceOf(const std::vector<double>& values)
 {

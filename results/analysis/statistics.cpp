@@ -30,6 +30,14 @@ double quantileOf(std::vector<double> sample, double p)
     return std::lerp(sample[below], sample[below + 1], h - static_cast<double>(below));
 }
 
+double meanOf(const std::vector<double>& values)
+{
+    double sum = 0.0;
+    for (double value : values)
+        sum += value;
+    return sum / static_cast<double>(values.size());
+}
+
 double medianOf(std::vector<double> sample)
 {
     return quantileOf(std::move(sample), 0.5);
