@@ -5,54 +5,25 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "results/report/utf8_text.h"
+
 namespace {
 
 constexpr char32_t replacementCharacter = 0xFFFD;
 
 // The next code point of text from at, or U+FFFD for a byte that starts no valid UTF-8 sequence
-// (then only that byte is consumed). Overlong forms and surrogates are not valid UTF-8.
+// (then only that byte is consumed), valid as utf8_text.h judges it.
 char32_t nextCodePoint(std::string_view text, std::size_t& at)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    }
-    int length = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-        smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-        smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-        smallest = 0x10000;
-    } else {
+    const std::size_t length = utf8SequenceLength(text, at);
+    if (length == 0) {
         ++at;
         return replacementCharacter;
     }
-    if (at + length > text.size()) {
-        ++at;
-        return replacementCharacter;
-    }
-    for (int i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            ++at;
-            return replacementCharacter;
-        }
-        value = (value << 6) | (byte(at + i) & 0x3F);
-    }
-    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        ++at;
-        return replacementCharacter;
-    }
+    static constexpr unsigned char leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t value = static_cast<unsigned char>(text[at]) & leadBits[length];
+    for (std::size_t i = 1; i < length; ++i)
+        value = (value << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
     at += length;
     return value;
 }
@@ -66,25 +37,6 @@ bool isVisibleCharacter(char32_t c)
     if (c >= 0xFDD0 && c <= 0xFDEF)
         return false;
     return (c & 0xFFFE) != 0xFFFE;
-}
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 std::u32string codePointsOf(std::string_view text)

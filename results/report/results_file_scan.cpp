@@ -16,6 +16,8 @@
 #include <thread>
 #include <cstring>
 
+#include "results/report/utf8_text.h"
+
 namespace {
 
 constexpr std::size_t bufferBytes = 256 * 1024;
@@ -198,25 +200,6 @@ private:
         return end_ > 0;
     }
 
-    static void appendUtf8(std::string& text, unsigned long code)
-    {
-        if (code < 0x80) {
-            text += static_cast<char>(code);
-        } else if (code < 0x800) {
-            text += static_cast<char>(0xc0 | (code >> 6));
-            text += static_cast<char>(0x80 | (code & 0x3f));
-        } else if (code < 0x10000) {
-            text += static_cast<char>(0xe0 | (code >> 12));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-            text += static_cast<char>(0x80 | (code & 0x3f));
-        } else {
-            text += static_cast<char>(0xf0 | (code >> 18));
-            text += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-            text += static_cast<char>(0x80 | (code & 0x3f));
-        }
-    }
-
     bool readHex(unsigned long& code)
     {
         code = 0;
@@ -269,13 +252,13 @@ private:
             if (!readHex(low))
                 return false;
             if (low >= 0xdc00 && low <= 0xdfff) {
-                appendUtf8(text, 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00));
+                appendUtf8(text, static_cast<char32_t>(0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00)));
                 return true;
             }
             appendUtf8(text, 0xfffd);
             code = low;
         }
-        appendUtf8(text, code >= 0xd800 && code <= 0xdfff ? 0xfffd : code);
+        appendUtf8(text, code >= 0xd800 && code <= 0xdfff ? 0xfffd : static_cast<char32_t>(code));
         return true;
     }
 

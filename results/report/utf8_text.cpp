@@ -36,6 +36,25 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
     return length;
 }
 
+void appendUtf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xc0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xe0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (code & 0x3f));
+    }
+}
+
 std::string utf8Text(std::string_view text)
 {
     // Nearly every text is valid already: it is checked once and copied whole.
@@ -60,9 +79,7 @@ std::string utf8Text(std::string_view text)
             at += length;
             continue;
         }
-        const auto byte = static_cast<unsigned char>(text[at++]);
-        result += static_cast<char>(0xc0 | (byte >> 6));
-        result += static_cast<char>(0x80 | (byte & 0x3f));
+        appendUtf8(result, static_cast<unsigned char>(text[at++]));
     }
     return result;
 }

@@ -15,5 +15,8 @@
 // ASCII byte is a character of length 1.
 std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
 
+// Appends code point code (at most U+10FFFF, no surrogate) as its UTF-8 bytes.
+void appendUtf8(std::string& out, char32_t code);
+
 // text with every byte that is no part of a UTF-8 character read as Latin-1.
 std::string utf8Text(std::string_view text);
