@@ -28,19 +28,6 @@ bool within(const FigureEstimate& entry, const PrecisionTarget& target)
     return entry.precisionPercent <= target.percent && !(entry.value && entry.value->heavyTail);
 }
 
-// Four significant digits and never an exponent: estimates lie far below what the report prints
-// (0.0003958 s) or far above it (110400000000 B/s), and a column of them is read by eye.
-std::string valueText(double value)
-{
-    if (!std::isfinite(value))
-        return std::isnan(value) ? "n/a" : "inf";
-    const double magnitude = std::fabs(value);
-    const int decimals = magnitude > 0.0 ? std::clamp(3 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12) : 0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 std::string row(const std::string& figure, const std::string& size, const std::string& unit,
                 const std::string& estimate, const std::string& interval, const std::string& precision)
 {
@@ -67,12 +54,10 @@ std::string figureRow(const FigureEstimate& entry)
     if (!entry.value)
         return row(kind.name, kind.recordSize, kind.unit, "n/a", "", "none");
     const Estimate& value = *entry.value;
-    // A span whose limits reach 0 s has a rate without an upper end.
-    const std::string interval = std::isinf(value.ciHigh) ? "at least " + valueText(value.ciLow)
-                                                          : valueText(value.ciLow) + ".." + valueText(value.ciHigh);
+    const std::string interval = intervalText(value);
     if (value.estimator == Estimator::Bound)
         return row(kind.name, kind.recordSize, kind.unit, "", interval, "");
-    return row(kind.name, kind.recordSize, kind.unit, valueText(value.estimate), interval,
+    return row(kind.name, kind.recordSize, kind.unit, estimateText(value.estimate), interval,
                (value.heavyTail ? "tail " : "") + precisionText(entry.precisionPercent));
 }
 

@@ -75,13 +75,6 @@ std::string estimateRow(const EstimateColumns& c)
     return trimmedLine(line);
 }
 
-std::string intervalText(const Estimate& value)
-{
-    // A span whose limits reach 0 s has a rate without an upper end.
-    if (std::isinf(value.ciHigh))
-        return "at least " + estimateText(value.ciLow);
-    return estimateText(value.ciLow) + ".." + estimateText(value.ciHigh);
-}
 
 std::string estimateFigureRow(const FigureSummary& figure, const FigureEstimate* entry)
 {
@@ -183,6 +176,14 @@ std::string resolutionAdvice(const std::string& size)
     return "below resolution: the span was shorter than 3 clock ticks. orvane's spans grow with its file\n"
            "(benchlog run --size : for the largest); veskar's are fixed, and such a figure gives its order\n"
            "of magnitude only.";
+}
+
+std::string intervalText(const Estimate& value)
+{
+    // A span whose limits reach 0 s has a rate without an upper end.
+    if (std::isinf(value.ciHigh))
+        return "at least " + estimateText(value.ciLow);
+    return estimateText(value.ciLow) + ".." + estimateText(value.ciHigh);
 }
 
 std::string estimateText(double value)

@@ -39,6 +39,10 @@ std::string resolutionAdvice(const std::string& size);
 // of them is read by eye. "n/a" for NaN, "inf" for an infinity.
 std::string estimateText(double value);
 
+// An estimate's 95 % interval as the tables show it: "low..high", or "at least low" for a rate
+// whose span may reach 0 s.
+std::string intervalText(const Estimate& value);
+
 // Appends text to line in a column of width characters, right- or left-aligned; a longer text
 // widens the column, as the reports' own fields do.
 void appendColumn(std::string& line, const std::string& text, std::size_t width, bool right);
