@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -365,8 +367,30 @@ TEST(BenchlogCompare, TwoSeriesOfOneBuildAreTheSame)
     std::printf("A/A of orvane d 1 0, 20 runs against 20: %d of 38 figures called changed, %d by their ticks\n",
                 verdicts, byTicks);
     EXPECT_LE(verdicts, 6);
-    // Every record size's total and the run's, seconds and rate, are compared by their ticks.
-    EXPECT_EQ(byTicks, 14);
+    // Every record size's total and the run's, seconds and rate, are compared by their ticks,
+    // but for a span that read one tick count in every run of a side: a random phase would have
+    // spread them, so it is only bounded. Which spans did is read off the reports as printed:
+    // their ticks come from the rates, which the seconds' two decimals cannot tell apart.
+    std::map<std::string, std::set<std::string>> printedRates[2];
+    for (int side = 0; side < 2; ++side) {
+        const ProgramRun csv = benchlog({"csv", drives.path + (side == 0 ? "/a.txt" : "/b.txt")});
+        ASSERT_EQ(csv.exitStatus, 0) << csv.standardError;
+        std::istringstream rows(csv.standardOutput);
+        for (std::string row; std::getline(rows, row);) {
+            std::vector<std::string> fields;
+            std::istringstream columns(row);
+            for (std::string field; std::getline(columns, field, ',');)
+                fields.push_back(field);
+            if (fields.size() == 11 && (fields[7] == "size_rate" || fields[7] == "total_rate"))
+                printedRates[side][fields[7] + fields[8]].insert(fields[9]);
+        }
+    }
+    ASSERT_EQ(printedRates[0].size(), 7u);
+    int counted = 0;
+    for (const auto& [span, values] : printedRates[0])
+        counted += values.size() > 1 && printedRates[1][span].size() > 1 ? 2 : 0;
+    EXPECT_EQ(byTicks, counted);
+    EXPECT_GE(counted, 2) << "the run's total spans many ticks and is counted";
 }
 
 TEST(BenchlogCompare, HelpAndVersionThatCannotBeWrittenFail)
