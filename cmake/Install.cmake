@@ -34,7 +34,7 @@ endforeach()
 # The README shows the chart in docs/ and links the other documents there, so they go wherever
 # the README goes.
 set(readme_picture docs/benchlog-run-example.svg)
-set(documents docs/measurement.md docs/design.md docs/tests.md)
+set(documents docs/measurement.md docs/design.md docs/tests.md docs/fleet.md)
 
 if(WIN32)
   # On Windows the documents are text with CR LF line ends, as its own tools write text; the

@@ -37,7 +37,7 @@ endif()
 file(RENAME ${top} ${PROGRAMS})
 
 file(GLOB_RECURSE packed RELATIVE ${PROGRAMS} ${PROGRAMS}/*)
-set(expected README.md copyright.txt docs/measurement.md docs/design.md docs/tests.md docs/benchlog-run-example.svg)
+set(expected README.md copyright.txt docs/measurement.md docs/design.md docs/tests.md docs/fleet.md docs/benchlog-run-example.svg)
 foreach(exe IN LISTS EXES)
   list(APPEND expected bin/${exe})
 endforeach()
@@ -49,7 +49,7 @@ endif()
 
 # Text with CR LF line ends: at least one, and no LF without its CR. The hexadecimal text is
 # split into bytes first, so that no match straddles two of them.
-foreach(text README.md copyright.txt docs/measurement.md docs/design.md docs/tests.md)
+foreach(text README.md copyright.txt docs/measurement.md docs/design.md docs/tests.md docs/fleet.md)
   file(READ ${PROGRAMS}/${text} contents HEX)
   string(REGEX REPLACE "(..)" " \\1" bytes "${contents}")
   string(REPLACE " 0d 0a" " crlf" bytes "${bytes}")
