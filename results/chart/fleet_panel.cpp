@@ -93,14 +93,38 @@ std::vector<Panel> panelsOf(const FleetJudgement& judgement, const std::vector<F
     return panels;
 }
 
-// The value range a panel shows: every finite limit, the band and the reference's.
-std::pair<double, double> rangeOf(const Panel& panel, const ClassFigure& figure)
+// A linear axis: its limits and the step of its ticks, each a round number (1, 2 or 5 times a
+// power of ten), so a reader can say at a glance what a height is worth.
+struct LinearAxis {
+    double low = 0;
+    double high = 1;
+    double step = 0.25;
+};
+
+// Some five steps over the range (two to seven, once the limits are rounded out to whole steps).
+LinearAxis roundAxis(double low, double high)
+{
+    const double raw = (high - low) / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10 * power;
+    for (double factor : {1.0, 2.0, 5.0})
+        if (factor * power >= raw) {
+            step = factor * power;
+            break;
+        }
+    return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
+}
+
+// The value range a panel shows: every finite limit, the band and the reference's. Seconds and
+// rates are never below 0, so a band or interval reaching below it (a wide spread about a small
+// median) is drawn from 0: an axis of negative seconds would show what cannot be.
+LinearAxis rangeOf(const Panel& panel, const ClassFigure& figure)
 {
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     const auto take = [&](double value) {
         if (std::isfinite(value)) {
-            low = std::min(low, value);
+            low = std::min(low, std::max(value, 0.0));
             high = std::max(high, value);
         }
     };
@@ -116,12 +140,14 @@ std::pair<double, double> rangeOf(const Panel& panel, const ClassFigure& figure)
         take(figure.reference->low);
         take(figure.reference->high);
     }
-    if (!std::isfinite(low))
-        return {0, 1};
-    if (high - low <= std::fabs(high) * 1e-9)
-        return {low - std::max(std::fabs(low) * 0.1, 1e-12), high + std::max(std::fabs(high) * 0.1, 1e-12)};
+    if (!std::isfinite(low) || high <= 0)
+        return {};
+    if (high - low <= high * 1e-9) {
+        low -= high * 0.1;
+        high += high * 0.1;
+    }
     const double pad = (high - low) * 0.06;
-    return {low - pad, high + pad};
+    return roundAxis(std::max(low - pad, 0.0), high + pad);
 }
 
 void drawPanel(Svg& svg, const Panel& panel, const ClassReport& report, std::size_t classCount, double top,
@@ -148,8 +174,10 @@ void drawPanel(Svg& svg, const Panel& panel, const ClassReport& report, std::siz
     svg.label(plotLeft, top + 15, shortenedToFit(visibleText(title), plotRight - plotLeft, 12, true),
               "font-size=\"12\" font-weight=\"bold\" fill=\"#222\"");
 
-    const auto [low, high] = rangeOf(panel, figure);
-    const auto yOf = [&, low = low, high = high](double value) {
+    const LinearAxis axis = rangeOf(panel, figure);
+    const double low = axis.low;
+    const double high = axis.high;
+    const auto yOf = [&](double value) {
         const double clamped = std::clamp(value, low, high);
         return plotBottom - (clamped - low) / (high - low) * plotHeight;
     };
@@ -168,11 +196,13 @@ void drawPanel(Svg& svg, const Panel& panel, const ClassReport& report, std::siz
         for (double limit : {figure.reference->low, figure.reference->high})
             svg.line(plotLeft, yOf(limit), plotRight, yOf(limit),
                      "class=\"fleet-reference\" stroke=\"#6A1B9A\" stroke-width=\"1\" stroke-dasharray=\"5 3\"");
-    for (int tick = 0; tick <= 4; ++tick) {
-        const double value = low + (high - low) * tick / 4;
+    const long long ticks = std::llround((high - low) / axis.step);
+    for (long long tick = 0; tick <= ticks; ++tick) {
+        // Counted from the step, not added up, so 0.1 + 0.2 does not print as 0.30000000000000004.
+        const double value = (std::round(low / axis.step) + static_cast<double>(tick)) * axis.step;
         const double y = yOf(value);
         svg.line(plotLeft - 4, y, plotLeft, y, axisLine);
-        svg.label(plotLeft - 6, y + 3.5, shortNumber(value), tickText + " text-anchor=\"end\"");
+        svg.label(plotLeft - 6, y + 3.5, shortNumber(value), tickText + " text-anchor=\"end\" class=\"fleet-tick\"");
     }
     svg.line(plotLeft, plotTop, plotLeft, plotBottom, axisLine);
     svg.line(plotLeft, plotBottom, plotRight, plotBottom, axisLine);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -291,6 +292,49 @@ TEST_F(FleetCommand, TheChartNamesEveryNodeOfAHundredAndMarksTheSlowOne)
         red += r > 150 && g < 90 && b < 90;
     }
     EXPECT_GT(red, 30u) << "the outlier's mark and name in red";
+}
+
+// Nodes so spread that the band reaches below 0 s: the axes still start at 0 or above, and
+// their ticks are evenly spaced round numbers, 1, 2 or 5 times a power of ten apart.
+TEST_F(FleetCommand, TheChartsAxesStayAtOrAboveZeroInRoundSteps)
+{
+    TestDirectory directory;
+    std::vector<std::string> files;
+    const double factors[] = {0.3, 0.5, 1.0, 1.7, 2.6, 4.0, 0.9, 3.1};
+    for (std::size_t n = 0; n < std::size(factors); ++n)
+        files.push_back(nodeFile(directory.path, std::string("n").append(std::to_string(n)), factors[n]));
+    const std::string chart = directory.path + "/fleet.svg";
+    const ProgramRun ran = fleet(with({"--plot", chart}, files));
+    ASSERT_LE(ran.exitStatus, 1) << ran.standardError;
+    bool bandBelowZero = false;
+    const XmlDocument document = parseXml(readWholeFile(chart));
+    ASSERT_EQ(document.error, "");
+    int panels = 0;
+    for (const XmlElement* panel : allElements(*document.root)) {
+        if (panel->attribute("class") != "fleet-panel")
+            continue;
+        ++panels;
+        std::vector<double> ticks;
+        for (const XmlElement* element : allElements(*panel)) {
+            if (element->attribute("class") == "fleet-tick")
+                ticks.push_back(std::stod(element->text));
+            if (element->attribute("class") == "fleet-band")
+                bandBelowZero = bandBelowZero || std::stod(element->attribute("data-low")) < 0;
+        }
+        ASSERT_GE(ticks.size(), 3u) << panel->attribute("data-figure");
+        const double step = ticks[1] - ticks[0];
+        const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        const double mantissa = step / power;
+        EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-6 || std::fabs(mantissa - 2) < 1e-6 || std::fabs(mantissa - 5) < 1e-6)
+            << panel->attribute("data-figure") << ": a step of " << step;
+        for (std::size_t t = 0; t < ticks.size(); ++t) {
+            EXPECT_GE(ticks[t], 0.0) << panel->attribute("data-figure");
+            EXPECT_NEAR(ticks[t], ticks[0] + static_cast<double>(t) * step, step * 1e-3) << panel->attribute("data-figure");
+            EXPECT_NEAR(ticks[t] / step, std::round(ticks[t] / step), 1e-3) << panel->attribute("data-figure");
+        }
+    }
+    EXPECT_GT(panels, 0);
+    EXPECT_TRUE(bandBelowZero) << "the spread should have put some band below 0 s";
 }
 
 }  // namespace
