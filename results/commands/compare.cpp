@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/replacement_file.h"
 #include "results/analysis/comparison.h"
 #include "results/analysis/comparison_table.h"
 #include "results/commands/command.h"
@@ -145,8 +146,9 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     }
     CompareRule rule = options.rule;
     // Two inputs are two sessions unless said otherwise; one results file compared build against
-    // build is one session, its builds interleaved.
-    rule.separateSessions = !options.oneSession && options.basePath != options.newPath;
+    // build is one session, its builds interleaved, however its two names are spelt.
+    rule.separateSessions = !options.oneSession && options.basePath != options.newPath &&
+                            !sameExistingFile(options.basePath, options.newPath);
     Comparison comparison = compareSides(base, fresh, rule, history);
     comparison.baseBuild = baseBuild;
     comparison.newBuild = newBuild;
@@ -205,7 +207,7 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
     command->footer("A results file of several builds of one program is compared build by build; pick one\n"
                     "build of each side with --base-build and --new-build (the same file may be both).\n"
                     "The strong form is one session: run base and new interleaved (benchlog run --builds base,new)\n"
-                    "and compare that file with itself by build. Two files are taken as separate sessions, whose\n"
+                    "and compare that file with itself by build. Two different files are separate sessions, whose\n"
                     "means differ also by how the machine drifted between them: the intervals then hold that\n"
                     "drift (learnt from --history, else as large as the runs' spread), and a smaller change gets\n"
                     "no verdict. The exit status holds alpha over all figures at once (Holm).\n"

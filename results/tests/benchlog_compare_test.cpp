@@ -2,6 +2,7 @@
 // user met, as a row of what was typed and what must and must not come back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -327,6 +328,18 @@ TEST(BenchlogCompare, SeparateSessionsHoldTheirDrift)
                                         fixtures.path("builds.json"), fixtures.path("builds.json")});
     ASSERT_LE(builds.exitStatus, 1) << builds.standardError;
     EXPECT_EQ(nlohmann::json::parse(builds.standardOutput)["separate_sessions"], false);
+    // However the one file is spelt: through "./", a folder and back, or a symbolic link.
+    TestDirectory links;
+    const std::string link = links.path + "/builds-link.json";
+    ASSERT_EQ(::symlink(fixtures.path("builds.json").c_str(), link.c_str()), 0);
+    const std::string folder = fixtures.path("builds.json");
+    const std::string roundabout = folder.substr(0, folder.rfind('/')) + "/./builds.json";
+    for (const std::string& spelling : {roundabout, link}) {
+        const ProgramRun spelt = benchlog({"compare", "--json", "--base-build", "orvane", "--new-build", "orvane-v3",
+                                           fixtures.path("builds.json"), spelling});
+        ASSERT_LE(spelt.exitStatus, 1) << spelling << "\n" << spelt.standardError;
+        EXPECT_EQ(nlohmann::json::parse(spelt.standardOutput)["separate_sessions"], false) << spelling;
+    }
 }
 
 // Two interleaved series of one build, `orvane d 1 0` twenty times each in one drive folder:
