@@ -91,8 +91,8 @@ json runToJson(const Report& run)
 void appendJsonOpening(std::string& out)
 {
     out += "{\"format\": \"";
-    out += jsonFormatName;
-    out += "\", \"version\": " + std::to_string(jsonFormatVersion) + ", \"runs\": [\n";
+    out += documentFormatName;
+    out += "\", \"version\": " + std::to_string(documentFormatVersion) + ", \"runs\": [\n";
 }
 
 namespace {
