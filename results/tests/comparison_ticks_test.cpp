@@ -83,9 +83,9 @@ TEST(ComparisonTicks, EachFigureGetsTheTestItsReportAllows)
         {"the same share on both sides", diskRuns(40, 0.5), diskRuns(40, 0.5), "size_total", "512", "s",
          CompareTest::DifferenceOfMeans, Verdict::Same, true},
         {"every run of a side 0 ms: no ratio holds", diskRuns(40, 0.0), diskRuns(40, 0.5), "size_total", "512", "s",
-         CompareTest::None, Verdict::BelowResolution, true},
+         CompareTest::None, Verdict::ZeroReading, true},
         {"a single pass stays as printed, a bound", diskRuns(40, 0.3), diskRuns(40, 0.9), "rand_read", "512", "s",
-         CompareTest::None, Verdict::BelowResolution, true},
+         CompareTest::None, Verdict::ZeroReading, true},
         {"veskar's integer test, 4 or 5 against 5 or 6 ms", systemRuns(10, {4, 5}), systemRuns(10, {5, 6}), "integer", "",
          "op/s", CompareTest::DifferenceOfMeans, Verdict::Slower, true},
         // Every run of a side reads the same tick: a bound by the phase check, judged as printed.
@@ -120,7 +120,7 @@ TEST(ComparisonTicks, EachFigureGetsTheTestItsReportAllows)
             EXPECT_LE(*figure->changeLowPercent, *figure->changePercent) << row.row;
             EXPECT_GE(*figure->changeHighPercent, *figure->changePercent) << row.row;
         }
-        if (figure->verdict == Verdict::BelowResolution) {
+        if (figure->verdict == Verdict::ZeroReading) {
             EXPECT_FALSE(figure->changePercent) << row.row;
         }
     }
