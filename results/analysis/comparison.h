@@ -27,9 +27,9 @@ struct CompareRule {
 // (--history), or, where those do not tell, the runs' own spread standing for it.
 enum class DriftSource { None, History, RunSpread };
 
-// ZeroReading: a side read its span as nothing in some run (a 0 or n/a printed, or 0 ticks in
-// every run), so no change can be stated as a ratio over it. Not a regime's "below resolution",
-// which is any span under 3 ticks.
+// ZeroReading: a side read its span as nothing (a run that printed 0 or n/a, or 0 ticks in every
+// run), so no change can be stated as a ratio over it; shown as "below clock resolution". Not a
+// regime's "below resolution" (regime.h), which is any span under 3 ticks.
 enum class Verdict { Faster, Slower, Same, TooFewRuns, ZeroReading };
 
 // What the verdict rests on: the difference of the mean tick counts where every run's span is
