@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/drive_names.h"
+#include "platform/log_file_steps.h"
 
 namespace {
 
@@ -58,21 +59,12 @@ bool openLogFile(const char* logicalName, LogFile& log)
     return true;
 }
 
-bool closeLogFile(LogFile& log, bool complete)
+void cutLogBack(const LogFile& log)
 {
-    // ferror catches a write that failed inside a formatted write whose own result was lost.
-    bool whole = complete && std::ferror(log.stream) == 0;
-    whole &= std::fflush(log.stream) == 0;
-    // A network file system may report a lost write only here; every close is told, not only the
-    // last one, so the undo descriptor still open does not hide it.
-    whole &= std::fclose(log.stream) == 0;
-    log.stream = nullptr;
-    const int undo = static_cast<int>(log.undo);
-    // Cut only after the close: a close may still write what the stream held. If the cut fails
-    // too, nothing more can be done; the status says the log is not to be trusted.
-    if (!whole)
-        static_cast<void>(ftruncate(undo, static_cast<off_t>(log.lengthAtOpen)));
-    close(undo);
-    log.undo = -1;
-    return whole;
+    static_cast<void>(ftruncate(static_cast<int>(log.undo), static_cast<off_t>(log.lengthAtOpen)));
+}
+
+void closeUndo(const LogFile& log)
+{
+    close(static_cast<int>(log.undo));
 }

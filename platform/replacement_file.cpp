@@ -1,4 +1,4 @@
-// Committing and abandoning a replacement file: the same order of steps on every system.
+// Writing, committing and abandoning a replacement file: the same order of steps on every system.
 #include "platform/replacement_file.h"
 
 #include <cerrno>
@@ -66,4 +66,17 @@ void abandonReplacement(ReplacementFile& file)
         std::fclose(file.stream);
     file.stream = nullptr;
     removeTemporary(file);
+}
+
+bool writeReplacement(ReplacementFile& file, const std::string& content)
+{
+    // A stream that fails without a reason must not be blamed on an earlier call's.
+    errno = 0;
+    if (std::fwrite(content.data(), 1, content.size(), file.stream) != content.size()) {
+        const int error = errno;
+        abandonReplacement(file);
+        errno = error;
+        return false;
+    }
+    return commitReplacement(file);
 }

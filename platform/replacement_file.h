@@ -32,6 +32,9 @@ bool openNewFile(ReplacementFile& file, const std::string& path);
 bool commitReplacement(ReplacementFile& file);
 // Closes and removes the temporary file; the final path is left as it was.
 void abandonReplacement(ReplacementFile& file);
+// Writes the whole content to the opened file and commits it. On any failure, false with errno
+// telling why (0 when the stream gave no reason), and the final path is left as it was.
+bool writeReplacement(ReplacementFile& file, const std::string& content);
 
 // True when both paths name one existing file, however they are spelt (links, "./", case).
 bool sameExistingFile(const std::string& first, const std::string& second);

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "platform/drive_names.h"
+#include "platform/log_file_steps.h"
 
 namespace {
 
@@ -64,23 +65,15 @@ bool openLogFile(const char* logicalName, LogFile& log)
     return true;
 }
 
-bool closeLogFile(LogFile& log, bool complete)
+void cutLogBack(const LogFile& log)
 {
-    // ferror catches a write that failed inside a formatted write whose own result was lost.
-    bool whole = complete && std::ferror(log.stream) == 0;
-    whole &= std::fflush(log.stream) == 0;
-    whole &= std::fclose(log.stream) == 0;
-    log.stream = nullptr;
-    const HANDLE undo = handleOf(log.undo);
-    // Cut only after the close: a close may still write what the stream held. If the cut fails
-    // too, nothing more can be done; the status says the log is not to be trusted.
-    if (!whole) {
-        LARGE_INTEGER length{};
-        length.QuadPart = log.lengthAtOpen;
-        if (SetFilePointerEx(undo, length, nullptr, FILE_BEGIN))
-            SetEndOfFile(undo);
-    }
-    CloseHandle(undo);
-    log.undo = -1;
-    return whole;
+    LARGE_INTEGER length{};
+    length.QuadPart = log.lengthAtOpen;
+    if (SetFilePointerEx(handleOf(log.undo), length, nullptr, FILE_BEGIN))
+        SetEndOfFile(handleOf(log.undo));
+}
+
+void closeUndo(const LogFile& log)
+{
+    CloseHandle(handleOf(log.undo));
 }

@@ -211,7 +211,10 @@ TEST_P(OrvaneFaults, SecondRunOnTheDriveIsRefusedForTheWholeFirstRun)
         ASSERT_EQ(second.exitStatus, 1) << describeEnding(second);
         ASSERT_EQ(second.standardOutput, orvaneBanner + startingText + driveInUseText);
         ASSERT_EQ(second.standardError, "");
-        (before || after ? duringStep : betweenSteps) += 1;
+        if (before || after)
+            ++duringStep;
+        else
+            ++betweenSteps;
         readOutputUntil(first, "TESTS COMPLETE", 0);
     }
     EXPECT_GT(duringStep, 0);

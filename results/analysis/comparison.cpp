@@ -68,11 +68,9 @@ struct SampleTable {
 std::vector<FigureKey> comparedKeys(const CompareSide& side)
 {
     std::vector<FigureKey> keys = side.keys;
-    for (FigureKey& key : keys) {
-        const auto builds = side.buildsOf.find(key.program);
-        if (builds == side.buildsOf.end() || builds->second.size() <= 1)
+    for (FigureKey& key : keys)
+        if (!keyedByBuild(side, key.program))
             key.build.clear();
-    }
     return keys;
 }
 
@@ -101,7 +99,7 @@ std::optional<double> medianOfValues(const RunColumn<double>& values)
     return medianOf(known);
 }
 
-bool belowResolution(const RunColumn<double>& values)
+bool anyZeroReading(const RunColumn<double>& values)
 {
     for (std::size_t at = 0; at < values.size(); ++at)
         if (const std::optional<double> value = values[at]; !value || *value == 0.0)
@@ -284,7 +282,7 @@ std::optional<TickTest> compareTicks(FigureComparison& result, const SideTicks& 
     test.difference = newTicks.estimate - baseTicks.estimate;
     // Every run of a side read 0: the span is under a tick there, and no ratio over it holds.
     if (baseTicks.estimate == 0.0 || newTicks.estimate == 0.0) {
-        result.verdict = Verdict::BelowResolution;
+        result.verdict = Verdict::ZeroReading;
         return std::nullopt;
     }
     result.changePercent = changeAt(test, test.difference);
@@ -345,8 +343,8 @@ void judgeTicks(FigureComparison& result, const TickTest& test, double level, co
 
 void compareValues(FigureComparison& result, const FigureSamples& samples, const CompareRule& rule)
 {
-    if (belowResolution(samples.base->values) || belowResolution(samples.fresh->values)) {
-        result.verdict = Verdict::BelowResolution;
+    if (anyZeroReading(samples.base->values) || anyZeroReading(samples.fresh->values)) {
+        result.verdict = Verdict::ZeroReading;
         return;
     }
     const double base = *result.baseMedian;
@@ -526,6 +524,12 @@ void addRun(CompareSide& side, const Report& run)
     }
 }
 
+bool keyedByBuild(const CompareSide& side, const std::string& program)
+{
+    const auto builds = side.buildsOf.find(program);
+    return builds != side.buildsOf.end() && builds->second.size() > 1;
+}
+
 void addRun(HistorySession& session, const Report& run)
 {
     // A run counts once for a figure it holds twice.
@@ -591,7 +595,7 @@ const char* verdictName(Verdict verdict)
         return "same";
     case Verdict::TooFewRuns:
         return "too few runs";
-    case Verdict::BelowResolution:
+    case Verdict::ZeroReading:
         return "below clock resolution";
     }
     return "";

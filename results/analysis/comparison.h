@@ -27,7 +27,10 @@ struct CompareRule {
 // (--history), or, where those do not tell, the runs' own spread standing for it.
 enum class DriftSource { None, History, RunSpread };
 
-enum class Verdict { Faster, Slower, Same, TooFewRuns, BelowResolution };
+// ZeroReading: a side read its span as nothing (a run that printed 0 or n/a, or 0 ticks in every
+// run), so no change can be stated as a ratio over it; shown as "below clock resolution". Not a
+// regime's "below resolution" (regime.h), which is any span under 3 ticks.
+enum class Verdict { Faster, Slower, Same, TooFewRuns, ZeroReading };
 
 // What the verdict rests on: the difference of the mean tick counts where every run's span is
 // recovered in whole ticks (tick_recovery.h), else the Mann-Whitney U test of the printed values,
@@ -53,7 +56,7 @@ struct FigureComparison {
     std::optional<SideEstimate> baseEstimate;
     std::optional<SideEstimate> newEstimate;
     // New against base in percent: of the mean estimates where the difference of means is the
-    // test, of the medians otherwise; none where a side is 0 or none, or below resolution.
+    // test, of the medians otherwise; none where a side is 0 or none (ZeroReading).
     std::optional<double> changePercent;
     std::optional<double> changeLowPercent;   // its interval at 1 - judgedAlpha, with the difference of means only
     std::optional<double> changeHighPercent;
@@ -120,6 +123,10 @@ struct CompareSide {
 };
 
 void addRun(CompareSide& side, const Report& run);
+
+// Whether a side keys a program's figures by build: where it holds several builds of the
+// program, so that each is matched build to build and never pooled.
+bool keyedByBuild(const CompareSide& side, const std::string& program);
 
 // An earlier session (--history): each figure's spans in whole ticks, once per run that holds it,
 // keyed without the build (a session is matched to either side's figure whatever its build).

@@ -285,7 +285,10 @@ Estimate meanOfTicks(const std::vector<double>& ticks)
         double outside = inside + direction * widest / steps;
         for (int halving = 0; halving < 30; ++halving) {
             const double middle = (inside + outside) / 2.0;
-            (allowed(middle) ? inside : outside) = middle;
+            if (allowed(middle))
+                inside = middle;
+            else
+                outside = middle;
         }
         return inside;
     };

@@ -69,7 +69,7 @@ bool readSide(const char* side, const std::string& path, const std::string& buil
 std::set<std::string> severalBuilds(const CompareSide& runs)
 {
     for (const auto& [program, builds] : runs.buildsOf)
-        if (builds.size() > 1)
+        if (keyedByBuild(runs, program))
             return builds;
     return {};
 }

@@ -34,13 +34,7 @@ bool writeChart(const std::string& path, const std::string& svg)
         sayNotWritten(path, errno);
         return false;
     }
-    if (std::fwrite(svg.data(), 1, svg.size(), file.stream) != svg.size()) {
-        const int error = errno;
-        abandonReplacement(file);
-        sayNotWritten(path, error);
-        return false;
-    }
-    if (!commitReplacement(file)) {
+    if (!writeReplacement(file, svg)) {
         sayNotWritten(path, errno);
         return false;
     }

@@ -12,6 +12,21 @@
 
 using json = JsonValue;
 
+namespace {
+
+// The text as a whole number, where all of it is one within a long long's range.
+std::optional<long long> wholeNumberOf(const std::string& text)
+{
+    long long whole = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, whole);
+    if (error == std::errc() && stop == end)
+        return whole;
+    return std::nullopt;
+}
+
+}  // namespace
+
 json jsonTextOrNull(const std::string& text)
 {
     return text.empty() ? json(nullptr) : json(utf8Text(text));
@@ -24,11 +39,8 @@ json jsonPrintedNumber(const std::string& text)
 {
     if (text.empty())
         return nullptr;
-    long long whole = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, whole);
-    if (error == std::errc() && stop == end)
-        return whole;
+    if (const std::optional<long long> whole = wholeNumberOf(text))
+        return *whole;
     return std::strtod(text.c_str(), nullptr);
 }
 
@@ -39,7 +51,7 @@ json jsonCountOrNull(long long count)
 
 json jsonFiniteOrNull(const std::optional<double>& value)
 {
-    return value && std::isfinite(*value) ? json(*value) : json(nullptr);
+    return value ? jsonFiniteOrNull(*value) : json(nullptr);
 }
 
 json jsonFiniteOrNull(double value)
@@ -51,10 +63,9 @@ json jsonRecordSize(const std::string& recordSize)
 {
     if (recordSize.empty())
         return nullptr;
-    long long whole = 0;
-    const char* end = recordSize.data() + recordSize.size();
-    const auto [stop, error] = std::from_chars(recordSize.data(), end, whole);
-    return error == std::errc() && stop == end ? json(whole) : json(recordSize);
+    if (const std::optional<long long> whole = wholeNumberOf(recordSize))
+        return *whole;
+    return recordSize;
 }
 
 json figureToJson(const Figure& figure)
@@ -91,8 +102,8 @@ json runToJson(const Report& run)
 void appendJsonOpening(std::string& out)
 {
     out += "{\"format\": \"";
-    out += jsonFormatName;
-    out += "\", \"version\": " + std::to_string(jsonFormatVersion) + ", \"runs\": [\n";
+    out += documentFormatName;
+    out += "\", \"version\": " + std::to_string(documentFormatVersion) + ", \"runs\": [\n";
 }
 
 namespace {

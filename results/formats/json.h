@@ -9,9 +9,6 @@
 #include "results/report/document_reader.h"
 #include "results/report/report.h"
 
-inline constexpr const char* jsonFormatName = documentFormatName;
-inline constexpr int jsonFormatVersion = documentFormatVersion;
-
 // The values benchlog writes as null when they are not known, each by what "not known" means:
 // an empty text (no such field); an empty printed number (n/a); a negative count (the system
 // did not tell); a number that is not finite.

@@ -18,6 +18,7 @@
 // Objects keep their keys in the order written, so a document reads top to bottom as a run does.
 using JsonValue = nlohmann::ordered_json;
 
+// What a document says it is: written by every writer of one, checked by every reader.
 inline constexpr char documentFormatName[] = "benchlog";
 inline constexpr int documentFormatVersion = 1;
 

@@ -375,9 +375,11 @@ bool readStatistic(Scanner& scanner, ScannedStatistic& entry)
             read = scanner.readNumber(entry.ciHigh);
         else if (key == "n" || key == "missing") {
             read = scanner.readNumber(number);
-            (key == "n" ? entry.n : entry.missing) = number && *number >= 0 && *number < 1e15
-                                                          ? static_cast<long long>(*number)
-                                                          : 0;
+            const long long count = number && *number >= 0 && *number < 1e15 ? static_cast<long long>(*number) : 0;
+            if (key == "n")
+                entry.n = count;
+            else
+                entry.missing = count;
         } else
             read = scanner.skipValue();
         if (!read)

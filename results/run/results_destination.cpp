@@ -2,7 +2,6 @@
 // can be foreseen, and a folder such as /tmp is everyone's.
 #include "results/run/results_destination.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "results/report/printable_text.h"
@@ -13,13 +12,7 @@ namespace {
 
 IoResult writeAndCommit(ReplacementFile& file, const std::string& text)
 {
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), file.stream) != text.size()) {
-        const IoResult failed = ioFailed();
-        abandonReplacement(file);
-        return failed;
-    }
-    return commitReplacement(file) ? ioDone() : ioFailed();
+    return writeReplacement(file, text) ? ioDone() : ioFailed();
 }
 
 }  // namespace

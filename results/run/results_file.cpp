@@ -3,8 +3,6 @@
 // and no figures, which those readers skip.
 #include "results/run/results_file.h"
 
-#include <cmath>
-
 #include "program_build_flags_generated.h"
 #include "results/benchlog_version.h"
 #include "results/formats/json.h"
@@ -120,12 +118,6 @@ json attemptJson(const RunAttempt& attempt, const std::vector<PlannedBuild>& bui
     return object;
 }
 
-// An end of an interval that reaches no limit (a rate of a span that may be 0 s) is null.
-json finiteOrNull(double value)
-{
-    return std::isfinite(value) ? json(value) : json(nullptr);
-}
-
 json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector<FigureEstimate>& estimates)
 {
     json list = json::array();
@@ -149,11 +141,12 @@ json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector
                 findEstimate(estimates, figure.build, figure.figure, figure.recordSize, figure.unit)) {
             const Estimate& value = *entry->value;
             // A bound's limits are all the runs tell: no figure between them is an estimate.
-            object["estimate"] = value.estimator == Estimator::Bound ? json(nullptr) : finiteOrNull(value.estimate);
-            object["ci_low"] = finiteOrNull(value.ciLow);
-            object["ci_high"] = finiteOrNull(value.ciHigh);
+            object["estimate"] = value.estimator == Estimator::Bound ? json(nullptr) : jsonFiniteOrNull(value.estimate);
+            // An end of an interval that reaches no limit (a rate of a span that may be 0 s) is null.
+            object["ci_low"] = jsonFiniteOrNull(value.ciLow);
+            object["ci_high"] = jsonFiniteOrNull(value.ciHigh);
             object["estimator"] = std::string(estimatorName(value.estimator));
-            object["ticks_per_run"] = finiteOrNull(value.ticksPerRun);
+            object["ticks_per_run"] = jsonFiniteOrNull(value.ticksPerRun);
             object["heavy_tail"] = value.heavyTail;
             object["equal_readings"] = value.equalReadings;
         }
@@ -182,8 +175,8 @@ json runDocument(const RunContext& context, const std::vector<PlannedBuild>& bui
     for (const RunAttempt& attempt : attempts)
         runs.push_back(attemptJson(attempt, builds));
     return {
-        {"format", jsonFormatName},
-        {"version", jsonFormatVersion},
+        {"format", documentFormatName},
+        {"version", documentFormatVersion},
         {"generator", "benchlog run"},
         {"suite_version", suiteVersion},
         {"started", context.startedAt},

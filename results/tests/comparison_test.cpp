@@ -37,8 +37,8 @@ TEST(Comparison, VerdictsFollowTheRule)
         {"significant but under the threshold", {"1.03", "1.04", "1.03", "1.05", "1.04", "1.03"}, "s", Verdict::Same},
         {"large but within the spread", {"0.50", "1.50", "0.99", "2.50", "0.98", "1.60"}, "s", Verdict::Same},
         {"four repetitions: too few", {"2.00", "2.00", "2.00", "2.00"}, "s", Verdict::TooFewRuns},
-        {"a 0.00 on one side", {"1.20", "1.21", "0.00", "1.22", "1.18", "1.20"}, "s", Verdict::BelowResolution},
-        {"an n/a on one side", {"1.20", "1.21", "", "1.22", "1.18", "1.20"}, "KB/s", Verdict::BelowResolution},
+        {"a 0.00 on one side", {"1.20", "1.21", "0.00", "1.22", "1.18", "1.20"}, "s", Verdict::ZeroReading},
+        {"an n/a on one side", {"1.20", "1.21", "", "1.22", "1.18", "1.20"}, "KB/s", Verdict::ZeroReading},
     };
     for (const VerdictCase& row : cases) {
         const Comparison comparison = compareRuns(runsOf(base, row.unit), runsOf(row.fresh, row.unit), CompareRule{});
@@ -105,13 +105,13 @@ TEST(Comparison, AThresholdIsReachedAsThePrintedDecimalsSay)
     EXPECT_EQ(comparison.figures[0].verdict, Verdict::Slower);
 }
 
-TEST(Comparison, BelowResolutionShowsNoChange)
+TEST(Comparison, ZeroReadingShowsNoChange)
 {
     const std::vector<std::string> base = {"1.00", "1.01", "0.99", "1.02", "0.98", "1.00"};
     const std::vector<std::string> fresh = {"2.00", "2.01", "0.00", "2.02", "1.98", "2.00"};
     const Comparison comparison = compareRuns(runsOf(base, "s"), runsOf(fresh, "s"), CompareRule{});
     ASSERT_EQ(comparison.figures.size(), 1u);
-    EXPECT_EQ(comparison.figures[0].verdict, Verdict::BelowResolution);
+    EXPECT_EQ(comparison.figures[0].verdict, Verdict::ZeroReading);
     EXPECT_FALSE(comparison.figures[0].changePercent.has_value());
 }
 

@@ -83,9 +83,9 @@ TEST(ComparisonTicks, EachFigureGetsTheTestItsReportAllows)
         {"the same share on both sides", diskRuns(40, 0.5), diskRuns(40, 0.5), "size_total", "512", "s",
          CompareTest::DifferenceOfMeans, Verdict::Same, true},
         {"every run of a side 0 ms: no ratio holds", diskRuns(40, 0.0), diskRuns(40, 0.5), "size_total", "512", "s",
-         CompareTest::None, Verdict::BelowResolution, true},
+         CompareTest::None, Verdict::ZeroReading, true},
         {"a single pass stays as printed, a bound", diskRuns(40, 0.3), diskRuns(40, 0.9), "rand_read", "512", "s",
-         CompareTest::None, Verdict::BelowResolution, true},
+         CompareTest::None, Verdict::ZeroReading, true},
         {"veskar's integer test, 4 or 5 against 5 or 6 ms", systemRuns(10, {4, 5}), systemRuns(10, {5, 6}), "integer", "",
          "op/s", CompareTest::DifferenceOfMeans, Verdict::Slower, true},
         // Every run of a side reads the same tick: a bound by the phase check, judged as printed.
@@ -120,7 +120,7 @@ TEST(ComparisonTicks, EachFigureGetsTheTestItsReportAllows)
             EXPECT_LE(*figure->changeLowPercent, *figure->changePercent) << row.row;
             EXPECT_GE(*figure->changeHighPercent, *figure->changePercent) << row.row;
         }
-        if (figure->verdict == Verdict::BelowResolution) {
+        if (figure->verdict == Verdict::ZeroReading) {
             EXPECT_FALSE(figure->changePercent) << row.row;
         }
     }
@@ -302,6 +302,58 @@ TEST(ComparisonTicks, OneSpanTwiceIsCalledChangedAtMostAlpha)
         // Alpha and three standard errors of the trials (1 % of 500): a real excess shows, chance not.
         EXPECT_LE(calls.verdicts, 0.05 + 3 * std::sqrt(0.05 * 0.95 / row.trials)) << row.row;
         EXPECT_EQ(calls.tested, 1.0) << row.row;
+    }
+}
+
+// The interval of the change holds the true one: in ticks, the truth is the difference of the
+// two spans' lengths, and the interval shown in percent of the base's mean tick count is read
+// back in ticks over that mean. At 1 - alpha it must hold about 1 - alpha of the trials; with
+// far less jitter than a tick the floors on each side's standard error make it hold more often,
+// never less. Printed for the documentation.
+TEST(ComparisonTicks, TheChangeIntervalHoldsTheTrueChange)
+{
+    struct CoverageCase {
+        const char* row;
+        Span base, fresh;
+        std::size_t runs;  // a side
+        double atLeast, atMost;
+    };
+    // Measured (500 trials): see docs/measurement.md. The limits are 95 % less and more than
+    // three standard errors of a share over 500 trials (1 %).
+    const CoverageCase cases[] = {
+        {"2 against 2.1 ticks, jitter 0.2, 200 runs", {2.0, 0.2}, {2.1, 0.2}, 200, 0.92, 0.98},
+        {"3.3 against 2.9 ticks, jitter 0.3, 40 runs", {3.3, 0.3}, {2.9, 0.3}, 40, 0.92, 0.98},
+        {"10.7 against 11.2 ticks, jitter 1, 120 runs", {10.7, 1.0}, {11.2, 1.0}, 120, 0.92, 0.98},
+        {"0.9 against 1.2 ticks, jitter 0.3, 20 runs", {0.9, 0.3}, {1.2, 0.3}, 20, 0.92, 0.98},
+        {"0.9 against 1.2 ticks, jitter 0.1, 20 runs", {0.9, 0.1}, {1.2, 0.1}, 20, 0.95, 1.0},
+    };
+    constexpr int trials = 500;
+    const CompareRule rule{0.05, 0, 5};
+    std::uint64_t seed = 60;
+    for (const CoverageCase& row : cases) {
+        std::mt19937_64 random(++seed);
+        const double truth = row.fresh.ticks - row.base.ticks;
+        int judged = 0;
+        int held = 0;
+        for (int trial = 0; trial < trials; ++trial) {
+            const Comparison comparison = compareRuns(simulatedRuns(row.base, row.runs, integerRun, random),
+                                                      simulatedRuns(row.fresh, row.runs, integerRun, random), rule);
+            const FigureComparison* figure = figureNamed(comparison, "integer", "", "s");
+            ASSERT_NE(figure, nullptr) << row.row;
+            if (figure->test != CompareTest::DifferenceOfMeans)
+                continue;
+            ASSERT_TRUE(figure->baseEstimate && figure->changeLowPercent && figure->changeHighPercent) << row.row;
+            const double perPercent = figure->baseEstimate->ticksPerRun / 100.0;
+            ++judged;
+            held += *figure->changeLowPercent * perPercent <= truth && truth <= *figure->changeHighPercent * perPercent;
+        }
+        const double share = static_cast<double>(held) / judged;
+        std::printf("%-44s interval held %5.1f %% of %d\n", row.row, 100 * share, judged);
+        // A side whose runs all read one tick count is a bound (the phase check), judged by its
+        // printed values instead: rare here, and no trial of the interval.
+        EXPECT_GE(judged, trials * 9 / 10) << row.row;
+        EXPECT_GE(share, row.atLeast) << row.row;
+        EXPECT_LE(share, row.atMost) << row.row;
     }
 }
 

@@ -76,8 +76,13 @@ double trueMedian(const Span& span)
     };
     double low = span.length - 10 * span.spread;
     double high = span.length * (1 + slowExtra) + 10 * span.spread;
-    for (int step = 0; step < 200; ++step)
-        (cdf((low + high) / 2) < 0.5 ? low : high) = (low + high) / 2;
+    for (int step = 0; step < 200; ++step) {
+        const double middle = (low + high) / 2;
+        if (cdf(middle) < 0.5)
+            low = middle;
+        else
+            high = middle;
+    }
     return (low + high) / 2;
 }
 

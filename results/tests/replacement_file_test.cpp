@@ -62,6 +62,34 @@ TEST(ReplacementFile, AnAbandonedFileLeavesTheOldOneAndNoTemporary)
     EXPECT_EQ(entriesIn(fs::path(folder.path)), 1u);
 }
 
+// A whole content written and committed in one call; a full device fails with its reason,
+// whether the stream gives up inside the write (more than its buffer) or only at the flush.
+TEST(ReplacementFile, AWholeContentIsWrittenOrTheReasonGiven)
+{
+    TestDirectory folder;
+    const fs::path target = fs::path(folder.path) / "chart.svg";
+    writeFile(target, "old");
+    ReplacementFile file;
+    ASSERT_TRUE(openReplacement(file, target.string()));
+    ASSERT_TRUE(writeReplacement(file, "new content"));
+    EXPECT_EQ(contentOf(target), "new content");
+    EXPECT_EQ(entriesIn(fs::path(folder.path)), 1u);
+
+    struct FullCase {
+        const char* row;
+        std::size_t bytes;
+    };
+    const FullCase cases[] = {{"within the stream's buffer", 10}, {"beyond it", 1 << 20}};
+    for (const FullCase& row : cases) {
+        ReplacementFile full;
+        ASSERT_TRUE(openReplacement(full, "/dev/full")) << row.row;
+        errno = 0;
+        EXPECT_FALSE(writeReplacement(full, std::string(row.bytes, 'x'))) << row.row;
+        EXPECT_EQ(errno, ENOSPC) << row.row;
+        EXPECT_EQ(full.stream, nullptr) << row.row << ": the stream is closed";
+    }
+}
+
 struct UnwritableCase {
     const char* name;
     std::string path;

@@ -515,7 +515,13 @@ double drawnWidth(const std::string& text, double fontSize, bool bold)
     };
     const Advance advances[] = {{U'x', 1212, 1321}, {U'W', 2025, 2259},       {U' ', 651, 713},
                                 {U'\u00e9', 1260, 1389}, {U'\u2026', 2048, 2048}, {U'\u65e5', 2048, 2048},
-                                {U'\U00020000', 2048, 2048}};
+                                {U'\U00020000', 2048, 2048},
+                                // The long title's "Benchmark 0 ", its digits all of one width.
+                                {U'B', 1405, 1561}, {U'e', 1260, 1389}, {U'n', 1298, 1458}, {U'c', 1126, 1214},
+                                {U'h', 1298, 1458}, {U'm', 1995, 2134}, {U'a', 1255, 1382}, {U'r', 842, 1010},
+                                {U'k', 1186, 1362}, {U'0', 1303, 1425}, {U'1', 1303, 1425}, {U'2', 1303, 1425},
+                                {U'3', 1303, 1425}, {U'4', 1303, 1425}, {U'5', 1303, 1425}, {U'6', 1303, 1425},
+                                {U'7', 1303, 1425}, {U'8', 1303, 1425}, {U'9', 1303, 1425}};
     double units = 0;
     for (std::size_t at = 0; at < text.size();) {
         const unsigned char lead = static_cast<unsigned char>(text[at]);
@@ -578,7 +584,7 @@ TEST(SvgChart, ALongTitleIsWrappedWithinTheChartAndKeptWholeAsItsTitle)
     for (const XmlElement* element : allElements(*document.root))
         if (element->attribute("class") == "title") {
             ++lines;
-            const double width = textWidth(element->text, std::strtod(element->attribute("font-size").c_str(), nullptr), true);
+            const double width = drawnWidth(element->text, std::strtod(element->attribute("font-size").c_str(), nullptr), true);
             const double centre = numberOf(*element, "x");
             EXPECT_GE(centre - width / 2, 10.0) << element->text;
             EXPECT_LE(centre + width / 2, 790.0) << element->text;
