@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench/recorded_readings.h"
 #include "platform/child_process.h"
 #include "results/analysis/estimators.h"
 #include "results/analysis/tick_recovery.h"
@@ -55,18 +55,13 @@ bool parsedRun(const std::string& text, Report& into)
     return found == 1 && !damaged;
 }
 
+// The run's readings, all of them; none where the recorder dropped some or wrote no file.
 std::vector<long long> readingsIn(const std::string& path)
 {
-    std::vector<long long> readings;
-    std::ifstream file(path);
-    for (std::string line; std::getline(file, line);) {
-        char* end = nullptr;
-        const long long value = std::strtoll(line.c_str(), &end, 10);
-        if (end == line.c_str() || *end != '\0')
-            return {};  // "dropped N": the run read its clock more often than recorded
-        readings.push_back(value);
-    }
-    return readings;
+    const std::optional<RecordedReadings> readings = readRecordedReadings(path);
+    if (!readings || readings->dropped > 0 || !readings->last.empty())
+        return {};
+    return readings->first;
 }
 
 std::string folderOf(const char* path)

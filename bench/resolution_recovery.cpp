@@ -1,9 +1,10 @@
 // The proof that benchlog's estimators recover spans below the clock's step: N unmodified runs of
 // orvane (`d 1 0`, in a temporary drive folder) and of veskar, interleaved with M runs under the
-// x100 clock magnifier, whose figures show the same spans in hundredths of a millisecond. orvane's
-// unmodified runs are made under the clock recorder (clock_recorder.so, where built), which logs
-// every reading's raw nanoseconds without changing one: a second table checks each figure's
-// interval against the recorded lengths of the very runs it was estimated from. Per
+// x100 clock magnifier, whose figures show the same spans in hundredths of a millisecond. The
+// unmodified runs of both are made under the clock recorder (clock_recorder.so, where built),
+// which logs every reading's raw nanoseconds without changing one: two more tables check each
+// figure's interval against the recorded lengths of the very runs it was estimated from (veskar's
+// readings mapped to its rows by veskar_recorded_spans.h, checked run by run). Per
 // figure it prints the estimate recovered from the unmodified runs, the magnified truth (by the
 // same estimator, so both estimate the same thing), both 95 % intervals and whether they agree
 // (overlap). It builds nothing: it runs the programs beside it in the build's bin folder.
@@ -28,6 +29,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench/recorded_readings.h"
+#include "bench/veskar_recorded_spans.h"
 #include "platform/child_process.h"
 #include "results/analysis/estimators.h"
 #include "results/analysis/statistics.h"
@@ -41,13 +44,13 @@ int magnifierFactor = 100;
 const char usage[] =
     "usage: resolution_recovery [--bin DIR] [--orvane N M] [--veskar N M] [--factor F] [--scratch DIR]\n"
     "  N unmodified runs against M runs under the clock magnifier (F, default x100), interleaved, per\n"
-    "  program; 0 0 leaves a program out (defaults: orvane 240 60, veskar 60 20: about four\n"
-    "  minutes here). Status 0 when every figure agrees, 1 when one does not, 2 when the\n"
-    "  programs could not be run.\n";
+    "  program; 0 0 leaves a program out, N 0 checks it against the recorder alone (defaults:\n"
+    "  orvane 240 60, veskar 60 20: about five minutes here). Status 0 when every figure agrees\n"
+    "  and holds its recorded truth, 1 when one does not, 2 when the programs could not be run.\n";
 
 struct Series {
     std::vector<Report> plain;
-    std::vector<std::vector<long long>> recorded;  // orvane's: each plain run's clock readings, in ns
+    std::vector<RecordedReadings> recorded;  // each plain run's clock readings, in ns, under the recorder
     std::vector<Report> magnified;
     std::vector<Report> magnifiedLate;  // veskar's, magnified only from late in the calibration
 };
@@ -99,23 +102,15 @@ bool parsedRun(const std::string& text, Program program, std::vector<Report>& in
     return found == 1 && !damaged;
 }
 
+// What the recorder keeps of a run: orvane's 49 readings whole, and of veskar's, whose
+// calibration reads the clock tens of millions of times, those before the calibration's loop
+// and after it (veskar_recorded_spans.h). Kept small, so the buffers stay out of the caches the
+// memory tests use.
+constexpr const char* recorderFirstReadings = "256";
+constexpr const char* recorderLastReadings = "256";
+
 // Spreads the magnified runs evenly among the plain ones, so a drift of the machine falls on both.
 // With late, each magnified run is followed by one magnified late (veskar).
-// The raw readings the clock recorder wrote; none where it dropped some.
-std::vector<long long> recordedReadings(const std::string& path)
-{
-    std::vector<long long> readings;
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr)
-        return readings;
-    long long value = 0;
-    while (std::fscanf(file, "%lld", &value) == 1)
-        readings.push_back(value);
-    const bool whole = std::feof(file) != 0;
-    std::fclose(file);
-    return whole ? readings : std::vector<long long>{};
-}
-
 // With a recorder, the plain runs are made under it (it changes no reading), and each run's raw
 // readings are kept beside its report: the truth of the very runs the estimate comes from.
 bool runSeries(const std::string& program, const std::vector<std::string>& arguments, Program kind, int plain,
@@ -134,10 +129,15 @@ bool runSeries(const std::string& program, const std::vector<std::string>& argum
             } else if (!recorder.empty()) {
                 setenv("LD_PRELOAD", recorder.c_str(), 1);
                 setenv("CLOCK_RECORDER_FILE", recordedPath.c_str(), 1);
+                setenv("CLOCK_RECORDER_MOST", recorderFirstReadings, 1);
+                setenv("CLOCK_RECORDER_LAST", recorderLastReadings, 1);
+                unlink(recordedPath.c_str());
             }
             const ChildEnding ending = runChild(program, arguments);
             unsetenv("LD_PRELOAD");
             unsetenv("CLOCK_RECORDER_FILE");
+            unsetenv("CLOCK_RECORDER_MOST");
+            unsetenv("CLOCK_RECORDER_LAST");
             unsetenv("CLOCK_MAGNIFIER_FACTOR");
             unsetenv("CLOCK_MAGNIFIER_AFTER_MS");
             if (interruptionSignal() != 0) {
@@ -155,7 +155,7 @@ bool runSeries(const std::string& program, const std::vector<std::string>& argum
                 return false;
             }
             if (!magnify && !recorder.empty())
-                series.recorded.push_back(recordedReadings(recordedPath));
+                series.recorded.push_back(readRecordedReadings(recordedPath).value_or(RecordedReadings{}));
         }
         if ((run + 1) % 20 == 0 || run + 1 == total)
             std::fprintf(stderr, "  %s: %d of %d runs\n", std::string(programName(kind)).c_str(), run + 1, total);
@@ -250,10 +250,10 @@ int printRecorded(const Series& series, int& held)
     constexpr int recordSizeStepCount = 6;
     constexpr int passSlotCount = passKindCount * recordSizeStepCount;
     constexpr std::size_t readingsPerRun = 1 + 2 * passSlotCount;
-    for (const std::vector<long long>& readings : series.recorded)
-        if (readings.size() != readingsPerRun) {
-            std::printf("recorded: a run read its clock %zu times where orvane reads it %zu: no recorded truth\n",
-                        readings.size(), readingsPerRun);
+    for (const RecordedReadings& readings : series.recorded)
+        if (readingCount(readings) != static_cast<long long>(readingsPerRun) || readings.first.size() != readingsPerRun) {
+            std::printf("recorded: a run read its clock %lld times where orvane reads it %zu: no recorded truth\n",
+                        readingCount(readings), readingsPerRun);
             return 0;
         }
     if (series.recorded.empty() || series.recorded.size() != series.plain.size())
@@ -282,10 +282,10 @@ int printRecorded(const Series& series, int& held)
                 }
         }
         double truth = 0.0;
-        for (const std::vector<long long>& readings : series.recorded)
+        for (const RecordedReadings& run : series.recorded)
             for (int pass = first; pass < first + count; ++pass)
-                truth += static_cast<double>(readings[static_cast<std::size_t>(2 + 2 * pass)] -
-                                             readings[static_cast<std::size_t>(1 + 2 * pass)]) /
+                truth += static_cast<double>(run.first[static_cast<std::size_t>(2 + 2 * pass)] -
+                                             run.first[static_cast<std::size_t>(1 + 2 * pass)]) /
                          1e6 / static_cast<double>(series.recorded.size());
         const Side plain = sideOf(series.plain, kind);
         if (plain.spans.size() != series.recorded.size())
@@ -301,6 +301,96 @@ int printRecorded(const Series& series, int& held)
         std::printf("%-20s %-10s %8.2f  %11s (%11.6g..%-11.6g)  %12.6g  %s\n", labelOf(kind).c_str(),
                     std::string(estimatorName(recovered.estimator)).c_str(), recovered.ticksPerRun, estimate,
                     recovered.ciLow, recovered.ciHigh, truth, holds ? "yes" : "NO");
+    }
+    return compared;
+}
+
+// Where in their millisecond a span's starts fell over the runs: mean and standard deviation of
+// the phase (0 to 1). A random phase gives about 0.5 and 0.29; a start just after a tick, a
+// mean near 0 and a small spread.
+std::string phaseText(const std::vector<double>& phases)
+{
+    if (phases.empty())
+        return "";
+    double mean = 0.0;
+    for (double phase : phases)
+        mean += phase / static_cast<double>(phases.size());
+    double squares = 0.0;
+    for (double phase : phases)
+        squares += (phase - mean) * (phase - mean);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f +- %.2f", mean, std::sqrt(squares / static_cast<double>(phases.size())));
+    return text;
+}
+
+// veskar's figures against the recorded lengths of its plain runs themselves, each run's readings
+// mapped to its rows by veskarRecordedRun, which checks every row against what the run printed.
+// Every figure of the report but the calibration's count, whose truth the mapping itself checks:
+// the elapsed time too, which magnified runs cannot give. Returns the figures compared and counts
+// those held.
+int printRecordedVeskar(const Series& series, int& held, bool& unmapped)
+{
+    if (series.recorded.empty() || series.recorded.size() != series.plain.size())
+        return 0;
+    std::vector<VeskarRecordedRun> runs;
+    for (std::size_t at = 0; at < series.plain.size(); ++at) {
+        std::string why;
+        const std::optional<VeskarRecordedRun> run = veskarRecordedRun(series.recorded[at], series.plain[at], why);
+        if (!run) {
+            std::printf("\nrecorded: veskar's run %zu does not fit its readings (%s): no recorded truth\n", at + 1,
+                        why.c_str());
+            unmapped = true;
+            return 0;
+        }
+        runs.push_back(*run);
+    }
+    std::printf("\nveskar's recovered figures against the recorded lengths of the same %zu runs (clock_recorder.so);\n"
+                "every run's printed rows matched its readings, and its calibration count placed them\n",
+                runs.size());
+    std::printf("%-20s %-5s %-10s %8s  %-37s  %12s  %-12s  %s\n", "figure", "unit", "estimator", "ticks",
+                "recovered (95 %)", "recorded", "start phase", "held");
+    int compared = 0;
+    for (const FigureKind& kind : figureCatalogue(Program::Veskar)) {
+        const std::string secondsName = kind.secondsName.empty() ? kind.name : kind.secondsName;
+        std::vector<double> lengthsMs;
+        std::vector<double> phases;
+        for (const VeskarRecordedRun& run : runs) {
+            if (secondsName == "elapsed") {
+                lengthsMs.push_back(run.elapsedMs);
+                phases.push_back(run.runStartPhase);
+                continue;
+            }
+            double length = 0.0;
+            for (int test = NullLoop; test < systemTestCount; ++test)
+                if (secondsName == "total" || secondsName == veskarTestName(static_cast<SystemTest>(test))) {
+                    length += run.testMs[static_cast<std::size_t>(test)];
+                    if (secondsName != "total")
+                        phases.push_back(run.startPhase[static_cast<std::size_t>(test)]);
+                }
+            if (secondsName == "total")
+                phases.push_back(run.startPhase[NullLoop]);
+            lengthsMs.push_back(length);
+        }
+        const Side plain = sideOf(series.plain, kind);
+        const bool rate = !kind.secondsName.empty();
+        if (plain.spans.size() != runs.size() || (rate && plain.works.empty()))
+            continue;
+        double meanMs = 0.0;
+        for (double length : lengthsMs)
+            meanMs += length / static_cast<double>(lengthsMs.size());
+        const double work = rate ? plain.works.front() : 0.0;
+        const double truth = rate ? work / (meanMs / 1000.0) : meanMs / 1000.0;
+        const Estimate recovered = inFigureUnit(estimateTicks(plain.spans), kind, work);
+        const bool holds = recovered.ciLow <= truth && truth <= recovered.ciHigh;
+        ++compared;
+        held += holds;
+        char estimate[32] = "";
+        if (recovered.estimator != Estimator::Bound)
+            std::snprintf(estimate, sizeof estimate, "%.6g", recovered.estimate);
+        std::printf("%-20s %-5s %-10s %8.2f  %11s (%11.6g..%-11.6g)  %12.6g  %-12s  %s\n", kind.name.c_str(),
+                    kind.unit.c_str(), std::string(estimatorName(recovered.estimator)).c_str(), recovered.ticksPerRun,
+                    estimate, recovered.ciLow, recovered.ciHigh, truth, rate ? "" : phaseText(phases).c_str(),
+                    holds ? "yes" : "NO");
     }
     return compared;
 }
@@ -373,7 +463,8 @@ int main(int argc, char** argv)
     const bool ran = runSeries(bin + "/orvane", {"d", "1", "0"}, Program::Orvane, orvanePlain, orvaneMagnified,
                                false, magnifier, orvane, access(recorder.c_str(), R_OK) == 0 ? recorder : "",
                                recordedPath) &&
-                     runSeries(bin + "/veskar", {}, Program::Veskar, veskarPlain, veskarMagnified, true, magnifier, veskar);
+                     runSeries(bin + "/veskar", {}, Program::Veskar, veskarPlain, veskarMagnified, true, magnifier, veskar,
+                               access(recorder.c_str(), R_OK) == 0 ? recorder : "", recordedPath);
     // A series of no runs on either side is left out of the table.
     unlink(recordedPath.c_str());
     rmdir((drives + "/d").c_str());
@@ -403,8 +494,10 @@ int main(int argc, char** argv)
                     veskar.magnifiedLate.size(), lateMarginMs, medianTicks("null_loop"), medianTicks("floating_point"));
     }
     int held = 0;
-    const int recordedFigures = printRecorded(orvane, held);
+    // Runs whose readings do not fit their reports are a proof missing, not one passed.
+    bool unmapped = false;
+    const int recordedFigures = printRecorded(orvane, held) + printRecordedVeskar(veskar, held, unmapped);
     if (recordedFigures > 0)
         std::printf("%d of %d intervals hold the recorded mean of their own runs\n", held, recordedFigures);
-    return agreeing == compared && held == recordedFigures ? 0 : 1;
+    return agreeing == compared && held == recordedFigures && !unmapped ? 0 : 1;
 }

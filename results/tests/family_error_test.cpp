@@ -13,6 +13,7 @@
 #include "results/analysis/family_error.h"
 #include "results/tests/parse_collect.h"
 #include "results/tests/report_samples.h"
+#include "testing/test_directory.h"
 
 namespace {
 
@@ -64,18 +65,20 @@ std::vector<Report> session(const Machine& machine, int runs, double shift, std:
     std::normal_distribution<double> z;
     std::uniform_real_distribution<double> phase;
     const double sessionFactor = machine.level * std::exp(machine.sessionSpread * z(random));
-    std::vector<Report> all;
+    // The session's blocks one after another, as a log holds them, written and read back once.
+    const int fileSizeMB = machine.scale >= 10 ? 10 : 1;
+    std::FILE* log = std::tmpfile();
     for (int run = 0; run < runs; ++run) {
-        PassTable table = uniformPassTable(0, machine.scale >= 10 ? 10 : 1);
+        PassTable table = uniformPassTable(0, fileSizeMB);
         const double runFactor = std::exp(machine.runJitter * z(random));
         for (int slot = 0; slot < passSlotCount; ++slot)
             table.slots[slot].elapsedMs =
                 std::floor(passTicks(slot, machine.scale) * sessionFactor * runFactor * (1 + shift) + phase(random));
-        const ParsedText parsed = parsedText(diskBlockText(table, RunSettings{'d', machine.scale >= 10 ? 10 : 1, 0},
-                                                           LocalTime{2026, 11, 25, 4, 6, 0, 0}));
-        all.insert(all.end(), parsed.runs.begin(), parsed.runs.end());
+        writeResultsBlock(log, table, RunSettings{'d', fileSizeMB, 0}, LocalTime{2026, 11, 25, 4, 6, 0, 0});
     }
-    return all;
+    const ParsedText parsed = parsedText(readAndCloseStream(log));
+    EXPECT_EQ(parsed.runs.size(), static_cast<std::size_t>(runs));
+    return parsed.runs;
 }
 
 struct GateCalls {
@@ -188,6 +191,8 @@ TEST(FamilyError, PowerAndTheLimitsOfAnAssumedDrift)
         {{"interleaved, 10 MB, 20 runs, +20 %", {10, 0.1, 0.1}, 20, 0.20, false, 0, 5}, 0.9, 1},
         {{"separate, drifting as runs do, 10 MB, 20 runs, +20 %", {10, 0.1, 0.1}, 20, 0.20, true, 0, 5}, 0.0, 1},
         {{"separate, history of 10, 10 MB, 20 runs, +20 %", {10, 0.05, 0.1}, 20, 0.20, true, 10, 5}, 0.0, 1},
+        {{"separate, drifting as runs do, 10 MB, 20 runs, +5 %", {10, 0.1, 0.1}, 20, 0.05, true, 0, 5}, 0.0, 1},
+        {{"separate, history of 10, 10 MB, 20 runs, +5 %", {10, 0.05, 0.1}, 20, 0.05, true, 10, 5}, 0.0, 1},
     };
     constexpr int trials = 100;
     std::uint64_t seed = 2200;
