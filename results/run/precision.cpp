@@ -31,12 +31,7 @@ bool within(const FigureEstimate& entry, const PrecisionTarget& target)
 std::string row(const std::string& figure, const std::string& size, const std::string& unit,
                 const std::string& estimate, const std::string& interval, const std::string& precision)
 {
-    std::string line = "  ";
-    appendColumn(line, figure, 18, false);
-    line += ' ';
-    appendColumn(line, size, 5, true);
-    line += ' ';
-    appendColumn(line, unit, 5, false);
+    std::string line = figureColumns(figure, size, unit);
     line += ' ';
     appendColumn(line, estimate, 13, true);
     line += ' ';
@@ -79,17 +74,6 @@ std::string tables(const std::vector<FigureEstimate>& estimates, const std::vect
 }
 
 }  // namespace
-
-std::string precisionText(double percent)
-{
-    if (!std::isfinite(percent))
-        return "none";
-    char text[32];
-    if (percent >= 1000.0)
-        return ">999 %";
-    std::snprintf(text, sizeof text, "%.1f %%", percent);
-    return text;
-}
 
 PrecisionJudgement judgePrecision(const std::vector<PlannedBuild>& builds, const std::vector<RunAttempt>& attempts,
                                   const PrecisionTarget& target)
@@ -181,8 +165,10 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
             if (isBound(entry)) {
                 if (entry.value->equalReadings)
                     equal = true;
+                else if (entry.kind->program == Program::Orvane)
+                    disk = true;
                 else
-                    (entry.kind->program == Program::Orvane ? disk : system) = true;
+                    system = true;
             }
         text += "\nbounds, not estimates: their means are known only to lie within limits, as\n";
         if (equal)

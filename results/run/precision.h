@@ -21,9 +21,6 @@ PrecisionJudgement judgePrecision(const std::vector<PlannedBuild>& builds, const
 std::string precisionNote(const std::vector<FigureEstimate>& estimates, const std::vector<PlannedBuild>& builds,
                           const PrecisionTarget& target, const StopAnswer& answer, int rounds, double seconds);
 
-// "1.9 %", "none" for an infinite one (no interval yet), ">999 %".
-std::string precisionText(double percent);
-
 // Every recoverable figure of every build within the target; false when some build has none.
 // Whether that claims the target is the stopping rule's to say.
 bool everyFigureWithin(const std::vector<FigureEstimate>& estimates, const std::vector<PlannedBuild>& builds,
