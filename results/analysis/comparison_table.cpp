@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "results/analysis/exact_rank_test.h"
+#include "results/analysis/number_text.h"
 #include "results/formats/json.h"
 
 namespace {
@@ -25,46 +26,12 @@ std::string formatted(const char* format, Values... values)
     return text;
 }
 
-// A median with the decimals its values were printed with (one more where it is the midpoint of
-// two of them), or, where that is longer than the column allows (1e63 KB/s is 64 digits), with
-// as many significant digits as fit.
-std::string medianText(const std::optional<double>& median, int decimals, std::size_t width)
-{
-    if (!median)
-        return "n/a";
-    const double value = *median;
-    const double scaled = value * std::pow(10.0, decimals);
-    const bool midpoint = std::isfinite(scaled) && std::fabs(scaled - std::round(scaled)) > 1e-6;
-    std::string text = formatted("%.*f", decimals + (midpoint ? 1 : 0), value);
-    // From 15 significant digits down: no more than a double holds of a decimal number.
-    for (int digits = std::min(static_cast<int>(width) - 1, 15); text.size() > width && digits >= 1; --digits)
-        text = formatted("%.*g", digits, value);
-    return text;
-}
-
-// An estimate is no printed number: five significant digits, whole where it is that large, and
-// fewer where that does not fit the column.
-std::string estimateText(double value, std::size_t width)
-{
-    // A rate over a span estimated at 0 ticks has no value, as the report's n/a has none.
-    if (!std::isfinite(value))
-        return "n/a";
-    const double magnitude = std::fabs(value);
-    const int integerDigits = magnitude >= 1.0 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 0;
-    const int leadingZeros = magnitude > 0.0 && magnitude < 1.0 ? -static_cast<int>(std::floor(std::log10(magnitude))) - 1 : 0;
-    const int decimals = std::max(0, 5 - integerDigits) + leadingZeros;
-    std::string text = formatted("%.*f", magnitude == 0.0 ? 0 : decimals, value);
-    for (int digits = std::min(static_cast<int>(width) - 1, 5); text.size() > width && digits >= 1; --digits)
-        text = formatted("%.*g", digits, value);
-    return text;
-}
-
 // The wide table's estimate column: none for a bound, which has only limits.
 std::string wideEstimateText(const FigureComparison& figure, const std::optional<SideEstimate>& estimate)
 {
     if (!estimate || figure.estimator == Estimator::Bound)
         return "";
-    return estimateText(estimate->estimate, 12);
+    return columnEstimateText(estimate->estimate, 12);
 }
 
 // What a side shows: its mean estimate where the ticks were compared, else the median printed.
@@ -72,8 +39,8 @@ std::string sideText(const FigureComparison& figure, const std::optional<SideEst
                      const std::optional<double>& median, std::size_t width)
 {
     if (figure.estimator == Estimator::MeanTicks && estimate)
-        return estimateText(estimate->estimate, width);
-    return medianText(median, figure.decimals, width);
+        return columnEstimateText(estimate->estimate, width);
+    return printedMedianText(median, figure.decimals, width);
 }
 
 std::string changeText(const std::optional<double>& change)
@@ -96,7 +63,7 @@ std::string intervalEndText(double change)
     return std::fabs(change) < 9.95 ? formatted("%+.1f", change) : formatted("%+.0f", change);
 }
 
-std::string intervalText(const FigureComparison& figure)
+std::string changeIntervalText(const FigureComparison& figure)
 {
     if (!figure.changeLowPercent || !figure.changeHighPercent)
         return "";
@@ -119,13 +86,20 @@ std::string detectableText(double percent)
     return percent < 9.95 ? formatted("same (< %.1f %%)", percent) : formatted("same (< %.0f %%)", percent);
 }
 
-std::string verdictText(const FigureComparison& figure, const CompareRule& rule)
+std::string verdictText(const FigureComparison& figure)
 {
     if (figure.verdict == Verdict::Same && figure.detectablePercent)
         return detectableText(*figure.detectablePercent);
+    return verdictName(figure.verdict);
+}
+
+// The wide table says beside "too few runs" how many a verdict needs; the narrow one has no room
+// and says it in its footnote.
+std::string runsNeededText(const FigureComparison& figure, const CompareRule& rule)
+{
     if (figure.verdict != Verdict::TooFewRuns)
-        return verdictName(figure.verdict);
-    return "too few runs (" + std::to_string(rule.minimumRuns) + " needed)";
+        return "";
+    return " (" + std::to_string(rule.minimumRuns) + " needed)";
 }
 
 // The narrow table's last numbers: the interval where the difference of means was the test, the
@@ -133,7 +107,7 @@ std::string verdictText(const FigureComparison& figure, const CompareRule& rule)
 std::string evidenceText(const FigureComparison& figure)
 {
     if (figure.test == CompareTest::DifferenceOfMeans)
-        return intervalText(figure);
+        return changeIntervalText(figure);
     const std::string p = pText(figure.p);
     return p.empty() ? "" : "p " + p;
 }
@@ -234,8 +208,7 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
         anyBound = anyBound || figure.estimator == Estimator::Bound;
         anyDrift = anyDrift || figure.drift != DriftSource::None;
         anyHistory = anyHistory || figure.drift == DriftSource::History;
-        const std::string verdict =
-            figure.verdict == Verdict::TooFewRuns ? verdictName(figure.verdict) : verdictText(figure, rule);
+        const std::string verdict = verdictText(figure);
         rows.push_back({"  " + figureText(figure.key),
                         std::to_string(figure.baseRuns) + "/" + std::to_string(figure.newRuns),
                         sideText(figure, figure.baseEstimate, figure.baseMedian, medianWidth),
@@ -281,12 +254,12 @@ std::string wideComparisonTable(const Comparison& comparison, const CompareRule&
         const FigureKey& key = figure.key;
         rows.push_back({key.program, key.build, key.fileMb, key.name, key.recordSize, key.unit,
                         std::to_string(figure.baseRuns), std::to_string(figure.newRuns),
-                        medianText(figure.baseMedian, figure.decimals, 24),
-                        medianText(figure.newMedian, figure.decimals, 24),
+                        printedMedianText(figure.baseMedian, figure.decimals, 24),
+                        printedMedianText(figure.newMedian, figure.decimals, 24),
                         figure.estimator ? std::string(estimatorName(*figure.estimator)) : "",
                         wideEstimateText(figure, figure.baseEstimate), wideEstimateText(figure, figure.newEstimate),
-                        changeText(figure.changePercent), intervalText(figure), pText(figure.p),
-                        compareTestName(figure.test), verdictText(figure, rule)});
+                        changeText(figure.changePercent), changeIntervalText(figure), pText(figure.p),
+                        compareTestName(figure.test), verdictText(figure) + runsNeededText(figure, rule)});
     }
     std::string out;
     appendChosenBuilds(out, comparison);

@@ -59,23 +59,6 @@ void marker(Svg& svg, int series, double x, double y, const std::string& attribu
     }
 }
 
-std::string readableRate(double value)
-{
-    if (std::isinf(value))
-        return "no limit";
-    if (std::isnan(value))
-        return "none";
-    const char* const suffixes[] = {"", "k", "M", "G", "T"};
-    int power = 0;
-    while (std::fabs(value) >= 999.5 && power < 4) {
-        value /= 1000.0;
-        ++power;
-    }
-    char text[48];
-    std::snprintf(text, sizeof text, "%.3g%s", value, suffixes[power]);
-    return text;
-}
-
 std::string estimatorWords(const RateEstimate& rate, const std::string& why)
 {
     const std::string runs = std::to_string(rate.runs) + (rate.runs == 1 ? " run" : " runs");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "results/analysis/number_text.h"
 #include "results/chart/series.h"
 #include "results/chart/svg_writer.h"
 
@@ -20,8 +21,6 @@ std::string dashesOf(int series);
 void marker(Svg& svg, int series, double x, double y, const std::string& attributes, double radius = 3.5,
             bool hollow = false);
 
-// A rate as a tooltip shows it: three digits and k, M, G, T; "no limit" for infinity.
-std::string readableRate(double value);
 // What made an estimate, for its tooltip: the estimator's name as the results document has it
 // and what it means, with the number of runs; a single run says it has no interval.
 // why: for a bound, why the runs give only limits (as a clause: "the report prints ...").

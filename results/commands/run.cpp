@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "results/commands/command.h"
-#include "results/run/precision.h"
+#include "results/run/run_limits.h"
 #include "results/run/session.h"
+#include "results/run/stopping_rule.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
         "run", "Run the benchmarks repeatedly, interleaved, and record every figure with the machine's facts");
     auto request = std::make_shared<RunRequest>();
     CLI::Option* repeat =
-        command->add_option("--repeat", request->repeat, "Runs of each build, 1 to " + std::to_string(maximumRepeat) + " (default 5)")
+        command->add_option("--repeat", request->repeat, "Runs of each build, 1 to " + std::to_string(maximumRepeat) + " (default " +
+                                                         std::to_string(defaultRepeat) + ")")
             ->check(wholeNumberWithin(1, maximumRepeat));
     // Finer than a tenth of a percent no figure gets in an hour: the median's own half-tick
     // leeway is 1 % at 50 ticks.
@@ -80,7 +82,8 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
     // minutes should not keep a machine busy for weeks.
     command
         ->add_option("--max-time", request->maxSeconds,
-                     "With --precision: start no round that would end after SECONDS (default 600)")
+                     "With --precision: start no round that would end after SECONDS (default " +
+                         std::to_string(defaultMaxSeconds) + ")")
         ->type_name("SECONDS")
         ->check(numberWithin(1, 86400))
         ->needs(precision);
@@ -97,7 +100,8 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
     command->footer(
         "Programs are taken from benchlog's own directory, then from PATH. orvane runs in console mode\n"
         "(orvane DRIVE SIZE 0), so no ORVANE.LOG is written; ORVANE_DRIVES passes through.\n"
-        "--precision judges from round " + std::to_string(precisionMinimumRounds) + " on, and runs at most " +
+        "--precision judges from round " + std::to_string(precisionMinimumRounds) + " on, claims the target from round " +
+            std::to_string(precisionClaimRounds) + " on\n(fewer runs miss a slow run in fifty too often), and runs at most " +
             std::to_string(maximumRepeat) + " rounds.\n"
         "With -o -, the results document is standard output, and the summary and every message go\n"
         "to standard error. A default name that is taken gets -2, -3... before .json.\n"

@@ -1,5 +1,5 @@
-// The stopping rule of --precision and its closing note. The rule judges only between rounds, so
-// every build has run as often as the others whenever it stops.
+// What --precision reads of the figures, and its closing note. When to look and when to stop is
+// the stopping rule's (stopping_rule.h).
 #include "results/run/precision.h"
 
 #include <algorithm>
@@ -31,12 +31,7 @@ bool within(const FigureEstimate& entry, const PrecisionTarget& target)
 std::string row(const std::string& figure, const std::string& size, const std::string& unit,
                 const std::string& estimate, const std::string& interval, const std::string& precision)
 {
-    std::string line = "  ";
-    appendColumn(line, figure, 18, false);
-    line += ' ';
-    appendColumn(line, size, 5, true);
-    line += ' ';
-    appendColumn(line, unit, 5, false);
+    std::string line = figureColumns(figure, size, unit);
     line += ' ';
     appendColumn(line, estimate, 13, true);
     line += ' ';
@@ -80,35 +75,22 @@ std::string tables(const std::vector<FigureEstimate>& estimates, const std::vect
 
 }  // namespace
 
-std::string precisionText(double percent)
+PrecisionJudgement judgePrecision(const std::vector<PlannedBuild>& builds, const std::vector<RunAttempt>& attempts,
+                                  const PrecisionTarget& target)
 {
-    if (!std::isfinite(percent))
-        return "none";
-    char text[32];
-    if (percent >= 1000.0)
-        return ">999 %";
-    std::snprintf(text, sizeof text, "%.1f %%", percent);
-    return text;
-}
-
-PrecisionState judgePrecision(const std::vector<PlannedBuild>& builds, const std::vector<RunAttempt>& attempts,
-                              const PrecisionTarget& target, int roundsDone)
-{
-    PrecisionState state;
-    state.roundsJudged = roundsDone;
-    state.buildWithoutReport = !everyBuildReported(builds, attempts);
+    PrecisionJudgement judgement;
+    judgement.buildWithoutReport = !everyBuildReported(builds, attempts);
     const std::vector<FigureEstimate> estimates = estimateFigures(builds, attempts, EstimatesOf::RecoverableOnly);
-    state.worstPercent = 0.0;
     for (const FigureEstimate& entry : estimates) {
-        state.worstPercent = std::max(state.worstPercent, entry.precisionPercent);
-        state.farOut = state.farOut || (entry.value && entry.value->farOut);
+        judgement.worstPercent = std::max(judgement.worstPercent, entry.precisionPercent);
+        judgement.farOut = judgement.farOut || (entry.value && entry.value->farOut);
     }
-    state.reached = precisionReached(estimates, builds, target);
-    return state;
+    judgement.within = everyFigureWithin(estimates, builds, target);
+    return judgement;
 }
 
-bool precisionReached(const std::vector<FigureEstimate>& estimates, const std::vector<PlannedBuild>& builds,
-                      const PrecisionTarget& target)
+bool everyFigureWithin(const std::vector<FigureEstimate>& estimates, const std::vector<PlannedBuild>& builds,
+                       const PrecisionTarget& target)
 {
     for (const PlannedBuild& build : builds) {
         bool any = false;
@@ -125,64 +107,42 @@ bool precisionReached(const std::vector<FigureEstimate>& estimates, const std::v
     return true;
 }
 
-bool PrecisionRule::anotherRound(const std::vector<PlannedBuild>& builds, const std::vector<RunAttempt>& attempts,
-                                 int roundsDone, double elapsedSeconds)
-{
-    if (roundsDone >= target.maxRounds)
-        return false;
-    if (roundsDone >= nextJudgement) {
-        state = judgePrecision(builds, attempts, target, roundsDone);
-        nextJudgement = roundsDone + std::max(1, roundsDone / precisionCheckShare);
-        // A build that never reported by now is broken, not imprecise: more rounds would only
-        // repeat its failure until the time is spent.
-        if (roundsDone >= precisionMinimumRounds && state.buildWithoutReport)
-            return false;
-        if (roundsDone >= precisionMinimumRounds && state.reached) {
-            if (confirmAt == 0 && (state.farOut || roundsDone < 2 * precisionMinimumRounds)) {
-                confirmAt = roundsDone * precisionConfirmFactor;
-                nextJudgement = confirmAt;
-            } else if (roundsDone >= confirmAt) {
-                return false;
-            }
-        }
-    }
-    // The next round at the pace of the rounds so far must end in time: a run told ten minutes
-    // ends within ten minutes, not one veskar round after.
-    const double perRound = roundsDone > 0 ? elapsedSeconds / roundsDone : 0.0;
-    return elapsedSeconds + perRound <= target.maxSeconds;
-}
-
 std::string precisionNote(const std::vector<FigureEstimate>& estimates, const std::vector<PlannedBuild>& builds,
-                          const PrecisionTarget& target, int rounds, double seconds)
+                          const PrecisionTarget& target, const StopAnswer& answer, int rounds, double seconds)
 {
     const std::string asked = percentText(target.percent);
     const std::string after = std::to_string(rounds) + (rounds == 1 ? " round, " : " rounds, ") + clockText(seconds);
     int recoverable = 0;
     int missed = 0;
-    double worst = 0.0;
     for (const FigureEstimate& entry : estimates) {
         if (!entry.recoverable)
             continue;
         ++recoverable;
         missed += within(entry, target) ? 0 : 1;
-        worst = std::max(worst, entry.precisionPercent);
     }
+    const std::string heading = row("figure", "size", "unit", "estimate", "95 % interval", "precision");
+    const auto notWithin = [&](const FigureEstimate& entry) { return entry.recoverable && !within(entry, target); };
+    const std::string missedLine = std::to_string(missed) + " of " + std::to_string(recoverable) +
+                                   " recoverable figures not within " + asked;
     std::string text;
-    if (rounds < precisionMinimumRounds) {
+    if (answer.reached) {
+        text = "precision: every recoverable figure within " + asked + " (95 % interval) after " + after +
+               ";\nthe least precise " + precisionText(answer.worstPercent) + "\n";
+    } else if (rounds < precisionMinimumRounds) {
         // Stopped by the time allowed (or an interruption) before the first judgement.
         text = "precision: too few rounds to judge: " + after + ", where " + std::to_string(precisionMinimumRounds) +
                " are needed\n";
         if (missed > 0)
-            text += std::to_string(missed) + " of " + std::to_string(recoverable) + " recoverable figures not within " +
-                    asked + " so far\n" +
-                    tables(estimates, builds, row("figure", "size", "unit", "estimate", "95 % interval", "precision"),
-                           [&](const FigureEstimate& entry) { return entry.recoverable && !within(entry, target); });
-    } else if (precisionReached(estimates, builds, target)) {
-        text = "precision: every recoverable figure within " + asked + " (95 % interval) after " + after +
-               ";\nthe least precise " + precisionText(worst) + "\n";
+            text += missedLine + " so far\n" + tables(estimates, builds, heading, notWithin);
+    } else if (rounds < precisionClaimRounds && answer.reason != StopReason::NoReport) {
+        text = std::string("precision: no claim of the target: ") +
+               (answer.reason == StopReason::TimeAllowed ? "the time allowed ended the run" : "the run ended") +
+               " after " + after + ",\nbefore the " + std::to_string(precisionClaimRounds) +
+               " rounds a claim needs (fewer miss a slow run in fifty too often)\n";
+        text += missed > 0 ? missedLine + " so far\n" + tables(estimates, builds, heading, notWithin)
+                           : "every recoverable figure within " + asked + " so far\n";
     } else {
-        text = "precision: " + std::to_string(missed) + " of " + std::to_string(recoverable) +
-               " recoverable figures not within " + asked + " after " + after + "\n";
+        text = "precision: " + missedLine + " after " + after + "\n";
         if (std::any_of(estimates.begin(), estimates.end(),
                         [](const FigureEstimate& entry) { return entry.value && entry.value->heavyTail; }))
             text += "tail: readings too skewed for a 95 % interval of so few runs (Cochran's rule: 25 x skewness^2);\n"
@@ -191,8 +151,7 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
             if (std::none_of(estimates.begin(), estimates.end(),
                              [&](const FigureEstimate& entry) { return entry.build == build.buildName; }))
                 text += build.buildName + ": no report, nothing estimated\n";
-        text += tables(estimates, builds, row("figure", "size", "unit", "estimate", "95 % interval", "precision"),
-                       [&](const FigureEstimate& entry) { return entry.recoverable && !within(entry, target); });
+        text += tables(estimates, builds, heading, notWithin);
     }
     const auto isBound = [](const FigureEstimate& entry) {
         return entry.value && entry.value->estimator == Estimator::Bound;
@@ -206,8 +165,10 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
             if (isBound(entry)) {
                 if (entry.value->equalReadings)
                     equal = true;
+                else if (entry.kind->program == Program::Orvane)
+                    disk = true;
                 else
-                    (entry.kind->program == Program::Orvane ? disk : system) = true;
+                    system = true;
             }
         text += "\nbounds, not estimates: their means are known only to lie within limits, as\n";
         if (equal)

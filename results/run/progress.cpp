@@ -34,28 +34,16 @@ std::string precisionBar(const Progress& progress)
     if (!progress.running.empty())
         text += "  " + progress.running;
     text += "  " + clockText(progress.elapsedSeconds) + " of " + clockText(progress.maxSeconds);
-    char precision[64];
     if (progress.worstPercent < 0)
         text += "  target " + percentText(progress.targetPercent);
     else if (!std::isfinite(progress.worstPercent))
         text += "  worst: no interval yet, target " + percentText(progress.targetPercent);
-    else if (progress.worstPercent >= 1000)
-        text += "  worst >999 %, target " + percentText(progress.targetPercent);
-    else {
-        std::snprintf(precision, sizeof precision, "  worst %.1f %%, target ", progress.worstPercent);
-        text += precision + percentText(progress.targetPercent);
-    }
+    else
+        text += "  worst " + precisionText(progress.worstPercent) + ", target " + percentText(progress.targetPercent);
     return text + "\x1b[K";
 }
 
 }  // namespace
-
-std::string percentText(double percent)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g %%", percent);
-    return text;
-}
 
 std::string progressBar(const Progress& progress)
 {

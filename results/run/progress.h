@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "results/analysis/number_text.h"
+
 struct Progress {
     int done = 0;                 // runs finished
     int total = 0;                // runs planned; 0 under --precision, where no count is planned
@@ -28,9 +30,6 @@ std::string progressBar(const Progress& progress);
 // "benchlog: 4 orvane-v3 ..." when no count is planned.
 std::string finishedRunLine(const Progress& progress, const std::string& buildName, double runSeconds,
                             const std::string& outcome);
-
-// "2 %", "0.5 %": a target as the user gave it.
-std::string percentText(double percent);
 
 // 0:42, 12:05, 1:02:03.
 std::string clockText(double seconds);

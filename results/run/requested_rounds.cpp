@@ -1,6 +1,7 @@
-// The request's repeat and --precision are read here only, so the loop, the bar and the results
-// file agree on which of the two a run follows.
+// The request's repeat or --precision, turned into the run's plan and its stopping rule.
 #include "results/run/requested_rounds.h"
+
+#include "results/run/precision.h"
 
 bool precisionAsked(const RunRequest& request)
 {
@@ -17,12 +18,12 @@ int runsPlanned(const RunRequest& request, int buildCount)
     return precisionAsked(request) ? 0 : buildCount * request.repeat;
 }
 
-bool anotherRound(const RunRequest& request, const std::vector<PlannedBuild>& builds, PrecisionRule& rule,
-                  int roundsDone, const std::vector<RunAttempt>& attempts, double elapsedSeconds)
+StoppingRule stoppingRuleFor(const RunRequest& request, const std::vector<PlannedBuild>& builds)
 {
-    if (request.anotherRound)
-        return request.anotherRound(roundsDone, attempts);
-    if (precisionAsked(request))
-        return rule.anotherRound(builds, attempts, roundsDone, elapsedSeconds);
-    return roundsDone < request.repeat;
+    if (!precisionAsked(request))
+        return fixedRepeatRule(request.repeat);
+    const PrecisionTarget target = precisionTargetOf(request);
+    return precisionRule(target, [builds, target](const std::vector<RunAttempt>& attempts) {
+        return judgePrecision(builds, attempts, target);
+    });
 }

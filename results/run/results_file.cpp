@@ -155,6 +155,27 @@ json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector
     return list;
 }
 
+// The words a reader of the file meets for what ended a --precision run.
+const char* stoppedName(StopReason reason)
+{
+    switch (reason) {
+    case StopReason::Reached:
+        return "reached";
+    case StopReason::TimeAllowed:
+        return "time";
+    case StopReason::MostRounds:
+        return "rounds";
+    case StopReason::NoReport:
+        return "no_report";
+    case StopReason::Interrupted:
+        return "interrupted";
+    case StopReason::None:
+    case StopReason::Repeat:
+        break;
+    }
+    return "rounds";
+}
+
 json precisionJson(const std::optional<PrecisionRecord>& precision)
 {
     if (!precision)
@@ -162,7 +183,8 @@ json precisionJson(const std::optional<PrecisionRecord>& precision)
     return {{"target_percent", precision->targetPercent},
             {"max_seconds", precision->maxSeconds},
             {"rounds", precision->rounds},
-            {"reached", precision->reached}};
+            {"reached", precision->reached},
+            {"stopped", stoppedName(precision->stopped)}};
 }
 
 }  // namespace

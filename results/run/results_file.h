@@ -14,6 +14,7 @@
 #include "results/run/attempt.h"
 #include "results/run/figure_estimates.h"
 #include "results/run/plan.h"
+#include "results/run/stopping_rule.h"
 
 // What --precision asked and got.
 struct PrecisionRecord {
@@ -21,6 +22,7 @@ struct PrecisionRecord {
     double maxSeconds = 0.0;
     int rounds = 0;
     bool reached = false;
+    StopReason stopped = StopReason::None;  // what ended the rounds
 };
 
 struct RunContext {

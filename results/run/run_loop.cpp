@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "results/run/build_search.h"
-#include "results/run/precision.h"
 #include "results/run/requested_rounds.h"
 #include "results/run/settled_run.h"
 
@@ -34,22 +33,22 @@ RunAttempt runOnce(const PlannedBuild& build, int buildIndex, int repetition, co
 
 }  // namespace
 
-std::vector<RunAttempt> runRounds(const std::vector<PlannedBuild>& builds, const RunRequest& request,
-                                  const RunSystem& system, ProgressDisplay& display, int& roundsDone)
+namespace {
+
+// The rounds themselves; returns at the rule's stop or an interruption, run.rounds whole.
+void playRounds(const std::vector<PlannedBuild>& builds, const RunRequest& request, const RunSystem& system,
+                ProgressDisplay& display, StoppingRule& rule, RoundsRun& run)
 {
     const int buildCount = static_cast<int>(builds.size());
     const int planned = runsPlanned(request, buildCount);
-    std::vector<RunAttempt> attempts;
+    std::vector<RunAttempt>& attempts = run.attempts;
     std::vector<int> runsLeft(builds.size(), precisionAsked(request) ? 0 : request.repeat);
-    PrecisionRule rule{precisionTargetOf(request), {}};
     const double firstStart = system.secondsNow();
-    roundsDone = 0;
-    for (int round = 1;
-         round == 1 || anotherRound(request, builds, rule, round - 1, attempts, system.secondsNow() - firstStart);
-         ++round) {
+    StopAnswer answer;
+    for (int round = 1; !answer.stop; ++round) {
         for (const int index : roundOrder(buildCount, round)) {
             if (system.interruptionSignal() != 0)
-                return attempts;
+                return;
             const PlannedBuild& build = builds[static_cast<std::size_t>(index)];
             Progress progress{static_cast<int>(attempts.size()),
                               planned > 0 ? std::max(planned, static_cast<int>(attempts.size()) + 1) : 0,
@@ -58,12 +57,12 @@ std::vector<RunAttempt> runRounds(const std::vector<PlannedBuild>& builds, const
             if (precisionAsked(request)) {
                 progress.targetPercent = request.precisionPercent;
                 progress.maxSeconds = request.maxSeconds;
-                progress.worstPercent = rule.state.worstPercent;
+                progress.worstPercent = answer.worstPercent;
             }
             showStarting(display, progress);
             std::optional<RunAttempt> attempt = settled(runOnce(build, index, round, request, system), build, request, system);
             if (!attempt)
-                return attempts;
+                return;
             attempts.push_back(*attempt);
             int& left = runsLeft[static_cast<std::size_t>(index)];
             left = std::max(0, left - 1);
@@ -71,8 +70,19 @@ std::vector<RunAttempt> runRounds(const std::vector<PlannedBuild>& builds, const
             showFinished(display, progress, build.buildName, *attempt);
         }
         if (!attempts.empty() && attempts.back().interrupted)
-            return attempts;
-        roundsDone = round;
+            return;
+        run.rounds = round;
+        answer = rule.afterRound(attempts, round, system.secondsNow() - firstStart);
     }
-    return attempts;
+}
+
+}  // namespace
+
+RoundsRun runRounds(const std::vector<PlannedBuild>& builds, const RunRequest& request, const RunSystem& system,
+                    ProgressDisplay& display, StoppingRule& rule)
+{
+    RoundsRun run;
+    playRounds(builds, request, system, display, rule, run);
+    run.answer = rule.atEnd(run.attempts, run.rounds);
+    return run;
 }

@@ -10,7 +10,14 @@
 #include "results/run/plan.h"
 #include "results/run/progress_display.h"
 #include "results/run/session.h"
+#include "results/run/stopping_rule.h"
 
-// Every run made, in the order made; roundsDone is set to the whole rounds among them.
-std::vector<RunAttempt> runRounds(const std::vector<PlannedBuild>& builds, const RunRequest& request,
-                                  const RunSystem& system, ProgressDisplay& display, int& roundsDone);
+struct RoundsRun {
+    std::vector<RunAttempt> attempts;  // every run made, in the order made
+    int rounds = 0;                    // the whole rounds among them
+    StopAnswer answer;                 // the rule's, once the rounds are over
+};
+
+// Rounds until the rule stops them or an interruption comes.
+RoundsRun runRounds(const std::vector<PlannedBuild>& builds, const RunRequest& request, const RunSystem& system,
+                    ProgressDisplay& display, StoppingRule& rule);

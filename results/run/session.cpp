@@ -66,6 +66,11 @@ std::string orvaneSizeArgument(const std::string& size)
 
 RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system)
 {
+    return runBenchmarks(request, system, stoppingRuleFor);
+}
+
+RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, const StoppingRuleFor& ruleFor)
+{
     std::vector<PlannedBuild> builds;
     if (!planBuilds(request, system, builds))
         return {RunEnding::Refused, 0};
@@ -87,27 +92,25 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system)
     noteMissingDrive(request, builds, system);
 
     ProgressDisplay display{system, system.diagnosticsOnTerminal};
+    StoppingRule rule = ruleFor(request, builds);
     const double firstStart = system.secondsNow();
-    int rounds = 0;
-    const std::vector<RunAttempt> attempts = runRounds(builds, request, system, display, rounds);
+    const RoundsRun run = runRounds(builds, request, system, display, rule);
+    const std::vector<RunAttempt>& attempts = run.attempts;
+    const int rounds = run.rounds;
     const double seconds = system.secondsNow() - firstStart;
     const int signalNumber = system.interruptionSignal();
     context.interrupted = signalNumber != 0;
 
     const std::vector<FigureSummary> figures = summarize(attempts, context);
     const std::vector<FigureEstimate> estimates = estimateFigures(builds, attempts, EstimatesOf::Everything);
-    double worst = 0.0;
-    for (const FigureEstimate& entry : estimates)
-        if (entry.recoverable)
-            worst = std::max(worst, entry.precisionPercent);
-    showLastBar(display, attempts, request, runsPlanned(request, static_cast<int>(builds.size())), seconds, worst);
+    showLastBar(display, attempts, request, runsPlanned(request, static_cast<int>(builds.size())), seconds,
+                run.answer.worstPercent);
     if (precisionAsked(request)) {
         // No count was asked: the file records the rounds run, the runs of each build that the
         // chart's title and every reader of "repeat" expect.
         context.repeat = rounds;
-        context.precision = PrecisionRecord{
-            request.precisionPercent, request.maxSeconds, rounds,
-            rounds >= precisionMinimumRounds && precisionReached(estimates, builds, precisionTargetOf(request))};
+        context.precision = PrecisionRecord{request.precisionPercent, request.maxSeconds, rounds, run.answer.reached,
+                                            run.answer.reason};
     }
     const Saved saved = saveResults(resultsText(runDocument(context, builds, attempts, figures, estimates)),
                                     toStandardOutput, results, stem, static_cast<int>(attempts.size()), system);
@@ -118,7 +121,7 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system)
     std::string summary = summaryTable(figures, estimates, sections, {request.wide, resolutionAdvice(context.size)});
     if (precisionAsked(request)) {
         summary += '\n';
-        summary += precisionNote(estimates, builds, precisionTargetOf(request), rounds, seconds);
+        summary += precisionNote(estimates, builds, precisionTargetOf(request), run.answer, rounds, seconds);
     }
     summary += "\nresults: " + printableText(savedLine(saved)) + "\n";
     const IoResult summaryWrite = writeThrough(writeSummary, summary);

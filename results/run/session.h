@@ -12,12 +12,12 @@
 #include "platform/clock.h"
 #include "platform/machine_facts.h"
 #include "results/run/attempt.h"
-
-// More runs than anyone waits for, and few enough that the record of them fits in memory.
-inline constexpr int maximumRepeat = 10000;
+#include "results/run/plan.h"
+#include "results/run/run_limits.h"
+#include "results/run/stopping_rule.h"
 
 struct RunRequest {
-    int repeat = 5;           // 1 to maximumRepeat
+    int repeat = defaultRepeat;  // 1 to maximumRepeat
     std::string drive = "d";  // an ASCII letter, perhaps with a colon; orvane is given the letter
     std::string size = "2";   // the file size in MB, "1" to "10", or ":" for 10
     std::vector<std::string> programs{"orvane", "veskar"};
@@ -29,10 +29,7 @@ struct RunRequest {
     // --precision: rounds until every recoverable figure's 95 % interval is within this share of
     // its estimate (in %), or maxSeconds are spent; repeat is then not used. 0: repeat rounds.
     double precisionPercent = 0.0;
-    double maxSeconds = 600.0;
-    // Asked before each round after the first: run another one? Empty: until repeat rounds are
-    // done. roundsDone counts whole rounds; attempts holds every run so far.
-    std::function<bool(int roundsDone, const std::vector<RunAttempt>& attempts)> anotherRound;
+    double maxSeconds = defaultMaxSeconds;
 };
 
 struct RunSystem {
@@ -75,6 +72,11 @@ struct RunOutcome {
 };
 
 RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system);
+
+// The same with the stopping rule made by ruleFor once the builds are planned: the request's own
+// (stoppingRuleFor) in the product, a fake one where a test pins what the loop asks of it.
+using StoppingRuleFor = std::function<StoppingRule(const RunRequest& request, const std::vector<PlannedBuild>& builds)>;
+RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, const StoppingRuleFor& ruleFor);
 
 // The size argument orvane is given: it reads only the first character, so 10 MB is ":".
 std::string orvaneSizeArgument(const std::string& size);

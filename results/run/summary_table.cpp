@@ -47,12 +47,7 @@ std::string trimmedLine(std::string line)
 std::string labelColumns(const std::string& figure, const std::string& size, const std::string& unit,
                          const std::string& n)
 {
-    std::string line = "  ";
-    appendColumn(line, figure, 18, false);
-    line += ' ';
-    appendColumn(line, size, 5, true);
-    line += ' ';
-    appendColumn(line, unit, 5, false);
+    std::string line = figureColumns(figure, size, unit);
     line += ' ';
     appendColumn(line, n, 3, true);
     return line;
@@ -178,24 +173,15 @@ std::string resolutionAdvice(const std::string& size)
            "of magnitude only.";
 }
 
-std::string intervalText(const Estimate& value)
+std::string figureColumns(const std::string& figure, const std::string& size, const std::string& unit)
 {
-    // A span whose limits reach 0 s has a rate without an upper end.
-    if (std::isinf(value.ciHigh))
-        return "at least " + estimateText(value.ciLow);
-    return estimateText(value.ciLow) + ".." + estimateText(value.ciHigh);
-}
-
-std::string estimateText(double value)
-{
-    if (!std::isfinite(value))
-        return std::isnan(value) ? "n/a" : "inf";
-    const double magnitude = std::fabs(value);
-    const int decimals =
-        magnitude > 0.0 ? std::clamp(3 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12) : 0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
+    std::string line = "  ";
+    appendColumn(line, figure, 18, false);
+    line += ' ';
+    appendColumn(line, size, 5, true);
+    line += ' ';
+    appendColumn(line, unit, 5, false);
+    return line;
 }
 
 void appendColumn(std::string& line, const std::string& text, std::size_t width, bool right)

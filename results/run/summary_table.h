@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "results/analysis/figure_summary.h"
+#include "results/analysis/number_text.h"
 #include "results/run/figure_estimates.h"
 
 struct BuildNote {
@@ -34,14 +35,9 @@ std::string summaryTable(const std::vector<FigureSummary>& figures, const std::v
 // ("1" to "10" or ":"): a larger file where there is one, and what such a figure is worth.
 std::string resolutionAdvice(const std::string& size);
 
-// An estimate to four significant digits and never in exponent notation: estimates lie far
-// below what the report prints (0.0003958 s) or far above it (110400000000 B/s), and a column
-// of them is read by eye. "n/a" for NaN, "inf" for an infinity.
-std::string estimateText(double value);
-
-// An estimate's 95 % interval as the tables show it: "low..high", or "at least low" for a rate
-// whose span may reach 0 s.
-std::string intervalText(const Estimate& value);
+// The columns that name a figure, indented under its build's heading: every table of figures
+// that run prints (the summary's and the precision note's) starts with them, so they line up.
+std::string figureColumns(const std::string& figure, const std::string& size, const std::string& unit);
 
 // Appends text to line in a column of width characters, right- or left-aligned; a longer text
 // widens the column, as the reports' own fields do.

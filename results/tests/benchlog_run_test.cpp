@@ -447,19 +447,24 @@ TEST(RunCommand, PrecisionRunsRoundsUntilEveryRecoverableFigureIsThereOrTheTimeI
     // (half the interval over the estimate), not asked of the rule. A run that did not get there
     // must have spent its time: no round starts that would end after 8 s at the pace so far, so
     // the last one started within a round's pace of it.
+    // The target is claimed from round 228 on only (a slow run in fifty is missed by fewer runs
+    // too often), and 8 s of a loaded machine may hold fewer.
     EXPECT_GE(rounds, 20) << "stopped before the first judgement with time left";
     const bool everyFigureWithin = within == recoverable;
-    EXPECT_EQ(precision["reached"], everyFigureWithin);
-    if (!everyFigureWithin) {
+    const bool claimed = everyFigureWithin && rounds >= 228;
+    EXPECT_EQ(precision["reached"], claimed);
+    EXPECT_EQ(precision["stopped"], claimed ? "reached" : "time");
+    if (!claimed) {
         EXPECT_GE(seconds, 8.0 * rounds / (rounds + 1)) << "not there, yet stopped with time left";
     }
 
     const std::string& out = run.standardOutput;
     const std::string after = " after " + std::to_string(rounds) + " rounds, ";
-    const std::string note = everyFigureWithin
-                                 ? "\nprecision: every recoverable figure within 20 % (95 % interval)" + after
-                                 : "\nprecision: " + std::to_string(recoverable - within) +
-                                       " of 14 recoverable figures not within 20 %" + after;
+    const std::string note =
+        claimed       ? "\nprecision: every recoverable figure within 20 % (95 % interval)" + after
+        : rounds < 228 ? "\nprecision: no claim of the target: the time allowed ended the run" + after
+                       : "\nprecision: " + std::to_string(recoverable - within) + " of 14 recoverable figures not within 20 %" +
+                             after;
     EXPECT_NE(out.find(note), std::string::npos) << out;
     EXPECT_NE(out.find("\nbounds, not estimates: "), std::string::npos) << out;
     std::size_t lineStart = 0;

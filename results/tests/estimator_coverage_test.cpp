@@ -255,9 +255,9 @@ TEST(EstimatorCoverage, IntervalsHoldAMachineThatDriftsOverTheSession)
     }
 }
 
-// --precision on spans with a tail, as the stopping rule runs it: judged from 20 runs on, then
-// each twentieth more, stopping where the interval is within the target and the tail check
-// passes, or at the time allowed (here 3000 runs). The bimodal machine has one run in ten three
+// --precision on spans with a tail, run by the product's stopping rule itself: judged from 20
+// runs on, then each twentieth more, claiming the target from 228 runs on where the interval is
+// within it and the tail check passes, or stopping at the cap (here 3000 runs). The bimodal machine has one run in ten three
 // times as long; the Pareto ones add to 2 % of runs a Pareto share of the length (at least as
 // long again) of tail index 3 (finite variance, infinite fourth moment) or 1.5 (infinite
 // variance, where no interval of a mean can be trusted: it must not claim the target).
@@ -272,19 +272,21 @@ TEST(EstimatorCoverage, PrecisionOnTailsHoldsWhereItClaimsTheTarget)
         double target;    // percent
         double share;     // of runs in the Pareto tail
         double atLeast;   // coverage where reached
+        double claimsAtMost = 1.0;  // share of trials that claim the target
     };
     const TailRow rows[] = {
         {"10 ticks, one run in ten 3 x, --precision 5", 10, Tail::Bimodal, 0, 5, 0, 0.93},
         {"4 ticks, one run in ten 3 x, --precision 5", 4, Tail::Bimodal, 0, 5, 0, 0.93},
-        // A tail in 2 % of runs is seen in none of 40 runs as often as not: no check on the
-        // readings can find it there, and these fall short of 93 % (printed, and bounded so
-        // that a change for the worse shows).
-        {"10 ticks, Pareto 3 in 2 % of runs, --precision 5", 10, Tail::Pareto, 3.0, 5, 0.02, 0.6},
+        // A tail in 2 % of runs is seen in none of 40 runs as often as not, and no check on the
+        // readings can find it there: the least rounds of a claim are what holds this row.
+        {"10 ticks, Pareto 3 in 2 % of runs, --precision 5", 10, Tail::Pareto, 3.0, 5, 0.02, 0.93},
         {"10 ticks, Pareto 3 in 10 % of runs, --precision 5", 10, Tail::Pareto, 3.0, 5, 0.10, 0.93},
-        {"10 ticks, Pareto 1.5 in 2 % of runs, --precision 5", 10, Tail::Pareto, 1.5, 5, 0.02, 0.0},
+        // Infinite variance: no interval of a mean holds, so the less often the rule claims the
+        // target here the better (it claimed in 44 % of trials before the least rounds).
+        {"10 ticks, Pareto 1.5 in 2 % of runs, --precision 5", 10, Tail::Pareto, 1.5, 5, 0.02, 0.0, 0.1},
     };
     constexpr int tailTrials = 300;
-    constexpr std::size_t mostRuns = 3000;
+    constexpr int mostRuns = 3000;
     std::uint64_t seed = 5100;
     for (const TailRow& row : rows) {
         std::mt19937_64 random(++seed);
@@ -300,41 +302,34 @@ TEST(EstimatorCoverage, PrecisionOnTailsHoldsWhereItClaimsTheTarget)
         std::vector<std::size_t> reachedAt;
         for (int trial = 0; trial < tailTrials; ++trial) {
             std::vector<double> ticks;
-            std::size_t next = 20;
             bool plainDone = false;
-            std::size_t confirmAt = 0;
-            while (ticks.size() < mostRuns) {
+            bool covers = false;
+            // The product's own rule, one run a round, with no time limit but the cap of runs.
+            PrecisionStop rule = precisionStopFor(PrecisionTarget{row.target, INFINITY, mostRuns});
+            const auto look = [&] {
+                const Estimate estimate = meanOfTicksOverSession(ticks);
+                const double half = (estimate.ciHigh - estimate.ciLow) / 2 / estimate.estimate * 100;
+                covers = estimate.ciLow <= truth && truth <= estimate.ciHigh;
+                // What the rule did before the tail check: the first time the interval was narrow.
+                if (!plainDone && ticks.size() >= precisionMinimumRounds && half <= row.target) {
+                    plainDone = true;
+                    ++plainReached;
+                    plainCovered += covers;
+                }
+                return PrecisionJudgement{half, half <= row.target && !estimate.heavyTail, false, estimate.farOut};
+            };
+            for (StopAnswer answer; !answer.stop;) {
                 double length = std::max(0.0, row.length + 0.05 * row.length * z(random));
                 if (row.tail == Tail::Bimodal && share(random) < 0.1)
                     length *= 3;
                 if (row.tail == Tail::Pareto && share(random) < row.share)
                     length += row.length * std::pow(1 - share(random), -1 / row.index);
                 ticks.push_back(reading(length, random));
-                if (ticks.size() < next)
-                    continue;
-                next = ticks.size() + std::max<std::size_t>(1, ticks.size() / 20);
-                const Estimate estimate = meanOfTicksOverSession(ticks);
-                const double half = (estimate.ciHigh - estimate.ciLow) / 2 / estimate.estimate * 100;
-                const bool covers = estimate.ciLow <= truth && truth <= estimate.ciHigh;
-                // What the rule did before the tail check: the first time the interval was narrow.
-                if (!plainDone && half <= row.target) {
-                    plainDone = true;
-                    ++plainReached;
-                    plainCovered += covers;
-                }
-                if (half > row.target || estimate.heavyTail)
-                    continue;
-                // Reached early, or with far-out readings: on to twice the runs, as the rule does.
-                if (confirmAt == 0 && (estimate.farOut || ticks.size() < 2 * precisionMinimumRounds)) {
-                    confirmAt = ticks.size() * precisionConfirmFactor;
-                    next = confirmAt;
-                    continue;
-                }
-                if (ticks.size() >= confirmAt) {
+                answer = afterRound(rule, static_cast<int>(ticks.size()), 0.0, look);
+                if (answer.reached) {
                     ++reached;
                     reachedCovered += covers;
                     reachedAt.push_back(ticks.size());
-                    break;
                 }
             }
         }
@@ -345,6 +340,7 @@ TEST(EstimatorCoverage, PrecisionOnTailsHoldsWhereItClaimsTheTarget)
                     row.row, 100.0 * reached / tailTrials, reachedAt.empty() ? 0 : reachedAt[reachedAt.size() / 2],
                     100 * coverage, plainReached > 0 ? 100.0 * plainCovered / plainReached : 100.0);
         EXPECT_GE(coverage, row.atLeast) << row.row;
+        EXPECT_LE(reached, row.claimsAtMost * tailTrials) << row.row;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "results/run/precision.h"
+#include "results/run/requested_rounds.h"
 #include "results/run/results_file.h"
 #include "results/run/session.h"
 #include "results/tests/report_samples.h"
@@ -167,15 +168,27 @@ TEST(RunSession, RunsEveryBuildInRoundsOfAlternatingDirection)
 TEST(RunSession, AStoppingRuleDecidesOnEveryFurtherRound)
 {
     FakeSystem fake;
-    RunRequest request = requestFor(fake, {"orvane", "veskar"}, 5);
+    const RunRequest request = requestFor(fake, {"orvane", "veskar"}, 5);
     std::vector<int> asked;
-    request.anotherRound = [&](int roundsDone, const std::vector<RunAttempt>& attempts) {
-        asked.push_back(roundsDone);
-        EXPECT_EQ(attempts.size(), static_cast<std::size_t>(2 * roundsDone));
-        return roundsDone < 2;
+    int askedAtEnd = 0;
+    const auto fakeRule = [&](const RunRequest&, const std::vector<PlannedBuild>&) {
+        StoppingRule rule;
+        rule.afterRound = [&](const std::vector<RunAttempt>& attempts, int roundsDone, double) {
+            asked.push_back(roundsDone);
+            EXPECT_EQ(attempts.size(), static_cast<std::size_t>(2 * roundsDone));
+            StopAnswer answer;
+            answer.stop = roundsDone >= 2;
+            return answer;
+        };
+        rule.atEnd = [&](const std::vector<RunAttempt>&, int roundsDone) {
+            askedAtEnd = roundsDone;
+            return StopAnswer{true, false, -1.0, StopReason::Repeat};
+        };
+        return rule;
     };
-    EXPECT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    EXPECT_EQ(runBenchmarks(request, fake.system(), fakeRule).ending, RunEnding::AllReported);
     EXPECT_EQ(asked, (std::vector<int>{1, 2}));
+    EXPECT_EQ(askedAtEnd, 2);
     EXPECT_EQ(fake.started.size(), 4u);
 }
 
@@ -206,6 +219,53 @@ void expectLinesWithin100Columns(const std::string& text)
         EXPECT_LE(end - start, 100u) << text.substr(start, end - start);
 }
 
+// The precision rule's cadence on a fake clock (each run 1 s) with a fake look at the figures:
+// every round up to 40, then once per twentieth more rounds; a stop by the time allowed looks
+// once more at what the runs made. A target within before the least rounds of a claim (228) is
+// not claimed, and within with far-out readings it must still be within at twice the rounds.
+TEST(RunPrecision, LooksAtTheRoundsOfItsCadenceAndConfirmsAtTwiceTheRounds)
+{
+    std::vector<int> every40;
+    for (int round = 1; round <= 40; ++round)
+        every40.push_back(round);
+    const std::vector<int> after40{42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 63, 66, 69, 72, 75, 78, 81, 85, 89, 93, 97};
+    struct CadenceCase {
+        const char* name;
+        double maxSeconds;
+        bool withinFarOut;  // the fake look's answer from the least rounds of a claim on
+        std::vector<int> tail;  // the rounds looked at after those of every40 and after40
+        int rounds;
+        bool reached;
+    };
+    const CadenceCase cases[] = {
+        {"never within, stopped by 100 s", 100, false, {100}, 100, false},
+        {"within with far-out readings from round 200", 100000, true,
+         {101, 106, 111, 116, 121, 127, 133, 139, 145, 152, 159, 166, 174, 182, 191, 200, 210, 220, 231, 462}, 462, true},
+    };
+    for (const CadenceCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        FakeSystem fake;
+        fake.children["veskar"] = [](int) { return FakeChild{reported(sampleSystemOutput()), 1.0}; };
+        const RunRequest request = precisionRequestFor(fake, {"veskar"}, 5, row.maxSeconds);
+        std::vector<int> looked;
+        const auto fakeLook = [&](const RunRequest&, const std::vector<PlannedBuild>&) {
+            return precisionRule(precisionTargetOf(request), [&](const std::vector<RunAttempt>& attempts) {
+                const int rounds = static_cast<int>(attempts.size());
+                looked.push_back(rounds);
+                const bool within = row.withinFarOut && rounds >= 200;
+                return PrecisionJudgement{within ? 4.0 : 9.0, within, false, within};
+            });
+        };
+        ASSERT_EQ(runBenchmarks(request, fake.system(), fakeLook).ending, RunEnding::AllReported);
+        std::vector<int> expected = every40;
+        expected.insert(expected.end(), after40.begin(), after40.end());
+        expected.insert(expected.end(), row.tail.begin(), row.tail.end());
+        EXPECT_EQ(looked, expected);
+        EXPECT_EQ(fake.started.size(), static_cast<std::size_t>(row.rounds));
+        EXPECT_EQ(resultsIn(request.outputPath)["precision"]["reached"], row.reached);
+    }
+}
+
 TEST(RunPrecision, StopsOnceEveryRecoverableFigureIsWithinTheTarget)
 {
     FakeSystem fake;
@@ -214,10 +274,11 @@ TEST(RunPrecision, StopsOnceEveryRecoverableFigureIsWithinTheTarget)
     ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
     const json document = resultsIn(request.outputPath);
     const int rounds = static_cast<int>(fake.started.size());
-    EXPECT_GT(rounds, precisionMinimumRounds) << "20 runs of a 1 ms spread do not give 0.5 % of 40 ms";
-    EXPECT_LT(rounds, 150);
+    // Within long before: the claim waits for the first round looked at from the least rounds of
+    // a claim on (228), which is 231.
+    EXPECT_EQ(rounds, 231);
     EXPECT_EQ(document["precision"], json({{"target_percent", 0.5}, {"max_seconds", 100000.0}, {"rounds", rounds},
-                                           {"reached", true}}));
+                                           {"reached", true}, {"stopped", "reached"}}));
     EXPECT_EQ(document["repeat"], rounds) << "the runs of each build";
     int judged = 0;
     for (const json& entry : document["statistics"]) {
@@ -237,17 +298,36 @@ TEST(RunPrecision, StopsOnceEveryRecoverableFigureIsWithinTheTarget)
     expectLinesWithin100Columns(fake.output);
 }
 
-TEST(RunPrecision, JudgesNoSoonerThanTheMinimumOfRounds)
+TEST(RunPrecision, ClaimsTheTargetNoSoonerThanItsLeastRounds)
 {
     FakeSystem fake;
     // Readings that vary: runs that all read one tick are bounds, which no target reaches.
     fake.children["veskar"] = spreadVeskar;
     const RunRequest request = precisionRequestFor(fake, {"veskar"}, 100, 100000);
     ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
-    // Reached at the first judgement, before twice the minimum: the run goes on to twice the
-    // rounds, which the stop did not choose, and is still there.
-    EXPECT_EQ(fake.started.size(), static_cast<std::size_t>(precisionConfirmFactor * precisionMinimumRounds));
+    // Within at the first judgement (round 20): a slow run in fifty is missed by so few runs too
+    // often, and the claim waits for the first round looked at from 228 on.
+    EXPECT_EQ(fake.started.size(), 231u);
     EXPECT_EQ(resultsIn(request.outputPath)["precision"]["reached"], true);
+}
+
+// Stopped by the time allowed with every figure within but before the least rounds of a claim:
+// no claim, and the note and the file say why.
+TEST(RunPrecision, TheTimeAllowedBeforeTheLeastRoundsOfAClaimClaimsNothing)
+{
+    FakeSystem fake;
+    fake.children["veskar"] = spreadVeskar;
+    const RunRequest request = precisionRequestFor(fake, {"veskar"}, 100, 60);
+    ASSERT_EQ(runBenchmarks(request, fake.system()).ending, RunEnding::AllReported);
+    EXPECT_EQ(fake.started.size(), 60u);
+    const json precision = resultsIn(request.outputPath)["precision"];
+    EXPECT_EQ(precision["reached"], false);
+    EXPECT_EQ(precision["stopped"], "time");
+    EXPECT_NE(fake.output.find("\nprecision: no claim of the target: the time allowed ended the run after 60 rounds, "
+                               "1:00,\nbefore the 228 rounds a claim needs (fewer miss a slow run in fifty too often)\n"
+                               "every recoverable figure within 100 % so far\n"),
+              std::string::npos)
+        << fake.output;
 }
 
 // Each row: the time allowed, how long each child takes, and the rounds run: no round starts that
@@ -305,8 +385,9 @@ TEST(RunPrecision, ListsTheFiguresThatDidNotGetThereAndTheBounds)
     ASSERT_NE(note, std::string::npos) << out;
     const std::string text = out.substr(note + 1);
     // 25 rounds of 2 s: the spread of both programs' spans is too wide for 0.5 % in so few.
-    EXPECT_TRUE(std::regex_search(text, std::regex("^precision: [0-9]+ of 20 recoverable figures not within 0\\.5 % "
-                                                   "after 25 rounds, 0:50\n")))
+    EXPECT_TRUE(std::regex_search(text, std::regex("^precision: no claim of the target: the time allowed ended the run "
+                                                   "after 25 rounds, 0:50,\nbefore the 228 rounds a claim needs .*\n"
+                                                   "[0-9]+ of 20 recoverable figures not within 0\\.5 % so far\n")))
         << text;
     EXPECT_NE(text.find("orvane\n  figure              size unit       estimate                 95 % interval  precision\n"),
               std::string::npos)
@@ -458,7 +539,8 @@ TEST(RunPrecision, ARateWithoutAnUpperEndIsAtLeastItsLowEnd)
     bound.ciHigh = INFINITY;
     const std::vector<FigureEstimate> estimates{{"veskar", copy, false, bound, INFINITY}};
     const std::string note =
-        precisionNote(estimates, {{"veskar", "veskar", "/bin/veskar"}}, PrecisionTarget{2.0, 600.0, 10000}, 25, 80);
+        precisionNote(estimates, {{"veskar", "veskar", "/bin/veskar"}}, PrecisionTarget{2.0, 600.0, 10000},
+                      StopAnswer{true, false, 0.0, StopReason::TimeAllowed}, 25, 80);
     EXPECT_TRUE(std::regex_search(note, std::regex("\n  copy_array +op/s +at least 110000000\n"))) << note;
     EXPECT_EQ(note.find("inf"), std::string::npos) << note;
     EXPECT_NE(note.find("veskar's tests from the floating-point one on start at a phase"), std::string::npos) << note;
@@ -480,8 +562,9 @@ TEST(RunPrecision, AHeavyTailIsNeverWithinTheTarget)
     for (const bool tail : {false, true}) {
         narrow.heavyTail = tail;
         const std::vector<FigureEstimate> estimates{{"orvane", total, true, narrow, precisionPercentOf(narrow)}};
-        EXPECT_EQ(precisionReached(estimates, {build}, target), !tail);
-        const std::string note = precisionNote(estimates, {build}, target, 40, 10);
+        EXPECT_EQ(everyFigureWithin(estimates, {build}, target), !tail);
+        const StopAnswer answer{true, !tail, precisionPercentOf(narrow), tail ? StopReason::TimeAllowed : StopReason::Reached};
+        const std::string note = precisionNote(estimates, {build}, target, answer, 300, 10);
         EXPECT_EQ(note.find("tail: readings too skewed") != std::string::npos, tail) << note;
         EXPECT_EQ(note.find("  total") != std::string::npos && note.find("tail 0.1 %") != std::string::npos, tail) << note;
     }
