@@ -8,6 +8,8 @@ inline constexpr int defaultRepeat = 5;
 // More runs than anyone waits for, and few enough that the record of them fits in memory.
 inline constexpr int maximumRepeat = 10000;
 
-// --precision's time allowed when --max-time is not given: ten minutes, long enough for the
-// least claim of a target on a quiet machine, short enough to be waited for.
-inline constexpr int defaultMaxSeconds = 600;
+// --precision's time allowed when --max-time is not given: twenty minutes. A target is claimed
+// from round 228 on, and a round of both programs takes about 3.5 s (veskar's calibration alone
+// is 3 s): some 13 minutes on a quiet machine, so ten would end every default run of both before
+// it could claim anything. Twenty leave room for a busy machine and can still be waited for.
+inline constexpr int defaultMaxSeconds = 1200;
