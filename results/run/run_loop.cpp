@@ -31,10 +31,6 @@ RunAttempt runOnce(const PlannedBuild& build, int buildIndex, int repetition, co
     return attempt;
 }
 
-}  // namespace
-
-namespace {
-
 // The rounds themselves; returns at the rule's stop or an interruption, run.rounds whole.
 void playRounds(const std::vector<PlannedBuild>& builds, const RunRequest& request, const RunSystem& system,
                 ProgressDisplay& display, StoppingRule& rule, RoundsRun& run)
