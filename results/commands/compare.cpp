@@ -181,13 +181,14 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
 void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
 {
     CLI::App* command = app.add_subcommand(
-        "compare", "Compare the runs of BASE with those of NEW, figure by figure, by their clock ticks or a U test");
+        "compare", "Compare the runs of BASE with those of NEW, figure by figure");
     auto options = std::make_shared<CompareOptions>();
     command->add_option("BASE", options->basePath, "the runs to compare against (any input benchlog reads)")
         ->required();
     command->add_option("NEW", options->newPath, "the runs to compare (any input benchlog reads)")->required();
-    command->add_option("--alpha", options->rule.alpha, "the chance that unchanged builds have any figure called changed (default 0.05);\n"
-                        "each figure is judged at its Holm level, its interval at 1 - that level")
+    command->add_option("--alpha", options->rule.alpha, "the chance that unchanged builds have any figure called changed\n"
+                        "(default 0.05); each figure is judged at its Holm level, its interval\n"
+                        "at 1 - that level")
         ->check(numberWithin(0.0, 1.0));
     command->add_option("--threshold", options->rule.thresholdPercent,
                         "a change needs at least this many percent (default 5)")
@@ -200,8 +201,8 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
                         "sessions they show is held in the intervals of separate sessions")
         ->expected(1, -1);
     command->add_flag("--one-session", options->oneSession,
-                      "BASE and NEW were run interleaved in one session (as run --builds does):\n"
-                      "no drift between them");
+                      "BASE and NEW were run interleaved in one session (as run --builds\n"
+                      "does): no drift between them");
     command->add_flag("--json", options->asJson, "write the comparison as JSON instead of a table");
     command->add_flag("--wide", options->wide, "a table of one column per field (wider than 100 columns)");
     command->footer("A results file of several builds of one program is compared build by build; pick one\n"

@@ -51,7 +51,8 @@ void addConversionCommand(CLI::App& app, CommandOutcome& outcome, const char* na
 {
     CLI::App* command = app.add_subcommand(name, description);
     auto files = std::make_shared<std::vector<std::string>>();
-    command->add_option("FILE", *files, "orvane logs, captured orvane or veskar output, benchlog JSON; - for standard input")
+    command->add_option("FILE", *files, "orvane logs, captured orvane or veskar output, benchlog JSON;\n"
+                        "- for standard input")
         ->required();
     command->callback([files, &outcome, &format] { outcome.exitStatus = convert(*files, format); });
 }

@@ -225,18 +225,21 @@ int fleet(const FleetRequest& request)
 void addFleetCommand(CLI::App& app, CommandOutcome& outcome)
 {
     CLI::App* command = app.add_subcommand(
-        "fleet", "Judge the results files of many nodes, machine class by class, and find the node that is off");
+        "fleet", "Judge the results files of many nodes, machine class by class");
     auto request = std::make_shared<FleetRequest>();
     command->add_option("FILE", request->files, "Results files of benchlog run, one per node")->required();
     command->add_option("--threshold", request->rule.thresholdPercent,
-                        "a node is off only by at least this many percent of its class's median (default 5)")
+                        "a node is off only by at least this many percent of its class's\n"
+                        "median (default 5)")
         ->check(numberAtLeast(0.0));
     command->add_flag("--json", request->asJson, "write every node and figure as JSON instead of a table");
     command->add_flag("--csv", request->asCsv, "write every node and figure as CSV instead of a table");
     command->add_option("--reference", request->referencePath,
-                        "judge each node also against this reference (written by --write-reference)");
+                        "judge each node also against this reference (written by\n"
+                        "--write-reference)");
     command->add_option("--write-reference", request->writeReferencePath,
-                        "write each class's median and band per figure to this file, from a good fleet");
+                        "write each class's median and band per figure to this file,\n"
+                        "from a good fleet");
     command->add_option("--plot", request->plotPath, "draw the fleet as an SVG chart to this file");
     command->add_option("--title", request->title, "the chart's title");
     command->footer(

@@ -63,7 +63,7 @@ int exitStatusOf(const RunOutcome& outcome)
 void addRunCommand(CLI::App& app, CommandOutcome& outcome)
 {
     CLI::App* command = app.add_subcommand(
-        "run", "Run the benchmarks repeatedly, interleaved, and record every figure with the machine's facts");
+        "run", "Run the benchmarks repeatedly, interleaved, with the machine's facts");
     auto request = std::make_shared<RunRequest>();
     CLI::Option* repeat =
         command->add_option("--repeat", request->repeat, "Runs of each build, 1 to " + std::to_string(maximumRepeat) + " (default " +
@@ -74,7 +74,8 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
     CLI::Option* precision =
         command
             ->add_option("--precision", request->precisionPercent,
-                         "Rounds until every recoverable figure's 95 % interval is within PERCENT % of its estimate")
+                         "Rounds until every recoverable figure's 95 % interval is within\n"
+                         "PERCENT % of its estimate")
             ->type_name("PERCENT")
             ->check(numberWithin(0.1, 100))
             ->excludes(repeat);
@@ -82,7 +83,7 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
     // minutes should not keep a machine busy for weeks.
     command
         ->add_option("--max-time", request->maxSeconds,
-                     "With --precision: start no round that would end after SECONDS (default " +
+                     "With --precision: start no round that would end after SECONDS\n(default " +
                          std::to_string(defaultMaxSeconds) + ")")
         ->type_name("SECONDS")
         ->check(numberWithin(1, 86400))
@@ -95,8 +96,10 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
         ->check(CLI::IsMember({"orvane", "veskar"}));
     command->add_option("--builds", request->builds, "Builds to run instead, e.g. orvane,orvane-v3")->delimiter(',');
     command->add_option("-o,--output", request->outputPath,
-                        "Results file, - for standard output (default benchlog-HOST-YYYYmmdd-HHMMSS.json here)");
-    command->add_flag("--wide", request->wide, "After the estimates, the medians, quartiles and range of what the reports printed (126 columns)");
+                        "Results file, - for standard output\n"
+                        "(default benchlog-HOST-YYYYmmdd-HHMMSS.json here)");
+    command->add_flag("--wide", request->wide, "After the estimates, the medians, quartiles and range of what the\n"
+                      "reports printed (126 columns)");
     command->footer(
         "Programs are taken from benchlog's own directory, then from PATH. orvane runs in console mode\n"
         "(orvane DRIVE SIZE 0), so no ORVANE.LOG is written; ORVANE_DRIVES passes through.\n"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -317,17 +318,27 @@ TEST(BenchlogRun, NamesThatAreNotUtf8ReadTheSameEverywhere)
     EXPECT_EQ(svg.find("\xef\xbf\xbd"), std::string::npos) << "no replacement character";
 }
 
+// Every help, the suite's and each command's, fits the 100 columns the summaries keep to: the
+// longest option descriptions once ran to 125.
 TEST(BenchlogRun, HelpForEveryCommandAndTheSuiteVersion)
 {
-    for (const char* command : {"csv", "json", "compare"}) {
+    const char* const commands[] = {"csv", "json", "compare", "run", "plot", "fleet"};
+    const auto expectWithin100Columns = [](const std::string& text, const std::string& which) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 100u) << which << ": " << line;
+    };
+    for (const char* command : commands) {
         const ProgramRun help = benchlog({command, "--help"});
         EXPECT_EQ(help.exitStatus, 0) << command;
         EXPECT_NE(help.standardOutput.find(std::string("Usage: benchlog ") + command), std::string::npos)
             << help.standardOutput;
+        expectWithin100Columns(help.standardOutput, command);
     }
     const ProgramRun help = benchlog({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    for (const char* command : {"csv", "json", "compare"})
+    expectWithin100Columns(help.standardOutput, "benchlog");
+    for (const char* command : commands)
         EXPECT_NE(help.standardOutput.find(command), std::string::npos) << command;
     const ProgramRun version = benchlog({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
