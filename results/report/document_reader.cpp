@@ -23,6 +23,7 @@
 #include "platform/binary_streams.h"
 #include "results/report/document_header.h"
 #include "results/report/figure_catalogue.h"
+#include "results/report/number_text.h"
 
 namespace {
 
@@ -144,42 +145,20 @@ bool countField(const json& object, const char* key, long long& target, std::str
     return true;
 }
 
-// As the reports print numbers: an optional minus, digits, and decimals after a point. Nothing else (strtod alone would take leading blanks and line ends,
-// "inf" and hexadecimal), so that the text can go into a CSV row as it is.
-bool isNumberText(const std::string& text)
-{
-    std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
-    const std::size_t digitsStart = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-        ++at;
-    if (at == digitsStart)
-        return false;
-    if (at < text.size() && text[at] == '.') {
-        const std::size_t decimalsStart = ++at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-            ++at;
-        if (at == decimalsStart)
-            return false;
-    }
-    return at == text.size();
-}
-
 // The text a writer would have printed for value: the decimals of the figure's own conversion,
 // or for a figure no program of ours prints, the shortest text that reads back as value.
-std::string printedText(const std::string& program, const Figure& figure, double value)
+std::string printedText(const Figure& figure, double value)
 {
     char text[400];
-    const std::optional<Program> known = programNamed(program);
-    const FigureKind* kind = known ? findFigureKind(*known, figure.name, figure.recordSize, figure.unit) : nullptr;
-    if (kind != nullptr) {
-        std::snprintf(text, sizeof text, "%.*f", kind->decimals, value);
+    if (figure.kind != nullptr) {
+        std::snprintf(text, sizeof text, "%.*f", figure.kind->decimals, value);
         return text;
     }
     const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     return std::string(text, written.ptr);
 }
 
-std::optional<Figure> figureFromJson(const json& object, const std::string& program, std::string& problem)
+std::optional<Figure> figureFromJson(const json& object, std::optional<Program> program, std::string& problem)
 {
     if (!object.is_object()) {
         problem = "a figure is not an object";
@@ -189,22 +168,24 @@ std::optional<Figure> figureFromJson(const json& object, const std::string& prog
     if (!requiredText(object, "figure", figure.name, problem) || !requiredText(object, "unit", figure.unit, problem) ||
         !optionalWholeNumber(object, "record_size", figure.recordSize, problem))
         return std::nullopt;
+    figure.kind = catalogueKindOf(program, figure);
     const auto printed = object.find("printed");
     const auto value = object.find("value");
     if (printed != object.end() && printed->is_string()) {
         figure.printed = printed->get<std::string>();
+        const NumberText number = numberText(figure.printed);
         if (figure.printed == "n/a")
             figure.printed.clear();
-        else if (!isNumberText(figure.printed)) {
+        else if (!number.isNumber) {
             problem = "figure " + figure.name + ": \"printed\" is not a number";
             return std::nullopt;
-        } else if (!std::isfinite(std::strtod(figure.printed.c_str(), nullptr))) {
+        } else if (!number.withinDouble) {
             // No program of ours prints one; as a value it would be infinite.
             problem = "figure " + figure.name + ": \"printed\" is beyond the range of a double";
             return std::nullopt;
         }
     } else if (value != object.end() && value->is_number()) {
-        figure.printed = printedText(program, figure, value->get<double>());
+        figure.printed = printedText(figure, value->get<double>());
     } else if (value == object.end() || !value->is_null()) {
         problem = "figure " + figure.name + ": \"value\" is missing or not a number";
         return std::nullopt;
@@ -551,13 +532,14 @@ std::optional<Report> runFromJson(const json& object, std::string& problem)
         !countField(object, "block", run.block, problem) ||
         !countField(object, "line", run.line, problem))
         return std::nullopt;
+    run.known = programNamed(run.program);
     const auto figures = object.find("figures");
     if (figures == object.end() || !figures->is_array()) {
         problem = "\"figures\" is missing or not an array";
         return std::nullopt;
     }
     for (const json& item : *figures) {
-        std::optional<Figure> figure = figureFromJson(item, run.program, problem);
+        std::optional<Figure> figure = figureFromJson(item, run.known, problem);
         if (!figure)
             return std::nullopt;
         run.figures.push_back(std::move(*figure));

@@ -5,6 +5,8 @@
 
 #include <charconv>
 
+#include "results/report/number_text.h"
+
 namespace {
 
 bool isDigit(char c)
@@ -47,34 +49,13 @@ Conversion readConversion(std::string_view format)
     return conversion;
 }
 
-// As printf prints a whole number: an optional '-', then "0" or digits without a leading zero.
-// "007" or "-0" is text printf never gives, so a report holding it was edited.
-bool isWholeNumber(std::string_view text)
+// As printf prints a number: a whole part of "0" or digits without a leading zero, after an
+// optional '-' ("-0" too, for a small negative value), then for %.Pf a point and exactly P
+// digits, none for P = 0 or %d. "007" is text printf never gives, so a report holding it was edited.
+bool isPrintfNumber(std::string_view text, int decimals)
 {
-    if (!text.empty() && text.front() == '-')
-        text.remove_prefix(1);
-    if (text.empty() || (text.size() > 1 && text.front() == '0'))
-        return false;
-    for (const char c : text)
-        if (!isDigit(c))
-            return false;
-    return true;
-}
-
-// As %.Pf prints a number: a whole part as above (but "-0" is printed, for a small negative
-// value), a point and exactly P digits; no point at all for P = 0.
-bool isFixedPoint(std::string_view text, int decimals)
-{
-    if (decimals <= 0)
-        return text == "-0" || isWholeNumber(text);
-    const std::size_t fraction = static_cast<std::size_t>(decimals);
-    if (text.size() < fraction + 2 || text[text.size() - fraction - 1] != '.')
-        return false;
-    for (const char c : text.substr(text.size() - fraction))
-        if (!isDigit(c))
-            return false;
-    const std::string_view whole = text.substr(0, text.size() - fraction - 1);
-    return whole == "-0" || isWholeNumber(whole);
+    const NumberText number = numberText(text);
+    return number.isNumber && number.plainWhole && number.decimals == (decimals <= 0 ? -1 : decimals);
 }
 
 bool fieldIsAsPrinted(const FormatStep& step, std::string_view text)
@@ -83,11 +64,11 @@ bool fieldIsAsPrinted(const FormatStep& step, std::string_view text)
     case 'f':
         if (step.decimals == 0 && text == "n/a")
             return true;
-        return isFixedPoint(text, step.decimals);
+        return isPrintfNumber(text, step.decimals);
     case 'd': {
         // %d and %li print what fits a long long; a longer number was written by hand.
         long long value = 0;
-        return isWholeNumber(text) && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
+        return isPrintfNumber(text, 0) && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
     }
     default:
         return !text.empty();

@@ -11,28 +11,21 @@
 
 namespace {
 
-const FigureKind* kindOf(const FigureSummary& figure)
-{
-    const std::optional<Program> program = programNamed(figure.program);
-    return program ? findFigureKind(*program, figure.figure, figure.recordSize, figure.unit) : nullptr;
-}
-
 void fillRegimes(std::vector<FigureSummary>& figures, const RunContext& context)
 {
     std::map<std::string, const FigureSummary*> seconds;
     for (const FigureSummary& figure : figures) {
-        const FigureKind* kind = kindOf(figure);
-        if (kind != nullptr && kind->lowerIsBetter)
+        if (figure.kind != nullptr && figure.kind->lowerIsBetter)
             seconds[figure.build + "|" + figure.figure + "|" + figure.recordSize] = &figure;
     }
     for (FigureSummary& figure : figures) {
-        const FigureKind* kind = kindOf(figure);
+        const FigureKind* kind = figure.kind;
         const std::string spanName = kind != nullptr && !kind->secondsName.empty() ? kind->secondsName : figure.figure;
         const auto span = seconds.find(figure.build + "|" + spanName + "|" + figure.recordSize);
         std::optional<double> spanSeconds;
         if (span != seconds.end() && span->second->n > 0)
             spanSeconds = span->second->median;
-        figure.regime = figureRegime(figure.program, figure.figure, spanSeconds, context.diskRegime, context.arrayRegime);
+        figure.regime = figureRegime(figure.kind, spanSeconds, context.diskRegime, context.arrayRegime);
     }
 }
 
@@ -45,7 +38,7 @@ std::vector<FigureSummary> summarize(const std::vector<RunAttempt>& attempts, Ru
         if (attempt.record)
             records.push_back(*attempt.record);
     for (const Report& record : records)
-        if (programNamed(record.program) == Program::Orvane && context.diskRegime.empty())
+        if (record.known == Program::Orvane && context.diskRegime.empty())
             context.diskRegime = diskRegime(std::strtod(record.fileMb.c_str(), nullptr),
                                             context.machine.availableMemoryBytes, context.drive.synchronousWrites);
     std::vector<FigureSummary> figures = summarizeFigures(records);

@@ -81,7 +81,7 @@ json buildsJson(const std::vector<PlannedBuild>& builds)
     for (const PlannedBuild& build : builds) {
         const std::string flags = flagsOf(build.buildName);
         list.push_back({{"build", build.buildName},
-                        {"program", build.program},
+                        {"program", std::string(programName(build.program))},
                         {"path", build.path},
                         {"compiler", flags.empty() ? json(nullptr) : json(programCompiler)},
                         {"flags", flags.empty() ? json(nullptr) : json(flags)},
@@ -101,7 +101,7 @@ json attemptJson(const RunAttempt& attempt, const std::vector<PlannedBuild>& bui
         stored.build.clear();
         object = runToJson(stored);
     } else {
-        object = {{"program", build.program}, {"source", build.buildName}, {"figures", json::array()}};
+        object = {{"program", std::string(programName(build.program))}, {"source", build.buildName}, {"figures", json::array()}};
     }
     const ChildEnding& ending = attempt.ending;
     // A failed run always has a status other than 0: a program ended by a signal, or that

@@ -23,8 +23,7 @@ constexpr char boundNote[] =
 std::string printedValueText(const FigureSummary& figure, double value)
 {
     int decimals = 0;
-    const std::optional<Program> program = programNamed(figure.program);
-    if (const FigureKind* kind = program ? findFigureKind(*program, figure.figure, figure.recordSize, figure.unit) : nullptr)
+    if (const FigureKind* kind = figure.kind)
         decimals = kind->decimals + (kind->lowerIsBetter ? 1 : 0);
     const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
     std::string text(static_cast<std::size_t>(length), '\0');
