@@ -308,7 +308,7 @@ private:
         if (!building_.empty())
             return add(std::move(item));
         if (depth_ == 0)
-            return stop("not a benchlog document (no \"format\": \"benchlog\")");
+            return stop(notABenchlogDocument);
         if (depth_ == 1)
             return topValue(item);
         if (depth_ == 2 && topKey_ == "runs" && inRuns)
@@ -320,14 +320,14 @@ private:
     {
         if (topKey_ == "format") {
             if (item != documentFormatName)
-                return stop("not a benchlog document (no \"format\": \"benchlog\")");
+                return stop(notABenchlogDocument);
             formatSeen = true;
         } else if (topKey_ == "version") {
             if (!item.is_number_unsigned() || item.get<std::uint64_t>() != documentFormatVersion)
-                return stop("a benchlog document of a version this benchlog does not read");
+                return stop(otherDocumentVersion);
             versionSeen = true;
         } else if (topKey_ == "runs") {
-            return stop("a benchlog document without a \"runs\" array");
+            return stop(documentWithoutRuns);
         } else if (wantsMember()) {
             takeMember_.take(topKey_, item);
         }
@@ -365,12 +365,12 @@ private:
         ++depth_;
         if (depth_ == 1) {
             if (!container.is_object())
-                return stop("not a benchlog document (no \"format\": \"benchlog\")");
+                return stop(notABenchlogDocument);
             return true;
         }
         if (depth_ == 2 && topKey_ == "runs") {
             if (!container.is_array())
-                return stop("a benchlog document without a \"runs\" array");
+                return stop(documentWithoutRuns);
             // Written by us, "format" comes first; where the first pass could not look ahead
             // for it, a run cannot wait in memory for it.
             if (!formatSeen && !formatJudged_)
@@ -393,11 +393,16 @@ private:
 
     void beginItem(json&& container, bool member)
     {
-        run_ = std::move(container);
         buildingMember_ = member;
         itemDepth_ = depth_;
         values_ = 0;
-        building_.push_back(&run_);
+        if (member) {
+            member_ = std::move(container);
+            building_.push_back(&member_);
+        } else {
+            run_ = std::move(container);
+            building_.push_back(&run_);
+        }
     }
 
     // Each value built costs memory well beyond its bytes ({} is 3 bytes of text, a hundred of
@@ -409,6 +414,7 @@ private:
             return true;
         building_.clear();
         run_ = json();
+        member_ = json();
         overflowed_ = true;
         skipDepth_ = itemDepth_;
         return false;
@@ -430,8 +436,8 @@ private:
             return true;
         if (buildingMember_) {
             buildingMember_ = false;
-            takeMember_.take(topKey_, run_);
-            run_ = json();
+            takeMember_.take(topKey_, member_);
+            member_ = json();
             return true;
         }
         const bool kept = takeRun(run_);
@@ -504,7 +510,7 @@ private:
     const MemberSink& takeMember_;
     bool untilFirstRun_;
     bool formatJudged_;            // the first pass found "format": "benchlog", wherever it stands
-    bool buildingMember_ = false;  // run_ holds a member of the document, not a run
+    bool buildingMember_ = false;  // the item being built is member_, not run_
     int depth_ = 0;
     int itemDepth_ = 0;            // the depth of the run or member being built
     int skipDepth_ = 0;            // the depth of the value being passed over; 0 when none is
@@ -513,7 +519,8 @@ private:
     long long values_ = 0;         // values built in the item
     std::string topKey_;
     std::string key_;
-    json run_;
+    json run_;                     // the run being built
+    json member_;                  // the document's member beside "runs" being built
     std::vector<json*> building_;  // the run being built and the containers open in it
 };
 
@@ -549,6 +556,35 @@ std::optional<Report> runFromJson(const json& object, std::string& problem)
 
 namespace {
 
+std::string mebibytesOfRunText()
+{
+    return std::to_string(maxRunText / 1048576);
+}
+
+// Why a document that broke off before its runs began is none to read.
+std::string unparsedDocumentProblem(const DocumentSource& source, const std::string& parseError)
+{
+    if (source.readFailed())
+        return documentUnreadable;
+    if (parseError.starts_with("nested"))
+        return "not a benchlog document (" + parseError + ")";
+    if (source.overLimit())
+        return "not a benchlog document (more than " + mebibytesOfRunText() + " MiB in one member)";
+    return "not valid JSON";
+}
+
+// What is lost where a document breaks off among its runs; those read before stand.
+std::string brokenRunsDamage(const DocumentSource& source, long long runsRead, const std::string& parseError)
+{
+    if (source.readFailed())
+        return documentUnreadable;
+    if (source.overLimit())
+        return "more than " + mebibytesOfRunText() + " MiB in one run; the rest of the document is not read";
+    if (runsRead == 0)
+        return "the document breaks off in its runs: " + parseError;
+    return "the document breaks off after run " + std::to_string(runsRead) + ": " + parseError;
+}
+
 // The parse itself, of a document whose own members the first pass found sound.
 DocumentOutcome readJudgedDocument(std::string_view start, std::FILE* rest, const RunSink& takeRun,
                              const RunDamageSink& reportDamage, bool untilFirstRun, const MemberSink& takeMember, bool formatJudged)
@@ -565,22 +601,19 @@ DocumentOutcome readJudgedDocument(std::string_view start, std::FILE* rest, cons
     if (events.stoppedByUs)
         return outcome;  // not a document this benchlog reads; problem says why
     if (!parsed && !events.inRuns) {
-        outcome.problem = source.readFailed()    ? "cannot be read to its end"
-                          : !events.parseError_.empty() && events.parseError_.starts_with("nested")
-                              ? "not a benchlog document (" + events.parseError_ + ")"
-                          : source.overLimit()
-                              ? "not a benchlog document (more than " + std::to_string(maxRunText / 1048576) +
-                                    " MiB in one member)"
-                              : "not valid JSON";
+        outcome.problem = unparsedDocumentProblem(source, events.parseError_);
         return outcome;
     }
-    if (parsed && (!events.formatSeen || !events.inRuns)) {
-        outcome.problem = !events.formatSeen ? "not a benchlog document (no \"format\": \"benchlog\")"
-                                             : "a benchlog document without a \"runs\" array";
+    if (parsed && !events.formatSeen) {
+        outcome.problem = notABenchlogDocument;
+        return outcome;
+    }
+    if (parsed && !events.inRuns) {
+        outcome.problem = documentWithoutRuns;
         return outcome;
     }
     if (parsed && !events.versionSeen) {
-        outcome.problem = "a benchlog document of a version this benchlog does not read";
+        outcome.problem = otherDocumentVersion;
         return outcome;
     }
     outcome.isDocument = true;
@@ -588,15 +621,7 @@ DocumentOutcome readJudgedDocument(std::string_view start, std::FILE* rest, cons
         // The runs before the fault were read; the rest of the document is lost, as the rest
         // of a block cut short is.
         ++outcome.damaged;
-        const std::string what = source.readFailed()    ? "cannot be read to its end"
-                                 : source.overLimit()
-                                     ? "more than " + std::to_string(maxRunText / 1048576) +
-                                           " MiB in one run; the rest of the document is not read"
-                                     : (outcome.runs == 0 ? std::string("the document breaks off in its runs: ")
-                                                          : "the document breaks off after run " +
-                                                                std::to_string(outcome.runs) + ": ") +
-                                           events.parseError_;
-        reportDamage(0, what);
+        reportDamage(0, brokenRunsDamage(source, outcome.runs, events.parseError_));
     }
     return outcome;
 }
@@ -633,7 +658,7 @@ bool judgeHeader(std::string_view start, std::FILE* rest, HeaderScan& scan, std:
             return false;
         }
     }
-    problem = "cannot be read to its end";
+    problem = documentUnreadable;
     if (std::ferror(rest) != 0)
         return false;
     if (spooled != nullptr)
