@@ -52,23 +52,25 @@ Conversion readConversion(std::string_view format)
 // As printf prints a number: a whole part of "0" or digits without a leading zero, after an
 // optional '-' ("-0" too, for a small negative value), then for %.Pf a point and exactly P
 // digits, none for P = 0 or %d. "007" is text printf never gives, so a report holding it was edited.
-bool isPrintfNumber(std::string_view text, int decimals)
+bool isPrintfNumber(const NumberText& number, int decimals)
 {
-    const NumberText number = numberText(text);
     return number.isNumber && number.plainWhole && number.decimals == (decimals <= 0 ? -1 : decimals);
 }
 
-bool fieldIsAsPrinted(const FormatStep& step, std::string_view text)
+bool fieldIsAsPrinted(const FormatStep& step, std::string_view text, bool& beyondDouble)
 {
     switch (step.kind) {
-    case 'f':
+    case 'f': {
         if (step.decimals == 0 && text == "n/a")
             return true;
-        return isPrintfNumber(text, step.decimals);
+        const NumberText number = numberText(text);
+        beyondDouble = number.isNumber && !number.withinDouble;
+        return isPrintfNumber(number, step.decimals);
+    }
     case 'd': {
         // %d and %li print what fits a long long; a longer number was written by hand.
         long long value = 0;
-        return isPrintfNumber(text, 0) && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
+        return isPrintfNumber(numberText(text), 0) && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
     }
     default:
         return !text.empty();
@@ -154,7 +156,7 @@ LineMatch matchLine(const CompiledFormat& format, std::string_view line)
             field = line.substr(fieldStart, l - fieldStart);
             const std::size_t width = static_cast<std::size_t>(step.width);
             const bool aligned = padding == 0 ? field.size() >= width : padding + field.size() == width;
-            if (!aligned || !fieldIsAsPrinted(step, field)) {
+            if (!aligned || !fieldIsAsPrinted(step, field, match.beyondDouble[match.fieldCount])) {
                 if (fieldsFit)
                     match.badField = match.fieldCount;
                 fieldsFit = false;

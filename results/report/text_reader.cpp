@@ -6,7 +6,6 @@
 
 #include <utility>
 
-#include "results/report/number_text.h"
 #include "results/report/started_time.h"
 #include "results/report/utf8_text.h"
 
@@ -63,7 +62,7 @@ bool storeFields(ReportParser& parser, const TemplateLine& line, const LineMatch
             // "n/a" is left empty; the line's format lets only a rate field hold it.
             Figure& figure = currentReport(parser).figures[static_cast<std::size_t>(target.figureSlot)];
             if (text != "n/a") {
-                if (!numberText(text).withinDouble) {
+                if (match.beyondDouble[at]) {
                     damage(parser, number, line.name + ": field " + std::to_string(at + 1) +
                                                " is out of range: " + quoted(text));
                     return false;
@@ -170,7 +169,7 @@ void lookBetweenBlocks(ReportParser& parser, std::string_view line, long long nu
     }
     if (line.starts_with(table.calibrationPrefix)) {
         const LineMatch match = matchLine(calibrationLineProgram(), line);
-        if (match.fit == LineFit::Same && numberText(match.fields[0]).withinDouble)
+        if (match.fit == LineFit::Same && !match.beyondDouble[0])
             parser.calibrationCount = std::string(match.fields[0]);
     }
 }
