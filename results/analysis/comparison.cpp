@@ -118,11 +118,6 @@ bool lowerIsBetterFor(const FigureKey& key)
 {
     if (key.kind != nullptr)
         return key.kind->lowerIsBetter;
-    const std::optional<Program> program = programNamed(key.program);
-    for (Program candidate : {Program::Orvane, Program::Veskar})
-        if (!program || *program == candidate)
-            if (const FigureKind* kind = findFigureKind(candidate, key.name, key.recordSize, key.unit))
-                return kind->lowerIsBetter;
     for (Program candidate : {Program::Orvane, Program::Veskar})
         for (const FigureKind& kind : figureCatalogue(candidate))
             if (kind.unit == key.unit)

@@ -63,11 +63,10 @@ std::vector<FigureEstimate> estimateFigures(const std::vector<PlannedBuild>& bui
 }
 
 const FigureEstimate* findEstimate(const std::vector<FigureEstimate>& estimates, const std::string& build,
-                                   const std::string& figure, const std::string& recordSize, const std::string& unit)
+                                   const FigureKind* figure)
 {
     for (const FigureEstimate& entry : estimates)
-        if (entry.build == build && entry.kind->name == figure && entry.kind->recordSize == recordSize &&
-            entry.kind->unit == unit)
+        if (entry.build == build && entry.kind == figure)
             return entry.value ? &entry : nullptr;
     return nullptr;
 }

@@ -2,7 +2,6 @@
 #include "results/run/figure_regimes.h"
 
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -13,18 +12,18 @@ namespace {
 
 void fillRegimes(std::vector<FigureSummary>& figures, const RunContext& context)
 {
-    std::map<std::string, const FigureSummary*> seconds;
-    for (const FigureSummary& figure : figures) {
-        if (figure.kind != nullptr && figure.kind->lowerIsBetter)
-            seconds[figure.build + "|" + figure.figure + "|" + figure.recordSize] = &figure;
-    }
+    // A build's figures are a few dozen: the seconds of each are looked for among them.
+    const auto secondsOf = [&](const std::string& build, const FigureKind* seconds) -> const FigureSummary* {
+        for (const FigureSummary& figure : figures)
+            if (seconds != nullptr && figure.build == build && figure.kind == seconds)
+                return &figure;
+        return nullptr;
+    };
     for (FigureSummary& figure : figures) {
-        const FigureKind* kind = figure.kind;
-        const std::string spanName = kind != nullptr && !kind->secondsName.empty() ? kind->secondsName : figure.figure;
-        const auto span = seconds.find(figure.build + "|" + spanName + "|" + figure.recordSize);
+        const FigureSummary* span = secondsOf(figure.build, figure.kind != nullptr ? spanSecondsOf(*figure.kind) : nullptr);
         std::optional<double> spanSeconds;
-        if (span != seconds.end() && span->second->n > 0)
-            spanSeconds = span->second->median;
+        if (span != nullptr && span->n > 0)
+            spanSeconds = span->median;
         figure.regime = figureRegime(figure.kind, spanSeconds, context.diskRegime, context.arrayRegime);
     }
 }

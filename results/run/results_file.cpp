@@ -146,7 +146,7 @@ json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector
             object["upper_quartile"] = figure.upperQuartile;
         }
         if (const FigureEstimate* entry =
-                findEstimate(estimates, figure.build, figure.figure, figure.recordSize, figure.unit)) {
+                findEstimate(estimates, figure.build, figure.kind)) {
             const Estimate& value = *entry->value;
             // A bound's limits are all the runs tell: no figure between them is an estimate.
             object["estimate"] = value.estimator == Estimator::Bound ? json(nullptr) : finiteOrNull(value.estimate);

@@ -145,7 +145,7 @@ std::string summaryTable(const std::vector<FigureSummary>& figures, const std::v
                 continue;
             anyBelowResolution = anyBelowResolution || figure.regime == belowResolutionRegime;
             const FigureEstimate* entry =
-                findEstimate(estimates, figure.build, figure.figure, figure.recordSize, figure.unit);
+                findEstimate(estimates, figure.build, figure.kind);
             anyBound = anyBound || (entry && entry->value->estimator == Estimator::Bound);
             estimateRows += estimateFigureRow(figure, entry);
             printedRows += printedFigureRow(figure);
