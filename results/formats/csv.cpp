@@ -94,7 +94,8 @@ void appendCsvRows(std::string& out, const Report& run)
     for (const Figure& figure : run.figures) {
         out += lead;
         if (figure.kind != nullptr) {
-            // The catalogue's own names: plain text, nothing to quote or escape.
+            // The catalogue's own names: plain text, nothing to quote or escape (a test holds
+            // every one of them to that).
             out += figure.name;
             out += ',';
             out += figure.recordSize;

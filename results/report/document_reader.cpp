@@ -123,8 +123,8 @@ bool optionalWholeNumber(const json& object, const char* key, std::string& targe
         long long value = 0;
         const char* end = text.data() + text.size();
         const auto read = std::from_chars(text.data(), end, value);
-        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && read.ec == std::errc() &&
-            read.ptr == end) {
+        const NumberText number = numberText(text);
+        if (number.isNumber && number.decimals < 0 && text.front() != '-' && read.ec == std::errc() && read.ptr == end) {
             target = std::to_string(value);
             return true;
         }

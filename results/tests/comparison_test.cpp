@@ -10,8 +10,7 @@ namespace {
 
 Report runWith(const std::string& printed, const std::string& unit, const std::string& fileMb = "2")
 {
-    Report run{"orvane", "", 0, 0, "", "", fileMb, {Figure{"seq_write", "512", printed, unit}}};
-    return run;
+    return identified(Report{"orvane", "", 0, 0, "", "", fileMb, {Figure{"seq_write", "512", printed, unit}}});
 }
 
 std::vector<Report> runsOf(const std::vector<std::string>& values, const std::string& unit)
