@@ -32,12 +32,6 @@
 
 namespace {
 
-const FigureKind* kindOf(const FigureKey& key)
-{
-    const std::optional<Program> program = programNamed(key.program);
-    return program ? findFigureKind(*program, key.name, key.recordSize, key.unit) : nullptr;
-}
-
 int decimalsOf(const std::string& printed)
 {
     const std::size_t point = printed.find('.');
@@ -120,11 +114,8 @@ std::vector<double> valuesOf(const RunColumn<double>& values)
 // may name any) goes the way the catalogue's figures of the same unit go.
 bool lowerIsBetterFor(const FigureKey& key)
 {
-    const std::optional<Program> program = programNamed(key.program);
-    for (Program candidate : {Program::Orvane, Program::Veskar})
-        if (!program || *program == candidate)
-            if (const FigureKind* kind = findFigureKind(candidate, key.name, key.recordSize, key.unit))
-                return kind->lowerIsBetter;
+    if (key.kind != nullptr)
+        return key.kind->lowerIsBetter;
     for (Program candidate : {Program::Orvane, Program::Veskar})
         for (const FigureKind& kind : figureCatalogue(candidate))
             if (kind.unit == key.unit)
@@ -446,11 +437,10 @@ SampleComparison compareSamples(const FigureSamples& samples, const CompareRule&
 // The span a figure measures: a rate and its seconds are one, so they are one test of the family.
 FigureKey spanKeyOf(const FigureKey& key)
 {
-    const FigureKind* kind = kindOf(key);
-    if (kind == nullptr)
+    const FigureKind* seconds = key.kind != nullptr ? spanSecondsOf(*key.kind) : nullptr;
+    if (seconds == nullptr)
         return key;
-    const std::string name = kind->secondsName.empty() ? key.name : std::string(kind->secondsName);
-    return FigureKey{key.program, key.build, key.fileMb, name, key.recordSize, std::string("s")};
+    return FigureKey{key.program, key.build, key.fileMb, seconds->name, key.recordSize, seconds->unit, seconds};
 }
 
 // Holm's levels over the spans judged: a span's p is the largest of its figures', so each of them
@@ -511,7 +501,7 @@ void addRun(CompareSide& side, const Report& run)
         FigureKey key = figureKeyOf(run, figure);
         const auto [found, added] = side.indexOf.try_emplace(key, side.keys.size());
         if (added) {
-            side.figures.push_back(FigureRuns{{}, {}, {}, 0, kindOf(key)});
+            side.figures.push_back(FigureRuns{{}, {}, {}, 0, key.kind});
             side.keys.push_back(std::move(key));
         }
         FigureRuns& runs = side.figures[found->second];
@@ -537,7 +527,7 @@ void addRun(HistorySession& session, const Report& run)
     for (const Figure& figure : run.figures) {
         FigureKey key = figureKeyOf(run, figure);
         key.build.clear();
-        const FigureKind* kind = kindOf(key);
+        const FigureKind* kind = key.kind;
         if (kind == nullptr || !ticksRecoverable(*kind) || !taken.insert(key).second)
             continue;
         session.spansOf[key].push_back(spanTicksOf(run, *kind));

@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <string>
+#include <tuple>
 
 #include "results/report/report.h"
 
@@ -15,10 +16,18 @@ struct FigureKey {
     std::string name;        // the figure, "seq_write", "copy_array", ...
     std::string recordSize;  // orvane's per-size figures; else empty
     std::string unit;
-    auto operator<=>(const FigureKey&) const = default;
+    // The catalogue's entry for the figure, none for one it does not know; it follows from the
+    // texts, which alone order and match keys.
+    const FigureKind* kind = nullptr;
+    std::strong_ordering operator<=>(const FigureKey& other) const
+    {
+        return std::tie(program, build, fileMb, name, recordSize, unit) <=>
+               std::tie(other.program, other.build, other.fileMb, other.name, other.recordSize, other.unit);
+    }
+    bool operator==(const FigureKey& other) const { return (*this <=> other) == 0; }
 };
 
 inline FigureKey figureKeyOf(const Report& run, const Figure& figure)
 {
-    return FigureKey{run.program, run.build, run.fileMb, figure.name, figure.recordSize, figure.unit};
+    return FigureKey{run.program, run.build, run.fileMb, figure.name, figure.recordSize, figure.unit, figure.kind};
 }

@@ -30,6 +30,7 @@ std::vector<FigureSummary> summarizeFigures(const std::vector<Report>& runs)
                 group.summary.figure = figure.name;
                 group.summary.recordSize = figure.recordSize;
                 group.summary.unit = figure.unit;
+                group.summary.kind = figure.kind;
                 found = indexOf.emplace(key, groups.size()).first;
                 groups.push_back(group);
             }

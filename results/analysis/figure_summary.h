@@ -22,6 +22,7 @@ struct FigureSummary {
     double minimum = 0.0;
     double maximum = 0.0;
     std::string regime;
+    const FigureKind* kind = nullptr;  // the figures' catalogue entry; null for one no program of ours prints
 };
 
 // In the order the figures first appear. The regime is filled in by the caller.

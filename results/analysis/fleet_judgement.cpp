@@ -41,14 +41,10 @@ FleetClass classOf(const FleetNode& node, const std::string& program, const std:
     return key;
 }
 
-bool lowerIsBetter(const std::string& program, const FigureName& name)
+// A figure the catalogue does not know is better lower where it is seconds.
+bool lowerIsBetter(const ScannedStatistic& entry)
 {
-    const std::optional<Program> known = programNamed(program);
-    if (known)
-        for (const FigureKind& kind : figureCatalogue(*known))
-            if (kind.name == name.figure && kind.recordSize == name.recordSize)
-                return kind.lowerIsBetter;
-    return name.unit == "s";
+    return entry.kind != nullptr ? entry.kind->lowerIsBetter : entry.unit == "s";
 }
 
 // The node's figure as its statistics give it, or why there is none.
@@ -227,7 +223,7 @@ FleetJudgement judgeFleet(const std::vector<FleetNode>& nodes, const FleetRule& 
             const FigureName name{entry.figure, entry.recordSize, entry.unit};
             if (std::none_of(report.figures.begin(), report.figures.end(),
                              [&](const ClassFigure& figure) { return figure.name == name; }))
-                report.figures.push_back(ClassFigure{name, lowerIsBetter(entry.program, name), {}, {}});
+                report.figures.push_back(ClassFigure{name, lowerIsBetter(entry), {}, {}});
             entries[c][member].emplace(name, &entry);
         }
         for (const ScannedRuns& runs : node.results.runs)

@@ -49,27 +49,19 @@ bool belowResolution(double seconds, double printedStep)
     return seconds < resolutionTicks * std::max(secondsPerTick, printedStep) - 1e-9;
 }
 
-std::string figureRegime(const std::string& program, const std::string& figure, std::optional<double> spanSeconds,
+std::string figureRegime(const FigureKind* figure, std::optional<double> spanSeconds,
                          const std::string& diskRunRegime, const std::string& arrayRunRegime)
 {
-    const std::optional<Program> known = programNamed(program);
-    if (!known)
-        return "";
     // A rate takes the regime of the seconds it divides by.
-    const FigureKind* seconds = nullptr;
-    for (const FigureKind& kind : figureCatalogue(*known))
-        if (kind.name == figure) {
-            seconds = kind.lowerIsBetter ? &kind : findFigureKind(*known, kind.secondsName, kind.recordSize, "s");
-            break;
-        }
+    const FigureKind* seconds = figure != nullptr ? spanSecondsOf(*figure) : nullptr;
     if (seconds == nullptr)
         return "";
     const bool processor = seconds->group == FigureGroup::Processor;
-    if (!processor && seconds->group != FigureGroup::Memory && *known == Program::Veskar)
+    if (!processor && seconds->group != FigureGroup::Memory && seconds->program == Program::Veskar)
         return "";
     if (spanSeconds && belowResolution(*spanSeconds, std::pow(10.0, -seconds->decimals)))
         return belowResolutionRegime;
-    if (*known == Program::Orvane)
+    if (seconds->program == Program::Orvane)
         return diskPassRegime(diskRunRegime, *seconds);
     return processor ? coreRegime : arrayRunRegime;
 }

@@ -59,5 +59,5 @@ bool belowResolution(double seconds, double printedStep);
 // short for the clock or for the decimals its seconds are printed with, else the run's disk
 // regime (orvane) or "core" / the array regime (veskar). Empty where no single regime applies
 // (veskar's total, elapsed, calibration) and for a figure the catalogue does not know.
-std::string figureRegime(const std::string& program, const std::string& figure, std::optional<double> spanSeconds,
+std::string figureRegime(const FigureKind* figure, std::optional<double> spanSeconds,
                          const std::string& diskRunRegime, const std::string& arrayRunRegime);

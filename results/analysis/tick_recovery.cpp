@@ -22,7 +22,7 @@ constexpr double slack = 1e-7;
 const Figure* figureOf(const Report& report, const FigureKind& kind)
 {
     for (const Figure& figure : report.figures)
-        if (figure.name == kind.name && figure.recordSize == kind.recordSize && figure.unit == kind.unit)
+        if (figure.kind == &kind)
             return &figure;
     return nullptr;
 }
@@ -30,16 +30,6 @@ const Figure* figureOf(const Report& report, const FigureKind& kind)
 bool isSeconds(const FigureKind& kind)
 {
     return kind.lowerIsBetter && kind.secondsName.empty();
-}
-
-const FigureKind* secondsKindOf(const FigureKind& kind)
-{
-    if (isSeconds(kind))
-        return &kind;
-    for (const FigureKind& other : figureCatalogue(kind.program))
-        if (isSeconds(other) && other.name == kind.secondsName && other.recordSize == kind.recordSize)
-            return &other;
-    return nullptr;
 }
 
 const FigureKind* rateKindOf(const FigureKind& seconds)
@@ -160,7 +150,7 @@ bool ticksRecoverable(const FigureKind& kind)
 {
     if (kind.group == FigureGroup::Calibration || kind.group == FigureGroup::DiskPass)
         return false;
-    const FigureKind* seconds = secondsKindOf(kind);
+    const FigureKind* seconds = spanSecondsOf(kind);
     if (seconds == nullptr || seconds->startPhase != ClockPhase::Random)
         return false;
     // Seconds printed to the tick, or a rate whose work we know tells every tick apart.
@@ -169,7 +159,7 @@ bool ticksRecoverable(const FigureKind& kind)
 
 std::optional<SpanTicks> spanTicksOf(const Report& report, const FigureKind& kind)
 {
-    const FigureKind* seconds = secondsKindOf(kind);
+    const FigureKind* seconds = spanSecondsOf(kind);
     if (seconds == nullptr || kind.group == FigureGroup::Calibration)
         return std::nullopt;
     if (seconds->group == FigureGroup::DiskPass)
@@ -190,7 +180,7 @@ std::optional<SpanTicks> spanTicksOf(const Report& report, const FigureKind& kin
 
 std::optional<double> rateWorkOf(const Report& report, const FigureKind& kind)
 {
-    const FigureKind* seconds = secondsKindOf(kind);
+    const FigureKind* seconds = spanSecondsOf(kind);
     if (seconds == nullptr || seconds == &kind)
         return std::nullopt;
     if (kind.program == Program::Orvane)

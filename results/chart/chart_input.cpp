@@ -30,6 +30,7 @@ std::shared_ptr<const Report> identityOf(std::vector<std::shared_ptr<const Repor
     }
     auto identity = std::make_shared<Report>();
     identity->program = run.program;
+    identity->known = run.known;
     identity->source = run.source;
     identity->drive = run.drive;
     identity->fileMb = run.fileMb;
@@ -50,10 +51,9 @@ ChartRun chartRunOf(const Report& run, std::shared_ptr<const Report> identity)
             drawn.figures.push_back(figure);
     ChartRun kept;
     kept.identity = std::move(identity);
-    const std::optional<Program> program = programNamed(run.program);
-    if (!program)
+    if (!run.known)
         return kept;
-    const std::vector<const FigureKind*>& kinds = chartKindsRead(*program);
+    const std::vector<const FigureKind*>& kinds = chartKindsRead(*run.known);
     kept.readings.resize(kinds.size());
     // One bit of each mask per reading.
     for (std::size_t at = 0; at < kinds.size() && at < 64; ++at) {
@@ -69,7 +69,7 @@ ChartRun chartRunOf(const Report& run, std::shared_ptr<const Report> identity)
             kept.hasWork |= bit;
         }
         for (const Figure& figure : drawn.figures) {
-            if (figure.name != kind.name || figure.unit != kind.unit || figure.recordSize != kind.recordSize)
+            if (figure.kind != &kind)
                 continue;
             const std::optional<double> value = figureValue(figure);
             if (!value)

@@ -72,7 +72,7 @@ std::optional<std::size_t> readingOf(const FigureKind& kind)
 {
     const std::vector<const FigureKind*>& kinds = chartKindsRead(kind.program);
     for (std::size_t at = 0; at < kinds.size(); ++at)
-        if (kinds[at]->name == kind.name && kinds[at]->unit == kind.unit && kinds[at]->recordSize == kind.recordSize)
+        if (kinds[at] == &kind)
             return at;
     return std::nullopt;
 }
@@ -223,7 +223,7 @@ std::vector<Group> groupsOf(const std::vector<ChartInput>& inputs)
     for (std::size_t i = 0; i < inputs.size(); ++i)
         for (const ChartRun& kept : inputs[i].runs) {
             const Report& run = *kept.identity;
-            const std::optional<Program> program = programNamed(run.program);
+            const std::optional<Program> program = run.known;
             if (!program)
                 continue;
             const bool disk = *program == Program::Orvane;
@@ -375,8 +375,9 @@ const std::vector<const FigureKind*>& chartKindsRead(Program program)
 
 bool drawnOnChart(const Figure& figure)
 {
+    // A row is drawn at every record size.
     const auto inRow = [&](const FigureKind* kind) {
-        return kind && figure.name == kind->name && figure.unit == kind->unit;
+        return kind && figure.kind && figure.kind->name == kind->name && figure.kind->unit == kind->unit;
     };
     for (const ChartRow& row : chartPassRows())
         if (inRow(row.seconds))
@@ -415,7 +416,7 @@ ChartData chartDataFrom(const std::vector<ChartInput>& inputs, const std::string
                 // figure, however few ticks its span was; one run is judged by its ticks.
                 const bool estimated = series.rates[row] && series.rates[row]->hasInterval();
                 series.regimes[row] =
-                    figureRegime(std::string(programName(Program::Veskar)), rows[row].seconds->name,
+                    figureRegime(rows[row].seconds,
                                  estimated ? std::nullopt : medianSeconds(group.runs, *rows[row].seconds), "",
                                  input.arrayRegime);
             }

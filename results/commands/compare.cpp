@@ -98,7 +98,7 @@ void explainNothingMatched(const Comparison& comparison, const CompareSide& base
 FigureKey printableKey(const FigureKey& key)
 {
     return FigureKey{printableText(key.program), printableText(key.build), printableText(key.fileMb),
-                     printableText(key.name),    printableText(key.recordSize), printableText(key.unit)};
+                     printableText(key.name),    printableText(key.recordSize), printableText(key.unit), key.kind};
 }
 
 Comparison printableNames(const Comparison& comparison)

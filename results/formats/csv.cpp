@@ -93,13 +93,24 @@ void appendCsvRows(std::string& out, const Report& run)
     }
     for (const Figure& figure : run.figures) {
         out += lead;
-        appendField(out, figure.name);
-        out += ',';
-        appendField(out, figure.recordSize);
+        if (figure.kind != nullptr) {
+            // The catalogue's own names: plain text, nothing to quote or escape (a test holds
+            // every one of them to that).
+            out += figure.name;
+            out += ',';
+            out += figure.recordSize;
+        } else {
+            appendField(out, figure.name);
+            out += ',';
+            appendField(out, figure.recordSize);
+        }
         out += ',';
         out += figure.printed;  // a number, as the text reader or the document reader checked
         out += ',';
-        appendField(out, figure.unit);
+        if (figure.kind != nullptr)
+            out += figure.unit;
+        else
+            appendField(out, figure.unit);
         out += '\n';
     }
 }

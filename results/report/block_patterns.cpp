@@ -169,5 +169,5 @@ const FigureKind& calibrationFigureKind()
 Figure calibrationFigure()
 {
     const FigureKind& kind = calibrationFigureKind();
-    return Figure{kind.name, kind.recordSize, "", kind.unit};
+    return Figure{kind.name, kind.recordSize, "", kind.unit, &kind};
 }

@@ -12,9 +12,9 @@ namespace {
 // The header members' keys and values are short; anything longer is none of them.
 constexpr std::size_t maxHeaderText = 256;
 
-const std::string notOurs = "not a benchlog document (no \"format\": \"benchlog\")";
-const std::string otherVersion = "a benchlog document of a version this benchlog does not read";
-const std::string noRuns = "a benchlog document without a \"runs\" array";
+const std::string notOurs = notABenchlogDocument;
+const std::string otherVersion = otherDocumentVersion;
+const std::string noRuns = documentWithoutRuns;
 
 // Bytes that matter below the top level, in a string or out of one.
 constexpr std::array<bool, 256> structural = [] {

@@ -28,6 +28,13 @@ struct HeaderScan {
     std::string problem;         // the first member that makes it no document benchlog reads
 };
 
+// What the readers say of bytes that are no document they read, wherever they find out: this
+// first pass, or the reader, where the first pass could not look ahead.
+inline constexpr char notABenchlogDocument[] = "not a benchlog document (no \"format\": \"benchlog\")";
+inline constexpr char otherDocumentVersion[] = "a benchlog document of a version this benchlog does not read";
+inline constexpr char documentWithoutRuns[] = "a benchlog document without a \"runs\" array";
+inline constexpr char documentUnreadable[] = "cannot be read to its end";
+
 // Takes the next bytes of the document.
 void scanHeader(HeaderScan& scan, std::string_view bytes);
 

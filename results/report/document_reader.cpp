@@ -23,6 +23,7 @@
 #include "platform/binary_streams.h"
 #include "results/report/document_header.h"
 #include "results/report/figure_catalogue.h"
+#include "results/report/number_text.h"
 
 namespace {
 
@@ -122,8 +123,8 @@ bool optionalWholeNumber(const json& object, const char* key, std::string& targe
         long long value = 0;
         const char* end = text.data() + text.size();
         const auto read = std::from_chars(text.data(), end, value);
-        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && read.ec == std::errc() &&
-            read.ptr == end) {
+        const NumberText number = numberText(text);
+        if (number.isNumber && number.decimals < 0 && text.front() != '-' && read.ec == std::errc() && read.ptr == end) {
             target = std::to_string(value);
             return true;
         }
@@ -144,42 +145,20 @@ bool countField(const json& object, const char* key, long long& target, std::str
     return true;
 }
 
-// As the reports print numbers: an optional minus, digits, and decimals after a point. Nothing else (strtod alone would take leading blanks and line ends,
-// "inf" and hexadecimal), so that the text can go into a CSV row as it is.
-bool isNumberText(const std::string& text)
-{
-    std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
-    const std::size_t digitsStart = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-        ++at;
-    if (at == digitsStart)
-        return false;
-    if (at < text.size() && text[at] == '.') {
-        const std::size_t decimalsStart = ++at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-            ++at;
-        if (at == decimalsStart)
-            return false;
-    }
-    return at == text.size();
-}
-
 // The text a writer would have printed for value: the decimals of the figure's own conversion,
 // or for a figure no program of ours prints, the shortest text that reads back as value.
-std::string printedText(const std::string& program, const Figure& figure, double value)
+std::string printedText(const Figure& figure, double value)
 {
     char text[400];
-    const std::optional<Program> known = programNamed(program);
-    const FigureKind* kind = known ? findFigureKind(*known, figure.name, figure.recordSize, figure.unit) : nullptr;
-    if (kind != nullptr) {
-        std::snprintf(text, sizeof text, "%.*f", kind->decimals, value);
+    if (figure.kind != nullptr) {
+        std::snprintf(text, sizeof text, "%.*f", figure.kind->decimals, value);
         return text;
     }
     const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     return std::string(text, written.ptr);
 }
 
-std::optional<Figure> figureFromJson(const json& object, const std::string& program, std::string& problem)
+std::optional<Figure> figureFromJson(const json& object, std::optional<Program> program, std::string& problem)
 {
     if (!object.is_object()) {
         problem = "a figure is not an object";
@@ -189,22 +168,24 @@ std::optional<Figure> figureFromJson(const json& object, const std::string& prog
     if (!requiredText(object, "figure", figure.name, problem) || !requiredText(object, "unit", figure.unit, problem) ||
         !optionalWholeNumber(object, "record_size", figure.recordSize, problem))
         return std::nullopt;
+    figure.kind = catalogueKindOf(program, figure);
     const auto printed = object.find("printed");
     const auto value = object.find("value");
     if (printed != object.end() && printed->is_string()) {
         figure.printed = printed->get<std::string>();
+        const NumberText number = numberText(figure.printed);
         if (figure.printed == "n/a")
             figure.printed.clear();
-        else if (!isNumberText(figure.printed)) {
+        else if (!number.isNumber) {
             problem = "figure " + figure.name + ": \"printed\" is not a number";
             return std::nullopt;
-        } else if (!std::isfinite(std::strtod(figure.printed.c_str(), nullptr))) {
+        } else if (!number.withinDouble) {
             // No program of ours prints one; as a value it would be infinite.
             problem = "figure " + figure.name + ": \"printed\" is beyond the range of a double";
             return std::nullopt;
         }
     } else if (value != object.end() && value->is_number()) {
-        figure.printed = printedText(program, figure, value->get<double>());
+        figure.printed = printedText(figure, value->get<double>());
     } else if (value == object.end() || !value->is_null()) {
         problem = "figure " + figure.name + ": \"value\" is missing or not a number";
         return std::nullopt;
@@ -327,7 +308,7 @@ private:
         if (!building_.empty())
             return add(std::move(item));
         if (depth_ == 0)
-            return stop("not a benchlog document (no \"format\": \"benchlog\")");
+            return stop(notABenchlogDocument);
         if (depth_ == 1)
             return topValue(item);
         if (depth_ == 2 && topKey_ == "runs" && inRuns)
@@ -339,14 +320,14 @@ private:
     {
         if (topKey_ == "format") {
             if (item != documentFormatName)
-                return stop("not a benchlog document (no \"format\": \"benchlog\")");
+                return stop(notABenchlogDocument);
             formatSeen = true;
         } else if (topKey_ == "version") {
             if (!item.is_number_unsigned() || item.get<std::uint64_t>() != documentFormatVersion)
-                return stop("a benchlog document of a version this benchlog does not read");
+                return stop(otherDocumentVersion);
             versionSeen = true;
         } else if (topKey_ == "runs") {
-            return stop("a benchlog document without a \"runs\" array");
+            return stop(documentWithoutRuns);
         } else if (wantsMember()) {
             takeMember_.take(topKey_, item);
         }
@@ -384,12 +365,12 @@ private:
         ++depth_;
         if (depth_ == 1) {
             if (!container.is_object())
-                return stop("not a benchlog document (no \"format\": \"benchlog\")");
+                return stop(notABenchlogDocument);
             return true;
         }
         if (depth_ == 2 && topKey_ == "runs") {
             if (!container.is_array())
-                return stop("a benchlog document without a \"runs\" array");
+                return stop(documentWithoutRuns);
             // Written by us, "format" comes first; where the first pass could not look ahead
             // for it, a run cannot wait in memory for it.
             if (!formatSeen && !formatJudged_)
@@ -412,11 +393,16 @@ private:
 
     void beginItem(json&& container, bool member)
     {
-        run_ = std::move(container);
         buildingMember_ = member;
         itemDepth_ = depth_;
         values_ = 0;
-        building_.push_back(&run_);
+        if (member) {
+            member_ = std::move(container);
+            building_.push_back(&member_);
+        } else {
+            run_ = std::move(container);
+            building_.push_back(&run_);
+        }
     }
 
     // Each value built costs memory well beyond its bytes ({} is 3 bytes of text, a hundred of
@@ -428,6 +414,7 @@ private:
             return true;
         building_.clear();
         run_ = json();
+        member_ = json();
         overflowed_ = true;
         skipDepth_ = itemDepth_;
         return false;
@@ -449,8 +436,8 @@ private:
             return true;
         if (buildingMember_) {
             buildingMember_ = false;
-            takeMember_.take(topKey_, run_);
-            run_ = json();
+            takeMember_.take(topKey_, member_);
+            member_ = json();
             return true;
         }
         const bool kept = takeRun(run_);
@@ -523,7 +510,7 @@ private:
     const MemberSink& takeMember_;
     bool untilFirstRun_;
     bool formatJudged_;            // the first pass found "format": "benchlog", wherever it stands
-    bool buildingMember_ = false;  // run_ holds a member of the document, not a run
+    bool buildingMember_ = false;  // the item being built is member_, not run_
     int depth_ = 0;
     int itemDepth_ = 0;            // the depth of the run or member being built
     int skipDepth_ = 0;            // the depth of the value being passed over; 0 when none is
@@ -532,7 +519,8 @@ private:
     long long values_ = 0;         // values built in the item
     std::string topKey_;
     std::string key_;
-    json run_;
+    json run_;                     // the run being built
+    json member_;                  // the document's member beside "runs" being built
     std::vector<json*> building_;  // the run being built and the containers open in it
 };
 
@@ -551,13 +539,14 @@ std::optional<Report> runFromJson(const json& object, std::string& problem)
         !countField(object, "block", run.block, problem) ||
         !countField(object, "line", run.line, problem))
         return std::nullopt;
+    run.known = programNamed(run.program);
     const auto figures = object.find("figures");
     if (figures == object.end() || !figures->is_array()) {
         problem = "\"figures\" is missing or not an array";
         return std::nullopt;
     }
     for (const json& item : *figures) {
-        std::optional<Figure> figure = figureFromJson(item, run.program, problem);
+        std::optional<Figure> figure = figureFromJson(item, run.known, problem);
         if (!figure)
             return std::nullopt;
         run.figures.push_back(std::move(*figure));
@@ -566,6 +555,35 @@ std::optional<Report> runFromJson(const json& object, std::string& problem)
 }
 
 namespace {
+
+std::string mebibytesOfRunText()
+{
+    return std::to_string(maxRunText / 1048576);
+}
+
+// Why a document that broke off before its runs began is none to read.
+std::string unparsedDocumentProblem(const DocumentSource& source, const std::string& parseError)
+{
+    if (source.readFailed())
+        return documentUnreadable;
+    if (parseError.starts_with("nested"))
+        return "not a benchlog document (" + parseError + ")";
+    if (source.overLimit())
+        return "not a benchlog document (more than " + mebibytesOfRunText() + " MiB in one member)";
+    return "not valid JSON";
+}
+
+// What is lost where a document breaks off among its runs; those read before stand.
+std::string brokenRunsDamage(const DocumentSource& source, long long runsRead, const std::string& parseError)
+{
+    if (source.readFailed())
+        return documentUnreadable;
+    if (source.overLimit())
+        return "more than " + mebibytesOfRunText() + " MiB in one run; the rest of the document is not read";
+    if (runsRead == 0)
+        return "the document breaks off in its runs: " + parseError;
+    return "the document breaks off after run " + std::to_string(runsRead) + ": " + parseError;
+}
 
 // The parse itself, of a document whose own members the first pass found sound.
 DocumentOutcome readJudgedDocument(std::string_view start, std::FILE* rest, const RunSink& takeRun,
@@ -583,22 +601,19 @@ DocumentOutcome readJudgedDocument(std::string_view start, std::FILE* rest, cons
     if (events.stoppedByUs)
         return outcome;  // not a document this benchlog reads; problem says why
     if (!parsed && !events.inRuns) {
-        outcome.problem = source.readFailed()    ? "cannot be read to its end"
-                          : !events.parseError_.empty() && events.parseError_.starts_with("nested")
-                              ? "not a benchlog document (" + events.parseError_ + ")"
-                          : source.overLimit()
-                              ? "not a benchlog document (more than " + std::to_string(maxRunText / 1048576) +
-                                    " MiB in one member)"
-                              : "not valid JSON";
+        outcome.problem = unparsedDocumentProblem(source, events.parseError_);
         return outcome;
     }
-    if (parsed && (!events.formatSeen || !events.inRuns)) {
-        outcome.problem = !events.formatSeen ? "not a benchlog document (no \"format\": \"benchlog\")"
-                                             : "a benchlog document without a \"runs\" array";
+    if (parsed && !events.formatSeen) {
+        outcome.problem = notABenchlogDocument;
+        return outcome;
+    }
+    if (parsed && !events.inRuns) {
+        outcome.problem = documentWithoutRuns;
         return outcome;
     }
     if (parsed && !events.versionSeen) {
-        outcome.problem = "a benchlog document of a version this benchlog does not read";
+        outcome.problem = otherDocumentVersion;
         return outcome;
     }
     outcome.isDocument = true;
@@ -606,15 +621,7 @@ DocumentOutcome readJudgedDocument(std::string_view start, std::FILE* rest, cons
         // The runs before the fault were read; the rest of the document is lost, as the rest
         // of a block cut short is.
         ++outcome.damaged;
-        const std::string what = source.readFailed()    ? "cannot be read to its end"
-                                 : source.overLimit()
-                                     ? "more than " + std::to_string(maxRunText / 1048576) +
-                                           " MiB in one run; the rest of the document is not read"
-                                     : (outcome.runs == 0 ? std::string("the document breaks off in its runs: ")
-                                                          : "the document breaks off after run " +
-                                                                std::to_string(outcome.runs) + ": ") +
-                                           events.parseError_;
-        reportDamage(0, what);
+        reportDamage(0, brokenRunsDamage(source, outcome.runs, events.parseError_));
     }
     return outcome;
 }
@@ -651,7 +658,7 @@ bool judgeHeader(std::string_view start, std::FILE* rest, HeaderScan& scan, std:
             return false;
         }
     }
-    problem = "cannot be read to its end";
+    problem = documentUnreadable;
     if (std::ferror(rest) != 0)
         return false;
     if (spooled != nullptr)

@@ -89,6 +89,15 @@ const FigureKind* findFigureKind(Program program, std::string_view name, std::st
     return nullptr;
 }
 
+const FigureKind* spanSecondsOf(const FigureKind& kind)
+{
+    if (kind.lowerIsBetter)
+        return &kind;
+    if (kind.secondsName.empty())
+        return nullptr;
+    return findFigureKind(kind.program, kind.secondsName, kind.recordSize, "s");
+}
+
 const std::vector<std::string>& recordSizeNames()
 {
     static const std::vector<std::string> names = [] {

@@ -67,5 +67,8 @@ const std::vector<FigureKind>& figureCatalogue(Program program);
 // None where the program prints no such figure.
 const FigureKind* findFigureKind(Program program, std::string_view name, std::string_view recordSize,
                                  std::string_view unit);
+// The seconds figure a figure's span is read from: itself for seconds, for a rate the seconds
+// (same record size) it is computed from; none for a count.
+const FigureKind* spanSecondsOf(const FigureKind& kind);
 // The six record sizes as the report's columns name them, smallest first.
 const std::vector<std::string>& recordSizeNames();

@@ -5,6 +5,8 @@
 
 #include <charconv>
 
+#include "results/report/number_text.h"
+
 namespace {
 
 bool isDigit(char c)
@@ -47,47 +49,28 @@ Conversion readConversion(std::string_view format)
     return conversion;
 }
 
-// As printf prints a whole number: an optional '-', then "0" or digits without a leading zero.
-// "007" or "-0" is text printf never gives, so a report holding it was edited.
-bool isWholeNumber(std::string_view text)
+// As printf prints a number: a whole part of "0" or digits without a leading zero, after an
+// optional '-' ("-0" too, for a small negative value), then for %.Pf a point and exactly P
+// digits, none for P = 0 or %d. "007" is text printf never gives, so a report holding it was edited.
+bool isPrintfNumber(const NumberText& number, int decimals)
 {
-    if (!text.empty() && text.front() == '-')
-        text.remove_prefix(1);
-    if (text.empty() || (text.size() > 1 && text.front() == '0'))
-        return false;
-    for (const char c : text)
-        if (!isDigit(c))
-            return false;
-    return true;
+    return number.isNumber && number.plainWhole && number.decimals == (decimals <= 0 ? -1 : decimals);
 }
 
-// As %.Pf prints a number: a whole part as above (but "-0" is printed, for a small negative
-// value), a point and exactly P digits; no point at all for P = 0.
-bool isFixedPoint(std::string_view text, int decimals)
-{
-    if (decimals <= 0)
-        return text == "-0" || isWholeNumber(text);
-    const std::size_t fraction = static_cast<std::size_t>(decimals);
-    if (text.size() < fraction + 2 || text[text.size() - fraction - 1] != '.')
-        return false;
-    for (const char c : text.substr(text.size() - fraction))
-        if (!isDigit(c))
-            return false;
-    const std::string_view whole = text.substr(0, text.size() - fraction - 1);
-    return whole == "-0" || isWholeNumber(whole);
-}
-
-bool fieldIsAsPrinted(const FormatStep& step, std::string_view text)
+bool fieldIsAsPrinted(const FormatStep& step, std::string_view text, bool& beyondDouble)
 {
     switch (step.kind) {
-    case 'f':
+    case 'f': {
         if (step.decimals == 0 && text == "n/a")
             return true;
-        return isFixedPoint(text, step.decimals);
+        const NumberText number = numberText(text);
+        beyondDouble = number.isNumber && !number.withinDouble;
+        return isPrintfNumber(number, step.decimals);
+    }
     case 'd': {
         // %d and %li print what fits a long long; a longer number was written by hand.
         long long value = 0;
-        return isWholeNumber(text) && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
+        return isPrintfNumber(numberText(text), 0) && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
     }
     default:
         return !text.empty();
@@ -173,7 +156,7 @@ LineMatch matchLine(const CompiledFormat& format, std::string_view line)
             field = line.substr(fieldStart, l - fieldStart);
             const std::size_t width = static_cast<std::size_t>(step.width);
             const bool aligned = padding == 0 ? field.size() >= width : padding + field.size() == width;
-            if (!aligned || !fieldIsAsPrinted(step, field)) {
+            if (!aligned || !fieldIsAsPrinted(step, field, match.beyondDouble[match.fieldCount])) {
                 if (fieldsFit)
                     match.badField = match.fieldCount;
                 fieldsFit = false;

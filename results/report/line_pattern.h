@@ -24,6 +24,9 @@ struct LineMatch {
     int fieldCount = 0;
     std::string_view fields[maxLineFields];  // the field texts without their padding
     int badField = -1;                       // index of the first bad field
+    // A number field beyond a double's range (numberText's withinDouble): as printf would print
+    // it, but no program of ours prints one; judged here, so the reader need not scan it again.
+    bool beyondDouble[maxLineFields] = {};
 };
 
 // One run of literal text and the conversion after it (none after the last run).

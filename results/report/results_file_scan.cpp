@@ -16,6 +16,7 @@
 #include <thread>
 #include <cstring>
 
+#include "results/report/figure_catalogue.h"
 #include "results/report/utf8_text.h"
 
 namespace {
@@ -385,6 +386,8 @@ bool readStatistic(Scanner& scanner, ScannedStatistic& entry)
         if (!read)
             return false;
     } while (scanner.another('}', damaged));
+    if (const std::optional<Program> program = programNamed(entry.program))
+        entry.kind = findFigureKind(*program, entry.figure, entry.recordSize, entry.unit);
     return !damaged;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "results/report/document_reader.h"
+#include "results/report/figure_catalogue.h"
 
 struct ScannedStatistic {
     std::string build;
@@ -25,6 +26,7 @@ struct ScannedStatistic {
     std::optional<double> estimate;  // null or absent: none (a bound may carry none)
     std::optional<double> ciLow;
     std::optional<double> ciHigh;    // null: the interval reaches no limit (a rate of 0 s)
+    const FigureKind* kind = nullptr;  // the catalogue's entry; none for a figure it does not know
 };
 
 // The runs of one build.

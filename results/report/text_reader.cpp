@@ -4,8 +4,6 @@
 // once more as text between blocks, since it may be the heading of the next one.
 #include "results/report/text_reader.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <utility>
 
 #include "results/report/started_time.h"
@@ -21,14 +19,6 @@ std::string quoted(std::string_view text)
     if (text.size() > shown)
         result += "...";
     return result + "'";
-}
-
-// A number as the writers print it is never beyond a double: %.0f of the largest double has 309
-// digits. One longer than that was written by hand, and would read as infinity.
-bool withinDouble(std::string_view printed)
-{
-    const std::size_t digits = printed.find('.') == std::string_view::npos ? printed.size() : printed.find('.');
-    return digits < 309 || std::isfinite(std::strtod(std::string(printed).c_str(), nullptr));
 }
 
 Report& currentReport(ReportParser& parser)
@@ -72,7 +62,7 @@ bool storeFields(ReportParser& parser, const TemplateLine& line, const LineMatch
             // "n/a" is left empty; the line's format lets only a rate field hold it.
             Figure& figure = currentReport(parser).figures[static_cast<std::size_t>(target.figureSlot)];
             if (text != "n/a") {
-                if (!withinDouble(text)) {
+                if (match.beyondDouble[at]) {
                     damage(parser, number, line.name + ": field " + std::to_string(at + 1) +
                                                " is out of range: " + quoted(text));
                     return false;
@@ -95,11 +85,12 @@ void beginBlock(ReportParser& parser, const BlockTemplate& block, long long numb
     if (run.figures.size() != block.figures.size()) {
         run.figures.clear();
         for (const FigureKind& kind : block.figures)
-            run.figures.push_back(Figure{kind.name, kind.recordSize, "", kind.unit});
+            run.figures.push_back(Figure{kind.name, kind.recordSize, "", kind.unit, &kind});
     }
     for (Figure& figure : run.figures)
         figure.printed.clear();
     run.program = std::string(programName(block.program));
+    run.known = block.program;
     run.source = parser.source;
     run.block = parser.blockCount;
     run.line = number;
@@ -178,7 +169,7 @@ void lookBetweenBlocks(ReportParser& parser, std::string_view line, long long nu
     }
     if (line.starts_with(table.calibrationPrefix)) {
         const LineMatch match = matchLine(calibrationLineProgram(), line);
-        if (match.fit == LineFit::Same && withinDouble(match.fields[0]))
+        if (match.fit == LineFit::Same && !match.beyondDouble[0])
             parser.calibrationCount = std::string(match.fields[0]);
     }
 }

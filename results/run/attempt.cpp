@@ -33,8 +33,9 @@ std::string withCutSaid(const std::string& text, long long bytesCut, const char*
 }
 
 // Why the output is no report of the program: none in it, more than one, or another program's.
-std::string noReportReason(const std::vector<Report>& records, const std::string& program, const std::string& damage)
+std::string noReportReason(const std::vector<Report>& records, Program expected, const std::string& damage)
 {
+    const std::string program(programName(expected));
     if (records.size() > 1)
         return std::to_string(records.size()) + " reports in its output, where one of " + program + " was expected";
     if (records.size() == 1)
@@ -44,7 +45,7 @@ std::string noReportReason(const std::vector<Report>& records, const std::string
 
 }  // namespace
 
-void settleAttempt(RunAttempt& attempt, const std::string& program, const std::string& buildName)
+void settleAttempt(RunAttempt& attempt, Program program, const std::string& buildName)
 {
     const ChildEnding& ending = attempt.ending;
     if (!ending.started) {
@@ -69,7 +70,7 @@ void settleAttempt(RunAttempt& attempt, const std::string& program, const std::s
         attempt.failure = "ended by signal " + std::to_string(ending.signalNumber);
     } else if (ending.exitStatus != 0) {
         attempt.failure = "exit status " + std::to_string(ending.exitStatus) + (message.empty() ? "" : ": " + message);
-    } else if (records.size() != 1 || records.front().program != program) {
+    } else if (records.size() != 1 || records.front().known != program) {
         attempt.failure = noReportReason(records, program, damage) + (message.empty() ? "" : ": " + message);
     } else {
         attempt.record = records.front();

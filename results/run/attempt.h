@@ -21,4 +21,4 @@ struct RunAttempt {
 // Reads the child's standard output as a report of the program; records a failure when the
 // child did not exit with 0 or printed no complete report (the message it printed instead is
 // kept).
-void settleAttempt(RunAttempt& attempt, const std::string& program, const std::string& buildName);
+void settleAttempt(RunAttempt& attempt, Program program, const std::string& buildName);

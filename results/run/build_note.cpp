@@ -50,7 +50,7 @@ BuildNote buildNote(const PlannedBuild& build, int index, const std::vector<RunA
                             " read from the device, " + std::to_string(medianCount(outputs)) + " written to the " +
                             (context.diskRegime == synchronousWritesRegime ? "drive" : "cache");
     }
-    if (programNamed(build.program) == Program::Veskar && !context.arrayRegime.empty())
+    if (build.program == Program::Veskar && !context.arrayRegime.empty())
         note.runs += "; arrays in " + context.arrayRegime;
     return note;
 }

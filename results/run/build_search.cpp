@@ -9,15 +9,15 @@
 
 bool isOrvane(const PlannedBuild& build)
 {
-    return programNamed(build.program) == Program::Orvane;
+    return build.program == Program::Orvane;
 }
 
 bool planBuilds(const RunRequest& request, const RunSystem& system, std::vector<PlannedBuild>& builds)
 {
     const std::vector<std::string>& names = request.builds.empty() ? request.programs : request.builds;
     for (const std::string& name : names) {
-        const std::string program = programOfBuild(name);
-        if (program.empty()) {
+        const std::optional<Program> program = programOfBuild(name);
+        if (!program) {
             system.writeDiagnostics("benchlog run: " + printableText(name) + " is no build of orvane or veskar\n");
             return false;
         }
@@ -27,7 +27,7 @@ bool planBuilds(const RunRequest& request, const RunSystem& system, std::vector<
             return false;
         }
         if (std::none_of(builds.begin(), builds.end(), [&](const PlannedBuild& b) { return b.buildName == name; }))
-            builds.push_back({program, name, path});
+            builds.push_back({*program, name, path});
     }
     if (builds.empty()) {
         system.writeDiagnostics("benchlog run: no program to run\n");

@@ -9,7 +9,7 @@ namespace {
 bool printsFigure(const Report& report, const FigureKind& kind)
 {
     for (const Figure& figure : report.figures)
-        if (figure.name == kind.name && figure.recordSize == kind.recordSize && figure.unit == kind.unit)
+        if (figure.kind == &kind)
             return true;
     return false;
 }
@@ -29,16 +29,13 @@ std::vector<FigureEstimate> estimateFigures(const std::vector<PlannedBuild>& bui
 {
     std::vector<FigureEstimate> estimates;
     for (std::size_t b = 0; b < builds.size(); ++b) {
-        const std::optional<Program> program = programNamed(builds[b].program);
-        if (!program)
-            continue;
         std::vector<Report> runs;
         for (const RunAttempt& attempt : attempts)
             if (attempt.build == static_cast<int>(b) && attempt.record)
                 runs.push_back(*attempt.record);
         if (runs.empty())
             continue;
-        for (const FigureKind& kind : figureCatalogue(*program)) {
+        for (const FigureKind& kind : figureCatalogue(builds[b].program)) {
             if (kind.group == FigureGroup::Calibration)
                 continue;
             const bool recoverable = ticksRecoverable(kind);
@@ -66,11 +63,10 @@ std::vector<FigureEstimate> estimateFigures(const std::vector<PlannedBuild>& bui
 }
 
 const FigureEstimate* findEstimate(const std::vector<FigureEstimate>& estimates, const std::string& build,
-                                   const std::string& figure, const std::string& recordSize, const std::string& unit)
+                                   const FigureKind* figure)
 {
     for (const FigureEstimate& entry : estimates)
-        if (entry.build == build && entry.kind->name == figure && entry.kind->recordSize == recordSize &&
-            entry.kind->unit == unit)
+        if (entry.build == build && entry.kind == figure)
             return entry.value ? &entry : nullptr;
     return nullptr;
 }

@@ -33,4 +33,4 @@ double precisionPercentOf(const Estimate& estimate);
 
 // The entry of one statistics row, none when the figure has no estimate.
 const FigureEstimate* findEstimate(const std::vector<FigureEstimate>& estimates, const std::string& build,
-                                   const std::string& figure, const std::string& recordSize, const std::string& unit);
+                                   const FigureKind* figure);

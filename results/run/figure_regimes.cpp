@@ -2,7 +2,6 @@
 #include "results/run/figure_regimes.h"
 
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -11,28 +10,21 @@
 
 namespace {
 
-const FigureKind* kindOf(const FigureSummary& figure)
-{
-    const std::optional<Program> program = programNamed(figure.program);
-    return program ? findFigureKind(*program, figure.figure, figure.recordSize, figure.unit) : nullptr;
-}
-
 void fillRegimes(std::vector<FigureSummary>& figures, const RunContext& context)
 {
-    std::map<std::string, const FigureSummary*> seconds;
-    for (const FigureSummary& figure : figures) {
-        const FigureKind* kind = kindOf(figure);
-        if (kind != nullptr && kind->lowerIsBetter)
-            seconds[figure.build + "|" + figure.figure + "|" + figure.recordSize] = &figure;
-    }
+    // A build's figures are a few dozen: the seconds of each are looked for among them.
+    const auto secondsOf = [&](const std::string& build, const FigureKind* seconds) -> const FigureSummary* {
+        for (const FigureSummary& figure : figures)
+            if (seconds != nullptr && figure.build == build && figure.kind == seconds)
+                return &figure;
+        return nullptr;
+    };
     for (FigureSummary& figure : figures) {
-        const FigureKind* kind = kindOf(figure);
-        const std::string spanName = kind != nullptr && !kind->secondsName.empty() ? kind->secondsName : figure.figure;
-        const auto span = seconds.find(figure.build + "|" + spanName + "|" + figure.recordSize);
+        const FigureSummary* span = secondsOf(figure.build, figure.kind != nullptr ? spanSecondsOf(*figure.kind) : nullptr);
         std::optional<double> spanSeconds;
-        if (span != seconds.end() && span->second->n > 0)
-            spanSeconds = span->second->median;
-        figure.regime = figureRegime(figure.program, figure.figure, spanSeconds, context.diskRegime, context.arrayRegime);
+        if (span != nullptr && span->n > 0)
+            spanSeconds = span->median;
+        figure.regime = figureRegime(figure.kind, spanSeconds, context.diskRegime, context.arrayRegime);
     }
 }
 
@@ -45,7 +37,7 @@ std::vector<FigureSummary> summarize(const std::vector<RunAttempt>& attempts, Ru
         if (attempt.record)
             records.push_back(*attempt.record);
     for (const Report& record : records)
-        if (programNamed(record.program) == Program::Orvane && context.diskRegime.empty())
+        if (record.known == Program::Orvane && context.diskRegime.empty())
             context.diskRegime = diskRegime(std::strtod(record.fileMb.c_str(), nullptr),
                                             context.machine.availableMemoryBytes, context.drive.synchronousWrites);
     std::vector<FigureSummary> figures = summarizeFigures(records);

@@ -11,12 +11,12 @@ std::vector<int> roundOrder(int buildCount, int round)
     return order;
 }
 
-std::string programOfBuild(const std::string& buildName)
+std::optional<Program> programOfBuild(const std::string& buildName)
 {
     for (const Program program : {Program::Orvane, Program::Veskar}) {
         const std::string name(programName(program));
         if (buildName == name || buildName.rfind(name + "-", 0) == 0)
-            return name;
+            return program;
     }
-    return "";
+    return std::nullopt;
 }

@@ -3,11 +3,14 @@
 // starting) then falls on every build alike instead of on whichever ran last.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "results/report/figure_catalogue.h"
+
 struct PlannedBuild {
-    std::string program;    // "orvane" or "veskar"
+    Program program = Program::Orvane;
     std::string buildName;  // "orvane", "orvane-v3", ...
     std::string path;       // where it was found
 };
@@ -16,6 +19,6 @@ struct PlannedBuild {
 // planned builds. Rounds are asked for one at a time, so no plan of every run is ever built.
 std::vector<int> roundOrder(int buildCount, int round);
 
-// The program a build name belongs to: "orvane-v3" is an orvane build. Empty for a name of
+// The program a build name belongs to: "orvane-v3" is an orvane build. None for a name of
 // neither program.
-std::string programOfBuild(const std::string& buildName);
+std::optional<Program> programOfBuild(const std::string& buildName);

@@ -79,7 +79,7 @@ json buildsJson(const std::vector<PlannedBuild>& builds)
     for (const PlannedBuild& build : builds) {
         const std::string flags = flagsOf(build.buildName);
         list.push_back({{"build", build.buildName},
-                        {"program", build.program},
+                        {"program", std::string(programName(build.program))},
                         {"path", build.path},
                         {"compiler", flags.empty() ? json(nullptr) : json(programCompiler)},
                         {"flags", flags.empty() ? json(nullptr) : json(flags)},
@@ -99,7 +99,7 @@ json attemptJson(const RunAttempt& attempt, const std::vector<PlannedBuild>& bui
         stored.build.clear();
         object = runToJson(stored);
     } else {
-        object = {{"program", build.program}, {"source", build.buildName}, {"figures", json::array()}};
+        object = {{"program", std::string(programName(build.program))}, {"source", build.buildName}, {"figures", json::array()}};
     }
     const ChildEnding& ending = attempt.ending;
     // A failed run always has a status other than 0: a program ended by a signal, or that
@@ -138,7 +138,7 @@ json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector
             object["upper_quartile"] = figure.upperQuartile;
         }
         if (const FigureEstimate* entry =
-                findEstimate(estimates, figure.build, figure.figure, figure.recordSize, figure.unit)) {
+                findEstimate(estimates, figure.build, figure.kind)) {
             const Estimate& value = *entry->value;
             // A bound's limits are all the runs tell: no figure between them is an estimate.
             object["estimate"] = value.estimator == Estimator::Bound ? json(nullptr) : jsonFiniteOrNull(value.estimate);

@@ -23,8 +23,7 @@ constexpr char boundNote[] =
 std::string printedValueText(const FigureSummary& figure, double value)
 {
     int decimals = 0;
-    const std::optional<Program> program = programNamed(figure.program);
-    if (const FigureKind* kind = program ? findFigureKind(*program, figure.figure, figure.recordSize, figure.unit) : nullptr)
+    if (const FigureKind* kind = figure.kind)
         decimals = kind->decimals + (kind->lowerIsBetter ? 1 : 0);
     const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
     std::string text(static_cast<std::size_t>(length), '\0');
@@ -141,7 +140,7 @@ std::string summaryTable(const std::vector<FigureSummary>& figures, const std::v
                 continue;
             anyBelowResolution = anyBelowResolution || figure.regime == belowResolutionRegime;
             const FigureEstimate* entry =
-                findEstimate(estimates, figure.build, figure.figure, figure.recordSize, figure.unit);
+                findEstimate(estimates, figure.build, figure.kind);
             anyBound = anyBound || (entry && entry->value->estimator == Estimator::Bound);
             estimateRows += estimateFigureRow(figure, entry);
             printedRows += printedFigureRow(figure);

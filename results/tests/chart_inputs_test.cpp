@@ -9,6 +9,7 @@
 
 #include "results/analysis/tick_recovery.h"
 #include "results/chart/series_from_reports.h"
+#include "results/tests/identified_report.h"
 #include "results/tests/parse_collect.h"
 #include "results/tests/report_samples.h"
 
@@ -25,7 +26,7 @@ Report orvaneRun(const std::string& source, const std::string& fileMb, const std
     run.figures.push_back({"seq_write", "512", seqWrite512, "s"});
     run.figures.push_back({"seq_read", "512", "0.00", "s"});
     run.figures.push_back({"size_rate", "512", "12345", "KB/s"});
-    return run;
+    return identified(run);
 }
 
 Report veskarRun(const std::string& source, const std::string& copyRate, const std::string& copySeconds)
@@ -36,7 +37,7 @@ Report veskarRun(const std::string& source, const std::string& copyRate, const s
     run.figures.push_back({"copy_array", "", copySeconds, "s"});
     run.figures.push_back({"copy_array", "", copyRate, "op/s"});
     run.figures.push_back({"null_loop", "", "", "op/s"});
-    return run;
+    return identified(run);
 }
 
 // A run as a results file of benchlog run holds it: named after the build that measured it.

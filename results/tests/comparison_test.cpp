@@ -1,6 +1,7 @@
 // The comparison rule: when a figure is called faster or slower, and when it is not.
 #include <gtest/gtest.h>
 
+#include "results/tests/identified_report.h"
 #include "results/analysis/comparison.h"
 
 #include <cmath>
@@ -9,8 +10,7 @@ namespace {
 
 Report runWith(const std::string& printed, const std::string& unit, const std::string& fileMb = "2")
 {
-    Report run{"orvane", "", 0, 0, "", "", fileMb, {Figure{"seq_write", "512", printed, unit}}};
-    return run;
+    return identified(Report{"orvane", "", 0, 0, "", "", fileMb, {Figure{"seq_write", "512", printed, unit}}});
 }
 
 std::vector<Report> runsOf(const std::vector<std::string>& values, const std::string& unit)
@@ -159,8 +159,8 @@ TEST(Comparison, WhichWayIsBetterComesFromTheCatalogue)
         std::vector<Report> base, fresh;
         for (int repetition = 0; repetition < 6; ++repetition) {
             const std::string record = row.program == "orvane" ? "512" : "";
-            base.push_back(Report{row.program, "", 0, 0, "", "", "", {Figure{row.name, record, "100", row.unit}}});
-            fresh.push_back(Report{row.program, "", 0, 0, "", "", "", {Figure{row.name, record, "200", row.unit}}});
+            base.push_back(identified(Report{row.program, "", 0, 0, "", "", "", {Figure{row.name, record, "100", row.unit}}}));
+            fresh.push_back(identified(Report{row.program, "", 0, 0, "", "", "", {Figure{row.name, record, "200", row.unit}}}));
         }
         const Comparison comparison = compareRuns(base, fresh, CompareRule{});
         ASSERT_EQ(comparison.figures.size(), 1u) << row.row;

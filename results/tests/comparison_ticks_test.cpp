@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "results/tests/identified_report.h"
 #include "results/analysis/comparison.h"
 #include "results/tests/parse_collect.h"
 #include "results/tests/report_samples.h"
@@ -168,7 +169,7 @@ TEST(ComparisonTicks, SpansNoRunCouldTakeAreNoTickCounts)
     const auto side = [](const std::string& seconds, const std::string& rate) {
         Report run{"veskar", "doc", 0, 0, "", "", "", {}};
         run.figures = {Figure{"integer", "", seconds, "s"}, Figure{"integer", "", rate, "op/s"}};
-        std::vector<Report> runs(6, run);
+        std::vector<Report> runs(6, identified(run));
         const std::size_t point = seconds.find('.');
         if (point != std::string::npos && seconds.size() == point + 4 && seconds.back() == '0')
             for (std::size_t at = 3; at < runs.size(); ++at)
@@ -213,7 +214,7 @@ Report integerRun(double ticks)
         std::snprintf(rate, sizeof rate, "%.0f", operations / (ticks / 1000));
     Report run{"veskar", "sim", 0, 0, "", "", "", {}};
     run.figures = {Figure{"integer", "", seconds, "s"}, Figure{"integer", "", rate, "op/s"}};
-    return run;
+    return identified(run);
 }
 
 // A single orvane pass as its hundredths print it, the ticks it read rounded as the writer rounds.
@@ -221,7 +222,7 @@ Report passRun(double ticks)
 {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", ticks / 1000);
-    return Report{"orvane", "sim", 0, 0, "", "", "1", {Figure{"seq_write", "512", seconds, "s"}}};
+    return identified(Report{"orvane", "sim", 0, 0, "", "", "1", {Figure{"seq_write", "512", seconds, "s"}}});
 }
 
 struct Span {

@@ -179,8 +179,7 @@ TEST(DocumentReader, WhatIsNoDocumentOrBreaksOffIsToldAndBounded)
         {"megabytes of empty objects in an unknown member", documentOf(runObject(R"("block": 1, "junk": [)" +
                                                                                     emptyObjects(1 << 20) + "]", figure)),
          true, "", 1},
-        {"more values in a run than any run of ours", documentOf(runObject(R"("block": 1)", "[" + emptyObjects(20000) + "]") +
-                                                                 ", " + good),
+        {"more values in a run than any run of ours", documentOf(runObject(R"("block": 1)", "[" + emptyObjects(20000) + "]").append(", ").append(good)),
          true, "1: more than 16384 values in one run", 1},
     };
     for (const BadCase& row : cases) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "results/analysis/fleet_judgement.h"
 #include "results/analysis/fleet_reference.h"
+#include "results/report/results_file_scan.h"
 
 namespace {
 
@@ -216,6 +218,56 @@ TEST(FleetJudgement, RanksClassByClassNeverAcross)
     EXPECT_EQ(judgement.classes[0].members.size(), 4u);
     EXPECT_EQ(judgement.classes[1].key.machine.processor, "Beta 2");
     EXPECT_FALSE(anyNodeOff(judgement));
+}
+
+// Which way is better is the catalogue's word for the very figure the results file names: veskar
+// names a test's seconds and its rate alike, and its rate, like every rate, is better higher.
+TEST(FleetJudgement, EachFigureIsBetterTheWayItsCatalogueEntrySays)
+{
+    const auto statistic = [](const char* program, const char* figure, const char* recordSize, const char* unit) {
+        return JsonValue{{"build", program}, {"program", program}, {"figure", figure},
+                         {"record_size", *recordSize ? JsonValue(std::stoi(recordSize)) : JsonValue(nullptr)},
+                         {"unit", unit}, {"n", 5}, {"estimate", 1.0}, {"ci_low", 0.9}, {"ci_high", 1.1},
+                         {"estimator", "mean_ticks"}};
+    };
+    const struct {
+        const char* program;
+        const char* figure;
+        const char* recordSize;
+        const char* unit;
+        bool lowerIsBetter;
+    } rows[] = {
+        {"veskar", "null_loop", "", "s", true},         {"veskar", "null_loop", "", "op/s", false},
+        {"veskar", "copy_array", "", "B/s", false},     {"veskar", "calibration", "", "count", false},
+        {"orvane", "seq_write", "512", "s", true},      {"orvane", "size_rate", "512", "KB/s", false},
+        {"veskar", "invented", "", "s", true},          {"veskar", "invented", "", "op/s", false},
+    };
+    JsonValue statistics = JsonValue::array();
+    for (const auto& row : rows)
+        statistics.push_back(statistic(row.program, row.figure, row.recordSize, row.unit));
+    const JsonValue document = {{"format", "benchlog"}, {"version", 1}, {"generator", "benchlog run"},
+                                {"machine", {{"host", "n1"}}}, {"runs", JsonValue::array()},
+                                {"statistics", statistics}};
+    const std::string text = document.dump();
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+    ScannedResults results;
+    std::string problem;
+    ASSERT_TRUE(scanResultsFile(file, results, problem)) << problem;
+    std::fclose(file);
+    const FleetJudgement judgement = judgeFleet({fleetNodeFrom("n1.json", std::move(results))}, FleetRule{});
+    for (const auto& row : rows) {
+        bool found = false;
+        for (const ClassReport& report : judgement.classes)
+            for (const ClassFigure& figure : report.figures)
+                if (report.key.program == row.program && figure.name == FigureName{row.figure, row.recordSize, row.unit}) {
+                    found = true;
+                    EXPECT_EQ(figure.lowerIsBetter, row.lowerIsBetter) << row.program << " " << row.figure << " " << row.unit;
+                }
+        EXPECT_TRUE(found) << row.program << " " << row.figure << " " << row.unit;
+    }
 }
 
 TEST(FleetJudgement, ListsNodesWithoutResultsAndFailedRuns)

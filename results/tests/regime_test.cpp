@@ -7,6 +7,19 @@
 
 namespace {
 
+// The rows name a figure as a person would, by its program and name: the first of the program's
+// figures so named (the seconds, where a rate shares their name), or the calibration's count.
+const FigureKind* kindNamed(const char* program, const std::string& figure)
+{
+    const std::optional<Program> known = programNamed(program);
+    if (!known)
+        return nullptr;
+    for (const FigureKind& kind : figureCatalogue(*known))
+        if (kind.name == figure)
+            return &kind;
+    return findFigureKind(*known, figure, "", "count");
+}
+
 struct ArrayCase {
     const char* machine;
     std::vector<CacheLevel> caches;
@@ -75,13 +88,13 @@ TEST(FigureRegime, OnADriveWithSynchronousWritesEachKindOfPassHasItsOwn)
         {"seq_read", 0.01, "below resolution"},
     };
     for (const PassCase& row : cases)
-        EXPECT_EQ(figureRegime("orvane", row.figure, row.seconds, synchronousWritesRegime, "L2"), row.expected)
+        EXPECT_EQ(figureRegime(kindNamed("orvane", row.figure), row.seconds, synchronousWritesRegime, "L2"), row.expected)
             << row.figure << " " << row.seconds;
     // Without synchronous writes every pass has the run's label.
     for (const char* run : {pageCacheRegime, deviceRegime}) {
         for (const PassCase& row : cases) {
             if (row.seconds > 0.1) {
-                EXPECT_EQ(figureRegime("orvane", row.figure, row.seconds, run, "L2"), run) << row.figure << " " << run;
+                EXPECT_EQ(figureRegime(kindNamed("orvane", row.figure), row.seconds, run, "L2"), run) << row.figure << " " << run;
             }
         }
     }
@@ -114,7 +127,7 @@ TEST(FigureRegime, SpansShorterThanThreeTicksAreBelowResolution)
         {"veskar", "elapsed", 3.3, ""},
     };
     for (const SpanCase& row : cases)
-        EXPECT_EQ(figureRegime(row.program, row.figure, row.seconds, pageCacheRegime, "L2"), row.expected)
+        EXPECT_EQ(figureRegime(kindNamed(row.program, row.figure), row.seconds, pageCacheRegime, "L2"), row.expected)
             << row.program << " " << row.figure << " " << row.seconds;
 }
 

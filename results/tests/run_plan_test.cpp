@@ -29,7 +29,10 @@ TEST(ProgramOfBuild, NamesTheProgramOrNothing)
         {"orvanex", ""},      {"vesk", ""},            {"", ""}, {"benchlog", ""},
     };
     for (const auto& [name, program] : cases)
-        EXPECT_EQ(programOfBuild(name), program) << name;
+    {
+        const std::optional<Program> found = programOfBuild(name);
+        EXPECT_EQ(found ? std::string(programName(*found)) : "", program) << name;
+    }
 }
 
 }  // namespace

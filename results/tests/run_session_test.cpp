@@ -539,7 +539,7 @@ TEST(RunPrecision, ARateWithoutAnUpperEndIsAtLeastItsLowEnd)
     bound.ciHigh = INFINITY;
     const std::vector<FigureEstimate> estimates{{"veskar", copy, false, bound, INFINITY}};
     const std::string note =
-        precisionNote(estimates, {{"veskar", "veskar", "/bin/veskar"}}, PrecisionTarget{2.0, 600.0, 10000},
+        precisionNote(estimates, {{Program::Veskar, "veskar", "/bin/veskar"}}, PrecisionTarget{2.0, 600.0, 10000},
                       StopAnswer{true, false, 0.0, StopReason::TimeAllowed}, 25, 80);
     EXPECT_TRUE(std::regex_search(note, std::regex("\n  copy_array +op/s +at least 110000000\n"))) << note;
     EXPECT_EQ(note.find("inf"), std::string::npos) << note;
@@ -557,7 +557,7 @@ TEST(RunPrecision, AHeavyTailIsNeverWithinTheTarget)
     narrow.estimate = 0.1;
     narrow.ciLow = 0.0999;
     narrow.ciHigh = 0.1001;
-    const PlannedBuild build{"orvane", "orvane", "/bin/orvane"};
+    const PlannedBuild build{Program::Orvane, "orvane", "/bin/orvane"};
     const PrecisionTarget target{2.0, 600.0, 10000};
     for (const bool tail : {false, true}) {
         narrow.heavyTail = tail;

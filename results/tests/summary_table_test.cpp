@@ -20,6 +20,8 @@ FigureSummary summaryOf(const char* program, const char* figure, const char* rec
     summary.figure = figure;
     summary.recordSize = recordSize;
     summary.unit = unit;
+    if (const std::optional<Program> known = programNamed(program))
+        summary.kind = findFigureKind(*known, figure, recordSize, unit);
     summary.n = 5;
     summary.minimum = low;
     summary.lowerQuartile = low;
