@@ -23,7 +23,7 @@
 #include "platform/binary_streams.h"
 #include "results/report/document_header.h"
 #include "results/report/figure_catalogue.h"
-#include "results/report/number_text.h"
+#include "results/report/printed_number.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ bool optionalWholeNumber(const json& object, const char* key, std::string& targe
         long long value = 0;
         const char* end = text.data() + text.size();
         const auto read = std::from_chars(text.data(), end, value);
-        const NumberText number = numberText(text);
+        const PrintedNumber number = printedNumber(text);
         if (number.isNumber && number.decimals < 0 && text.front() != '-' && read.ec == std::errc() && read.ptr == end) {
             target = std::to_string(value);
             return true;
@@ -173,7 +173,7 @@ std::optional<Figure> figureFromJson(const json& object, std::optional<Program> 
     const auto value = object.find("value");
     if (printed != object.end() && printed->is_string()) {
         figure.printed = printed->get<std::string>();
-        const NumberText number = numberText(figure.printed);
+        const PrintedNumber number = printedNumber(figure.printed);
         if (figure.printed == "n/a")
             figure.printed.clear();
         else if (!number.isNumber) {

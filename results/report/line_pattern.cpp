@@ -5,7 +5,7 @@
 
 #include <charconv>
 
-#include "results/report/number_text.h"
+#include "results/report/printed_number.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ Conversion readConversion(std::string_view format)
 // As printf prints a number: a whole part of "0" or digits without a leading zero, after an
 // optional '-' ("-0" too, for a small negative value), then for %.Pf a point and exactly P
 // digits, none for P = 0 or %d. "007" is text printf never gives, so a report holding it was edited.
-bool isPrintfNumber(const NumberText& number, int decimals)
+bool isPrintfNumber(const PrintedNumber& number, int decimals)
 {
     return number.isNumber && number.plainWhole && number.decimals == (decimals <= 0 ? -1 : decimals);
 }
@@ -63,14 +63,14 @@ bool fieldIsAsPrinted(const FormatStep& step, std::string_view text, bool& beyon
     case 'f': {
         if (step.decimals == 0 && text == "n/a")
             return true;
-        const NumberText number = numberText(text);
+        const PrintedNumber number = printedNumber(text);
         beyondDouble = number.isNumber && !number.withinDouble;
         return isPrintfNumber(number, step.decimals);
     }
     case 'd': {
         // %d and %li print what fits a long long; a longer number was written by hand.
         long long value = 0;
-        return isPrintfNumber(numberText(text), 0) && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
+        return isPrintfNumber(printedNumber(text), 0) && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
     }
     default:
         return !text.empty();

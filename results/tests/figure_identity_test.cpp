@@ -7,7 +7,7 @@
 #include <string>
 
 #include "results/report/document_reader.h"
-#include "results/report/number_text.h"
+#include "results/report/printed_number.h"
 #include "results/tests/parse_collect.h"
 #include "results/tests/report_samples.h"
 
@@ -77,7 +77,7 @@ struct NumberCase {
     bool withinDouble;
 };
 
-TEST(NumberText, JudgesTheShapeOfAPrintedNumberOnce)
+TEST(PrintedNumber, JudgesTheShapeOfAPrintedNumberOnce)
 {
     const std::string digits308 = "1" + std::string(307, '0');
     const NumberCase cases[] = {
@@ -106,7 +106,7 @@ TEST(NumberText, JudgesTheShapeOfAPrintedNumberOnce)
         {"-" + digits308 + "00", true, -1, true, false},
     };
     for (const NumberCase& row : cases) {
-        const NumberText number = numberText(row.text);
+        const PrintedNumber number = printedNumber(row.text);
         const std::string shown = row.text.substr(0, 12);
         EXPECT_EQ(number.isNumber, row.isNumber) << shown;
         if (!row.isNumber)

@@ -1,7 +1,7 @@
 // A double's largest value has 309 whole digits, so a shorter whole part is always within range
 // and only a longer one is read to tell: reading every field that way would cost the text reader
 // a conversion per figure.
-#include "results/report/number_text.h"
+#include "results/report/printed_number.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,9 +16,9 @@ bool isDigit(char c)
 
 }  // namespace
 
-NumberText numberText(std::string_view text)
+PrintedNumber printedNumber(std::string_view text)
 {
-    NumberText result;
+    PrintedNumber result;
     std::size_t at = !text.empty() && text.front() == '-' ? 1 : 0;
     const std::size_t wholeStart = at;
     while (at < text.size() && isDigit(text[at]))

@@ -5,11 +5,11 @@
 
 #include <string_view>
 
-struct NumberText {
+struct PrintedNumber {
     bool isNumber = false;     // of the shape above
     int decimals = -1;         // digits after the point; -1 where there is no point
     bool plainWhole = false;   // the whole part as printf writes it: "0", or digits without a leading zero
     bool withinDouble = false; // reads as a finite double (printf never prints a longer one)
 };
 
-NumberText numberText(std::string_view text);
+PrintedNumber printedNumber(std::string_view text);
