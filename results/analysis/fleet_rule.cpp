@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "results/analysis/statistics.h"
 
@@ -23,15 +24,24 @@ FigureBand fleetBand(const std::vector<NodeInterval>& nodes, const FleetRule& ru
             centres.push_back(node.estimate);
         else if (node.bound && limited)
             centres.push_back(node.low + (node.high - node.low) / 2);
+        else if (node.bound && std::isfinite(node.low))
+            // Known only from below (a rate whose span may have been 0 s): no centre of its own,
+            // but above every node that has one. Left out, a slow node among fast ones, the only
+            // one with both limits, became the centre and put all the others off.
+            centres.push_back(std::numeric_limits<double>::infinity());
         if (limited)
             ownErrors.push_back((node.high - node.low) / (2 * 1.959963984540054));
     }
     FigureBand band;
     if (centres.empty())
         return band;
+    // Where such nodes reach the middle, the fleet's centre is not known and nothing is judged.
+    const double centre = medianOf(centres);
+    if (!std::isfinite(centre))
+        return band;
     band.judged = true;
     band.nodes = static_cast<int>(centres.size());
-    band.centre = medianOf(centres);
+    band.centre = centre;
     std::vector<double> deviations;
     deviations.reserve(centres.size());
     for (double value : centres)

@@ -20,6 +20,7 @@ struct NodeMakeup {
     std::string processor = "Alpha 9";
     std::string mountOptions = "rw,relatime";
     bool bound = false;          // the figures as bounds: limits only
+    bool openAbove = false;      // a bound with no upper limit ("at least": a rate whose span may be 0 s)
     int failedRuns = 0;
     bool withoutTotal = false;   // no "total" entry in its statistics
 };
@@ -38,7 +39,8 @@ ScannedStatistic entry(const char* figure, const char* recordSize, double value,
     if (!makeup.bound)
         statistic.estimate = estimate;
     statistic.ciLow = estimate * (1 - makeup.halfWidth);
-    statistic.ciHigh = estimate * (1 + makeup.halfWidth);
+    if (!makeup.openAbove)
+        statistic.ciHigh = estimate * (1 + makeup.halfWidth);
     return statistic;
 }
 
@@ -187,6 +189,36 @@ TEST(FleetJudgement, ASlowNodeAmongBoundsIsTheOutlier)
     const std::vector<FleetNode> nodes = fleetOf(makeups);
     const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
     EXPECT_EQ(namesWith(judgement, nodes, FleetVerdict::Outlier), std::vector<std::string>{"slow"});
+}
+
+// The slow disk's case for a rate: on the fast nodes a record size's span may have been 0 s, so
+// their rate is known only from below ("at least"), and the slow node alone has both limits.
+// Those nodes still lie above it: the slow node must not be the centre that puts the three fast
+// ones off. With most of the nodes open above, the middle of the fleet is not known, and the
+// figure is not judged; with most of them bounded, the open node stands above the rest.
+TEST(FleetJudgement, NodesKnownOnlyFromBelowStillCountInTheCentre)
+{
+    const auto openNode = [](const std::string& name, double factor) {
+        NodeMakeup makeup;
+        makeup.name = name;
+        makeup.factor = factor;
+        makeup.bound = true;
+        makeup.openAbove = true;
+        return makeup;
+    };
+    NodeMakeup slow;
+    slow.name = "slow";
+    slow.factor = 0.2;
+    const std::vector<FleetNode> mostlyOpen =
+        fleetOf({openNode("n1", 1.0), openNode("n2", 1.1), openNode("n3", 0.9), slow});
+    const FleetJudgement unknownMiddle = judgeFleet(mostlyOpen, FleetRule{});
+    EXPECT_EQ(namesWith(unknownMiddle, mostlyOpen, FleetVerdict::Outlier), std::vector<std::string>{});
+
+    std::vector<NodeMakeup> makeups = similarNodes(5);
+    makeups.push_back(openNode("fast", 3.0));
+    const std::vector<FleetNode> mostlyBounded = fleetOf(makeups);
+    EXPECT_EQ(namesWith(judgeFleet(mostlyBounded, FleetRule{}), mostlyBounded, FleetVerdict::Outlier),
+              std::vector<std::string>{"fast"});
 }
 
 TEST(FleetJudgement, NamesTheFactsInWhichTheOutlierDiffersFromItsClass)
