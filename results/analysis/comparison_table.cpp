@@ -16,16 +16,6 @@
 
 namespace {
 
-template <typename... Values>
-std::string formatted(const char* format, Values... values)
-{
-    const int length = std::snprintf(nullptr, 0, format, values...);
-    std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, values...);
-    text.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return text;
-}
-
 // The wide table's estimate column: none for a bound, which has only limits.
 std::string wideEstimateText(const FigureComparison& figure, const std::optional<SideEstimate>& estimate)
 {

@@ -5,20 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
-template <typename... Values>
-std::string formatted(const char* format, Values... values)
-{
-    const int length = std::snprintf(nullptr, 0, format, values...);
-    std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, values...);
-    text.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return text;
-}
-
-}  // namespace
-
 std::string estimateText(double value)
 {
     if (!std::isfinite(value))

@@ -3,11 +3,25 @@
 // caller's; these only turn a number into its text.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "results/analysis/estimators.h"
+
+// printf's format into a string of the length it needs, in the C locale's point (benchlog never
+// sets another), for the formats below and the tables that line them up.
+template <typename... Values>
+std::string formatted(const char* format, Values... values)
+{
+    const int length = std::snprintf(nullptr, 0, format, values...);
+    std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, values...);
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return text;
+}
 
 // An estimate to four significant digits and never in exponent notation: estimates lie far
 // below what the report prints (0.0003958 s) or far above it (110400000000 B/s), and a column
