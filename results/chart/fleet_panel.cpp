@@ -112,7 +112,13 @@ LinearAxis roundAxis(double low, double high)
             step = factor * power;
             break;
         }
-    return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
+    const LinearAxis rounded{std::floor(low / step) * step, std::ceil(high / step) * step, step};
+    // Near the ends of the doubles (a document's 1e308 or 5e-324) the rounding overflows or
+    // underflows; such a range keeps its own limits, in four even steps.
+    const double steps = (rounded.high - rounded.low) / step;
+    if (!(step > 0) || !std::isfinite(rounded.low) || !std::isfinite(rounded.high) || !(steps >= 1 && steps <= 8))
+        return {low, high, (high - low) / 4};
+    return rounded;
 }
 
 // The value range a panel shows: every finite limit, the band and the reference's. Seconds and
@@ -142,9 +148,12 @@ LinearAxis rangeOf(const Panel& panel, const ClassFigure& figure)
     }
     if (!std::isfinite(low) || high <= 0)
         return {};
-    if (high - low <= high * 1e-9) {
-        low -= high * 0.1;
-        high += high * 0.1;
+    // A range of one value, or one too narrow for the doubles to step through (a document's
+    // 5e-324), is widened about it.
+    if (high - low <= std::max(high * 1e-9, 1e-12)) {
+        const double widening = std::max(high * 0.1, 1e-12);
+        low -= widening;
+        high += widening;
     }
     const double pad = (high - low) * 0.06;
     return roundAxis(std::max(low - pad, 0.0), high + pad);
@@ -196,10 +205,9 @@ void drawPanel(Svg& svg, const Panel& panel, const ClassReport& report, std::siz
         for (double limit : {figure.reference->low, figure.reference->high})
             svg.line(plotLeft, yOf(limit), plotRight, yOf(limit),
                      "class=\"fleet-reference\" stroke=\"#6A1B9A\" stroke-width=\"1\" stroke-dasharray=\"5 3\"");
-    const long long ticks = std::llround((high - low) / axis.step);
+    const long long ticks = axis.step > 0 ? std::llround((high - low) / axis.step) : 0;
     for (long long tick = 0; tick <= ticks; ++tick) {
-        // Counted from the step, not added up, so 0.1 + 0.2 does not print as 0.30000000000000004.
-        const double value = (std::round(low / axis.step) + static_cast<double>(tick)) * axis.step;
+        const double value = tick == ticks ? high : low + static_cast<double>(tick) * axis.step;
         const double y = yOf(value);
         svg.line(plotLeft - 4, y, plotLeft, y, axisLine);
         svg.label(plotLeft - 6, y + 3.5, shortNumber(value), tickText + " text-anchor=\"end\" class=\"fleet-tick\"");

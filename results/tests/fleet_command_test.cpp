@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -295,46 +296,81 @@ TEST_F(FleetCommand, TheChartNamesEveryNodeOfAHundredAndMarksTheSlowOne)
 }
 
 // Nodes so spread that the band reaches below 0 s: the axes still start at 0 or above, and
-// their ticks are evenly spaced round numbers, 1, 2 or 5 times a power of ten apart.
+// their ticks are evenly spaced round numbers, 1, 2 or 5 times a power of ten apart. Documents
+// whose figures lie at the ends of the doubles still get a few even ticks, none of them NaN.
 TEST_F(FleetCommand, TheChartsAxesStayAtOrAboveZeroInRoundSteps)
 {
-    TestDirectory directory;
-    std::vector<std::string> files;
-    const double factors[] = {0.3, 0.5, 1.0, 1.7, 2.6, 4.0, 0.9, 3.1};
-    for (std::size_t n = 0; n < std::size(factors); ++n)
-        files.push_back(nodeFile(directory.path, std::string("n").append(std::to_string(n)), factors[n]));
-    const std::string chart = directory.path + "/fleet.svg";
-    const ProgramRun ran = fleet(with({"--plot", chart}, files));
-    ASSERT_LE(ran.exitStatus, 1) << ran.standardError;
-    bool bandBelowZero = false;
-    const XmlDocument document = parseXml(readWholeFile(chart));
-    ASSERT_EQ(document.error, "");
-    int panels = 0;
-    for (const XmlElement* panel : allElements(*document.root)) {
-        if (panel->attribute("class") != "fleet-panel")
-            continue;
-        ++panels;
-        std::vector<double> ticks;
-        for (const XmlElement* element : allElements(*panel)) {
-            if (element->attribute("class") == "fleet-tick")
-                ticks.push_back(std::stod(element->text));
-            if (element->attribute("class") == "fleet-band")
-                bandBelowZero = bandBelowZero || std::stod(element->attribute("data-low")) < 0;
+    struct AxisCase {
+        const char* row;
+        std::vector<double> factors;  // a node's figures times this
+        double every = 0;             // or, where not 0, a node's every figure this, times its factor
+        bool roundSteps;
+    };
+    const AxisCase cases[] = {
+        {"spread about a small median", {0.3, 0.5, 1.0, 1.7, 2.6, 4.0, 0.9, 3.1}, 0, true},
+        {"near the largest double", {1.0, 0.94, 0.97}, 1.7e308, false},
+        {"near the smallest double", {1.0, 2.0, 3.0}, 5e-324, false},
+    };
+    for (const AxisCase& row : cases) {
+        TestDirectory directory;
+        std::vector<std::string> files;
+        for (std::size_t n = 0; n < row.factors.size(); ++n) {
+            const std::string node = std::string("n").append(std::to_string(n));
+            if (row.every == 0) {
+                files.push_back(nodeFile(directory.path, node, row.factors[n]));
+                continue;
+            }
+            JsonValue document = *real;
+            document["machine"]["host"] = node;
+            for (JsonValue& entry : document["statistics"])
+                for (const char* key : {"estimate", "ci_low", "ci_high"})
+                    if (entry.contains(key) && entry[key].is_number())
+                        entry[key] = row.every * row.factors[n];
+            files.push_back(directory.path + "/" + node + ".json");
+            writeWholeFile(files.back(), document.dump());
         }
-        ASSERT_GE(ticks.size(), 3u) << panel->attribute("data-figure");
-        const double step = ticks[1] - ticks[0];
-        const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
-        const double mantissa = step / power;
-        EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-6 || std::fabs(mantissa - 2) < 1e-6 || std::fabs(mantissa - 5) < 1e-6)
-            << panel->attribute("data-figure") << ": a step of " << step;
-        for (std::size_t t = 0; t < ticks.size(); ++t) {
-            EXPECT_GE(ticks[t], 0.0) << panel->attribute("data-figure");
-            EXPECT_NEAR(ticks[t], ticks[0] + static_cast<double>(t) * step, step * 1e-3) << panel->attribute("data-figure");
-            EXPECT_NEAR(ticks[t] / step, std::round(ticks[t] / step), 1e-3) << panel->attribute("data-figure");
+        const std::string chart = directory.path + "/fleet.svg";
+        const ProgramRun ran = fleet(with({"--plot", chart}, files));
+        ASSERT_LE(ran.exitStatus, 1) << row.row << "\n" << ran.standardError;
+        bool bandBelowZero = false;
+        const XmlDocument document = parseXml(readWholeFile(chart));
+        ASSERT_EQ(document.error, "") << row.row;
+        int panels = 0;
+        for (const XmlElement* panel : allElements(*document.root)) {
+            if (panel->attribute("class") != "fleet-panel")
+                continue;
+            ++panels;
+            const std::string where = std::string(row.row) + ", " + panel->attribute("data-figure");
+            std::vector<double> ticks;
+            for (const XmlElement* element : allElements(*panel)) {
+                // strtod, not stod: a limit of 5e-324 is a number, not an error.
+                if (element->attribute("class") == "fleet-tick")
+                    ticks.push_back(std::strtod(element->text.c_str(), nullptr));
+                if (element->attribute("class") == "fleet-band")
+                    bandBelowZero = bandBelowZero || std::strtod(element->attribute("data-low").c_str(), nullptr) < 0;
+            }
+            ASSERT_GE(ticks.size(), 3u) << where;
+            EXPECT_LE(ticks.size(), 9u) << where;
+            const double step = ticks[1] - ticks[0];
+            for (std::size_t t = 0; t < ticks.size(); ++t) {
+                EXPECT_TRUE(std::isfinite(ticks[t])) << where;
+                EXPECT_GE(ticks[t], 0.0) << where;
+                EXPECT_NEAR(ticks[t], ticks[0] + static_cast<double>(t) * step, step * 1e-3) << where;
+            }
+            if (!row.roundSteps)
+                continue;
+            const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+            const double mantissa = step / power;
+            EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-6 || std::fabs(mantissa - 2) < 1e-6 || std::fabs(mantissa - 5) < 1e-6)
+                << where << ": a step of " << step;
+            for (double tick : ticks)
+                EXPECT_NEAR(tick / step, std::round(tick / step), 1e-3) << where;
+        }
+        EXPECT_GT(panels, 0) << row.row;
+        if (row.roundSteps) {
+            EXPECT_TRUE(bandBelowZero) << "the spread should have put some band below 0 s";
         }
     }
-    EXPECT_GT(panels, 0);
-    EXPECT_TRUE(bandBelowZero) << "the spread should have put some band below 0 s";
 }
 
 }  // namespace
