@@ -453,7 +453,13 @@ TEST(RunCommand, PrecisionRunsRoundsUntilEveryRecoverableFigureIsThereOrTheTimeI
     const bool everyFigureWithin = within == recoverable;
     const bool claimed = everyFigureWithin && rounds >= 228;
     EXPECT_EQ(precision["reached"], claimed);
-    EXPECT_EQ(precision["stopped"], claimed ? "reached" : "time");
+    // A claim is made at a look that finds every figure within, or at the end the time allowed
+    // made, when a look at every run finds them within there (between two looks).
+    if (claimed) {
+        EXPECT_TRUE(precision["stopped"] == "reached" || precision["stopped"] == "time") << precision;
+    } else {
+        EXPECT_EQ(precision["stopped"], "time");
+    }
     if (!claimed) {
         EXPECT_GE(seconds, 8.0 * rounds / (rounds + 1)) << "not there, yet stopped with time left";
     }
