@@ -39,6 +39,15 @@
 
 namespace {
 
+// The estimate column of a table against a truth: empty for a bound, which has its limits only.
+std::string estimateColumn(const Estimate& recovered)
+{
+    char estimate[32] = "";
+    if (recovered.estimator != Estimator::Bound)
+        std::snprintf(estimate, sizeof estimate, "%.6g", recovered.estimate);
+    return estimate;
+}
+
 int magnifierFactor = 100;
 
 const char usage[] =
@@ -294,12 +303,9 @@ int printRecorded(const Series& series, int& held)
         const bool holds = recovered.ciLow <= truth && truth <= recovered.ciHigh;
         ++compared;
         held += holds;
-        // A bound has its limits only.
-        char estimate[32] = "";
-        if (recovered.estimator != Estimator::Bound)
-            std::snprintf(estimate, sizeof estimate, "%.6g", recovered.estimate);
+        const std::string estimate = estimateColumn(recovered);
         std::printf("%-20s %-10s %8.2f  %11s (%11.6g..%-11.6g)  %12.6g  %s\n", labelOf(kind).c_str(),
-                    std::string(estimatorName(recovered.estimator)).c_str(), recovered.ticksPerRun, estimate,
+                    std::string(estimatorName(recovered.estimator)).c_str(), recovered.ticksPerRun, estimate.c_str(),
                     recovered.ciLow, recovered.ciHigh, truth, holds ? "yes" : "NO");
     }
     return compared;
@@ -384,12 +390,10 @@ int printRecordedVeskar(const Series& series, int& held, bool& unmapped)
         const bool holds = recovered.ciLow <= truth && truth <= recovered.ciHigh;
         ++compared;
         held += holds;
-        char estimate[32] = "";
-        if (recovered.estimator != Estimator::Bound)
-            std::snprintf(estimate, sizeof estimate, "%.6g", recovered.estimate);
+        const std::string estimate = estimateColumn(recovered);
         std::printf("%-20s %-5s %-10s %8.2f  %11s (%11.6g..%-11.6g)  %12.6g  %-12s  %s\n", kind.name.c_str(),
                     kind.unit.c_str(), std::string(estimatorName(recovered.estimator)).c_str(), recovered.ticksPerRun,
-                    estimate, recovered.ciLow, recovered.ciHigh, truth, rate ? "" : phaseText(phases).c_str(),
+                    estimate.c_str(), recovered.ciLow, recovered.ciHigh, truth, rate ? "" : phaseText(phases).c_str(),
                     holds ? "yes" : "NO");
     }
     return compared;
