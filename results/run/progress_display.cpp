@@ -40,10 +40,34 @@ void showStarting(ProgressDisplay& display, const Progress& progress)
         display.show(progressBar(progress));
 }
 
+namespace {
+
+// A failed run's message may be a child's whole standard error (up to 128 KiB of it is kept, and
+// all that is kept goes into the results file): a progress line of it would bury the terminal,
+// so the line shows its first line, at most 200 bytes of that, and says where the rest is.
+std::string failureShown(const std::string& failure)
+{
+    constexpr std::size_t shownBytes = 200;
+    const std::size_t lineEnd = failure.find('\n');
+    std::string first = failure.substr(0, lineEnd);
+    bool cut = lineEnd != std::string::npos;
+    if (first.size() > shownBytes) {
+        std::size_t end = shownBytes;
+        // Back to the start of a UTF-8 character, so none is shown cut in half.
+        while (end > 0 && (static_cast<unsigned char>(first[end]) & 0xC0) == 0x80)
+            --end;
+        first.resize(end);
+        cut = true;
+    }
+    return printableText(first) + (cut ? " ... (the whole message is in the results file)" : "");
+}
+
+}  // namespace
+
 void showFinished(ProgressDisplay& display, const Progress& progress, const std::string& buildName,
                   const RunAttempt& attempt)
 {
-    const std::string outcome = attempt.failure.empty() ? "" : ": failed, " + printableText(attempt.failure);
+    const std::string outcome = attempt.failure.empty() ? "" : ": failed, " + failureShown(attempt.failure);
     const std::string line = finishedRunLine(progress, buildName, attempt.wallSeconds, outcome);
     if (!display.bar)
         display.show(line);

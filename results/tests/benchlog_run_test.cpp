@@ -923,7 +923,11 @@ TEST(RunCommand, TheFaultsUsersMet)
         {"a child that floods its standard error: 200 MB",
          [](RunFault& fault) { fault.fakeOrvane("head -c 200000000 /dev/zero | tr '\\0' x >&2; exit 1"); }, 1,
          "failed, exit status 1: xxx",
-         [](const RunFault& fault, const ProgramRun&) {
+         [](const RunFault& fault, const ProgramRun& run) {
+             // The progress line shows the start of the message; the results file holds what was kept.
+             EXPECT_LT(run.standardError.size(), 4096u) << run.standardError.substr(0, 300);
+             EXPECT_NE(run.standardError.find("xxx ... (the whole message is in the results file)\n"), std::string::npos)
+                 << run.standardError.substr(0, 300);
              EXPECT_LT(std::filesystem::file_size(fault.folder.results), 300000u);
              const json document = resultsOf(fault.folder.results);
              ASSERT_EQ(runCount(document), 1);
