@@ -282,8 +282,11 @@ FleetJudgement judgeFleet(const std::vector<FleetNode>& nodes, const FleetRule& 
                 const auto worse = [&](BandSide side) {
                     return side == (figure.lowerIsBetter ? BandSide::Above : BandSide::Below);
                 };
+                // Two nodes have no majority to be off from (the table says so): 4 MADs of two
+                // reach past both, and only arithmetic that underflows, as a document's 5e-324
+                // does, could set one apart.
                 const BandSide side = sideOfBand(interval, figure.band.low, figure.band.high);
-                if (side != BandSide::Inside) {
+                if (side != BandSide::Inside && report.members.size() >= 3) {
                     row.verdict = FleetVerdict::Outlier;
                     row.note = worse(side) ? "worse" : "better";
                 }

@@ -221,6 +221,24 @@ TEST(FleetJudgement, NodesKnownOnlyFromBelowStillCountInTheCentre)
               std::vector<std::string>{"fast"});
 }
 
+// Two nodes are never told apart, as the table says, even where the band's arithmetic
+// underflows (figures of one and two steps above 0: 5e-324 and 1e-323 seconds).
+TEST(FleetJudgement, TwoNodesAreNeverToldApart)
+{
+    for (const double scale : {1.0, 5e-324 / 0.5}) {
+        NodeMakeup first;
+        first.name = "a";
+        first.factor = scale;
+        first.halfWidth = 0;
+        NodeMakeup second = first;
+        second.name = "b";
+        second.factor = 2 * scale;
+        const std::vector<FleetNode> nodes = fleetOf({first, second});
+        EXPECT_EQ(namesWith(judgeFleet(nodes, FleetRule{}), nodes, FleetVerdict::Outlier), std::vector<std::string>{})
+            << scale;
+    }
+}
+
 TEST(FleetJudgement, NamesTheFactsInWhichTheOutlierDiffersFromItsClass)
 {
     std::vector<NodeMakeup> makeups = similarNodes(5);
