@@ -349,40 +349,35 @@ bool readStatistic(Scanner& scanner, ScannedStatistic& entry)
     if (scanner.closesAt('}'))
         return true;
     std::string key;
-    std::string text;
     bool damaged = false;
     do {
         if (!scanner.readString(key, 256) || !scanner.expect(':'))
             return false;
-        std::optional<double> number;
+        static const std::pair<const char*, std::string ScannedStatistic::*> texts[] = {
+            {"build", &ScannedStatistic::build},         {"program", &ScannedStatistic::program},
+            {"figure", &ScannedStatistic::figure},       {"record_size", &ScannedStatistic::recordSize},
+            {"unit", &ScannedStatistic::unit},           {"estimator", &ScannedStatistic::estimator}};
+        static const std::pair<const char*, std::optional<double> ScannedStatistic::*> numbers[] = {
+            {"estimate", &ScannedStatistic::estimate},
+            {"ci_low", &ScannedStatistic::ciLow},
+            {"ci_high", &ScannedStatistic::ciHigh}};
+        static const std::pair<const char*, long long ScannedStatistic::*> counts[] = {
+            {"n", &ScannedStatistic::n}, {"missing", &ScannedStatistic::missing}};
+        const auto named = [&key](const auto& table) {
+            return std::find_if(std::begin(table), std::end(table), [&key](const auto& row) { return key == row.first; });
+        };
         bool read = true;
-        if (key == "build")
-            read = scanner.readScalarText(entry.build);
-        else if (key == "program")
-            read = scanner.readScalarText(entry.program);
-        else if (key == "figure")
-            read = scanner.readScalarText(entry.figure);
-        else if (key == "record_size")
-            read = scanner.readScalarText(entry.recordSize);
-        else if (key == "unit")
-            read = scanner.readScalarText(entry.unit);
-        else if (key == "estimator")
-            read = scanner.readScalarText(entry.estimator);
-        else if (key == "estimate")
-            read = scanner.readNumber(entry.estimate);
-        else if (key == "ci_low")
-            read = scanner.readNumber(entry.ciLow);
-        else if (key == "ci_high")
-            read = scanner.readNumber(entry.ciHigh);
-        else if (key == "n" || key == "missing") {
+        if (const auto member = named(texts); member != std::end(texts)) {
+            read = scanner.readScalarText(entry.*member->second);
+        } else if (const auto value = named(numbers); value != std::end(numbers)) {
+            read = scanner.readNumber(entry.*value->second);
+        } else if (const auto count = named(counts); count != std::end(counts)) {
+            std::optional<double> number;
             read = scanner.readNumber(number);
-            const long long count = number && *number >= 0 && *number < 1e15 ? static_cast<long long>(*number) : 0;
-            if (key == "n")
-                entry.n = count;
-            else
-                entry.missing = count;
-        } else
+            entry.*count->second = number && *number >= 0 && *number < 1e15 ? static_cast<long long>(*number) : 0;
+        } else {
             read = scanner.skipValue();
+        }
         if (!read)
             return false;
     } while (scanner.another('}', damaged));
