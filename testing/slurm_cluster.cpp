@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -198,6 +199,24 @@ bool allIdle(const SlurmCluster& cluster, const std::string& states)
 }
 
 // One attempt with one set of ports; false, with cluster.failure said, when it did not come up.
+// Waits, every pause, until ready() holds; false with cluster.failure set when a daemon ended
+// first or the deadline passed, then naming what was awaited and what late() tells of it.
+bool awaitCluster(SlurmCluster& cluster, const std::function<bool()>& ready, Clock::time_point deadline,
+                  std::chrono::milliseconds pause, const std::function<std::string()>& late)
+{
+    while (!ready()) {
+        cluster.failure = endedDaemon(cluster);
+        if (!cluster.failure.empty())
+            return false;
+        if (Clock::now() > deadline) {
+            cluster.failure = late();
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
+}
+
 bool startOnce(SlurmCluster& cluster, const Clock::time_point started)
 {
     std::string failure;
@@ -217,43 +236,27 @@ bool startOnce(SlurmCluster& cluster, const Clock::time_point started)
                  "--pid-file=" + mungeFolder + "/munged.pid", "--seed-file=" + mungeFolder + "/munged.seed",
                  "--log-file=" + cluster.folder + "/log/munged.log"});
     const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (access(socketPath.c_str(), F_OK) != 0) {
-        cluster.failure = endedDaemon(cluster);
-        if (!cluster.failure.empty())
-            return false;
-        if (Clock::now() > deadline) {
-            cluster.failure = "munged made no socket in 30 s; its log ends:\n" + tailOf(cluster.daemons[0].logPath, 15);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    if (!awaitCluster(
+            cluster, [&] { return access(socketPath.c_str(), F_OK) == 0; }, deadline, std::chrono::milliseconds(5),
+            [&] { return "munged made no socket in 30 s; its log ends:\n" + tailOf(cluster.daemons[0].logPath, 15); }))
+        return false;
 
     // The scheduler's clients and slurmd wait a whole second before they try a controller
     // again, so the controller is given its moment to listen before anyone asks it.
     startDaemon(cluster, "slurmctld", findSystemTool("slurmctld"), {"-D", "-i"});
-    while (!tcpPortListening(ports[0])) {
-        cluster.failure = endedDaemon(cluster);
-        if (!cluster.failure.empty())
-            return false;
-        if (Clock::now() > deadline) {
-            cluster.failure = "slurmctld did not listen on its port in 30 s; its log ends:\n" + tailOf(cluster.daemons[1].logPath, 15);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    if (!awaitCluster(
+            cluster, [&] { return tcpPortListening(ports[0]); }, deadline, std::chrono::milliseconds(2), [&] {
+                return "slurmctld did not listen on its port in 30 s; its log ends:\n" +
+                       tailOf(cluster.daemons[1].logPath, 15);
+            }))
+        return false;
     for (const std::string& node : cluster.nodeNames)
         startDaemon(cluster, "slurmd " + node, findSystemTool("slurmd"), {"-D", "-N", node});
     std::string states;
-    while (!allIdle(cluster, states = nodeStates())) {
-        cluster.failure = endedDaemon(cluster);
-        if (!cluster.failure.empty())
-            return false;
-        if (Clock::now() > deadline) {
-            cluster.failure = "the nodes were not all idle in 30 s; sinfo says:\n" + states + clusterLogs(cluster);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (!awaitCluster(
+            cluster, [&] { return allIdle(cluster, states = nodeStates()); }, deadline, std::chrono::milliseconds(10),
+            [&] { return "the nodes were not all idle in 30 s; sinfo says:\n" + states + clusterLogs(cluster); }))
+        return false;
     cluster.startSeconds = std::chrono::duration<double>(Clock::now() - started).count();
     cluster.failure.clear();
     return true;
