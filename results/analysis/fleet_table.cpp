@@ -9,20 +9,10 @@
 #include "results/formats/csv.h"
 #include "results/formats/json.h"
 #include "results/analysis/fleet_reference.h"
+#include "results/analysis/number_text.h"
 #include "results/report/printable_text.h"
 
 namespace {
-
-std::string shortNumber(double value)
-{
-    if (std::isinf(value))
-        return "no limit";
-    if (std::isnan(value))
-        return "";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
-}
 
 // Characters, not bytes: printableText leaves valid UTF-8 and \xNN escapes.
 std::size_t displayWidth(const std::string& text)
@@ -173,8 +163,8 @@ void writeFleetTable(OutputWriter& writer, const FleetJudgement& judgement, cons
             const NodeInterval& interval = row.interval;
             std::string range;
             if (interval.hasResult)
-                range = shortNumber(interval.low) + ".." + shortNumber(interval.high);
-            const std::string estimate = interval.hasResult ? (interval.bound ? "bound" : shortNumber(interval.estimate)) : "";
+                range = fourDigitText(interval.low) + ".." + fourDigitText(interval.high);
+            const std::string estimate = interval.hasResult ? (interval.bound ? "bound" : fourDigitText(interval.estimate)) : "";
             char ratio[16] = "";
             // Two decimals where a ratio is near 1, fewer for the far-off ones, so it keeps its column.
             if (std::isfinite(row.ratio))

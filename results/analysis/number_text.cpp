@@ -67,6 +67,15 @@ std::string readableRate(double value)
     return formatted("%.3g%s", value, suffixes[power]);
 }
 
+std::string fourDigitText(double value)
+{
+    if (std::isinf(value))
+        return "no limit";
+    if (std::isnan(value))
+        return "";
+    return formatted("%.4g", value);
+}
+
 std::string precisionText(double percent)
 {
     if (!std::isfinite(percent))

@@ -45,6 +45,10 @@ std::string printedMedianText(const std::optional<double>& median, int decimals,
 // for NaN. (plot.)
 std::string readableRate(double value);
 
+// A fleet's figure, in its table and chart: four significant digits, enough to see a 5 %
+// difference; "no limit" for an infinity (a rate whose span may be 0 s), "" for NaN.
+std::string fourDigitText(double value);
+
 // A precision reached, as a share of its estimate: "1.9 %", "none" for an infinite one (no
 // interval yet), ">999 %".
 std::string precisionText(double percent);

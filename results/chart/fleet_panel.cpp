@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "results/analysis/number_text.h"
 #include "results/chart/marks.h"
 #include "results/chart/svg_writer.h"
 
@@ -34,13 +34,6 @@ struct NodeMark {
     std::string name;
     double order = 0;  // what the nodes are sorted by
 };
-
-std::string shortNumber(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
-}
 
 bool isOff(const FleetRow& row)
 {
@@ -195,8 +188,8 @@ void drawPanel(Svg& svg, const Panel& panel, const ClassReport& report, std::siz
                 "\" width=\"" + coordinate(plotRight - plotLeft) + "\" height=\"" +
                 coordinate(yOf(figure.band.low) - yOf(figure.band.high)) + "\" fill=\"#E6E6E6\" data-low=\"" +
                 exactNumber(figure.band.low) + "\" data-high=\"" + exactNumber(figure.band.high) + "\" data-median=\"" +
-                exactNumber(figure.band.centre) + "\"><title>band: " + xmlText(shortNumber(figure.band.low)) + " to " +
-                xmlText(shortNumber(figure.band.high)) + ", median " + xmlText(shortNumber(figure.band.centre)) +
+                exactNumber(figure.band.centre) + "\"><title>band: " + xmlText(fourDigitText(figure.band.low)) + " to " +
+                xmlText(fourDigitText(figure.band.high)) + ", median " + xmlText(fourDigitText(figure.band.centre)) +
                 "</title></rect>");
     if (figure.band.judged && std::isfinite(figure.band.centre))
         svg.line(plotLeft, yOf(figure.band.centre), plotRight, yOf(figure.band.centre),
@@ -210,7 +203,7 @@ void drawPanel(Svg& svg, const Panel& panel, const ClassReport& report, std::siz
         const double value = tick == ticks ? high : low + static_cast<double>(tick) * axis.step;
         const double y = yOf(value);
         svg.line(plotLeft - 4, y, plotLeft, y, axisLine);
-        svg.label(plotLeft - 6, y + 3.5, shortNumber(value), tickText + " text-anchor=\"end\" class=\"fleet-tick\"");
+        svg.label(plotLeft - 6, y + 3.5, fourDigitText(value), tickText + " text-anchor=\"end\" class=\"fleet-tick\"");
     }
     svg.line(plotLeft, plotTop, plotLeft, plotBottom, axisLine);
     svg.line(plotLeft, plotBottom, plotRight, plotBottom, axisLine);
@@ -236,9 +229,8 @@ void drawPanel(Svg& svg, const Panel& panel, const ClassReport& report, std::siz
             tooltip += "no result (" + row.note + ")";
             svg.label(x, plotBottom - 4, "\u00d7", "font-size=\"10\" fill=\"#888\" text-anchor=\"middle\"");
         } else {
-            tooltip += (interval.bound ? std::string("bound") : shortNumber(interval.estimate)) + ", 95 % " +
-                       shortNumber(interval.low) + " to " +
-                       (std::isfinite(interval.high) ? shortNumber(interval.high) : std::string("no limit")) + ", " +
+            tooltip += (interval.bound ? std::string("bound") : fourDigitText(interval.estimate)) + ", 95 % " +
+                       fourDigitText(interval.low) + " to " + fourDigitText(interval.high) + ", " +
                        std::string(verdictName(row.verdict));
             const double stroke = offNode ? 2 : 1.2;
             svg.line(x, yOf(interval.low), x, yOf(interval.high),
