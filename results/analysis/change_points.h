@@ -1,0 +1,67 @@
+// A figure's history over sessions, oldest first, and the sessions where its level changed.
+// Each session is weighted by what it knows: its own 95 % interval, below the clock's step where
+// the runs allow, and the drift between sessions that the series itself shows. The store of
+// sessions (history/) fills these records; nothing here knows which database it came from.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What one session knows of one figure, in the figure's own unit.
+struct SessionPoint {
+    std::string session;             // the store's key of the session: its content's hash
+    std::string started;             // when it began, ISO 8601 UTC, as its results file says
+    std::optional<double> estimate;  // none where the session's runs give only a bound
+    double low = 0.0;                // the 95 % interval, or a bound's limits
+    double high = 0.0;               // may be infinite (a rate whose span may reach 0 s)
+    std::size_t runs = 0;            // the runs the estimate uses
+};
+
+// One machine class (or one node, where the node is known) x build x figure.
+struct Series {
+    std::string machineClass;
+    std::string node;  // empty where the sessions do not name their node
+    std::string build;
+    std::string figure;
+    std::string unit;             // "s", "B/s", "op/s", ...
+    bool higherIsBetter = false;  // rates; seconds are better lower
+    std::vector<SessionPoint> points;  // oldest first
+};
+
+// A lasting step in a series' level.
+struct LevelChange {
+    std::size_t at = 0;        // index in points of the first session at the new level
+    double percent = 0.0;      // the new level over the old, less 1, in per cent
+    double percentLow = 0.0;   // its 95 % interval
+    double percentHigh = 0.0;
+    bool slower = false;       // worse by the figure's own way of better
+    bool holds = false;        // the newest sessions still lie at this level
+};
+
+enum class NewestVerdict { Same, Slower, Faster, NotJudged };
+
+struct SeriesCheck {
+    std::vector<LevelChange> changes;  // over the whole series, oldest first
+    // The newest sessions (the window) against the last steady segment before them, with the
+    // drift learnt from that segment.
+    NewestVerdict newest = NewestVerdict::NotJudged;
+    double newestPercent = 0.0;
+    double newestLow = 0.0;
+    double newestHigh = 0.0;
+    double p = 1.0;             // the newest test's p, before the family's levels
+    double judgedAlpha = 0.0;   // the level it was judged at, over every series checked together
+    double driftPercent = 0.0;  // the spread of session means learnt from the segment (sd, %)
+    std::size_t driftSessions = 0;  // how many sessions it was learnt from
+    std::string note;           // why a series was not judged, or what limits the verdict
+};
+
+struct CheckOptions {
+    double alpha = 0.05;            // over all series together, as compare's gate
+    double thresholdPercent = 0.0;  // steps smaller than this are never called a change
+    std::size_t window = 1;         // the newest sessions the exit status looks at
+};
+
+// Every series judged together, checks[i] for series[i].
+std::vector<SeriesCheck> checkSeries(const std::vector<Series>& series, const CheckOptions& options);
