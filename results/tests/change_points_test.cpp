@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+#include "results/tests/session_history.h"
