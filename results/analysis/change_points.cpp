@@ -202,15 +202,31 @@ struct Split {
     std::size_t k = 0;  // the first observation of the right side, in the stretch's own vector
     double z = 0.0;     // its standardised difference, right less left
     double p = 1.0;     // the chance of so large a largest |Z| in the stretch with no change
+    std::vector<double> times;  // each split's share of the stretch's weight on its left
 };
+
+// The chance that the largest |Z| of a stretch reaches |z| with no change, by the expected
+// upcrossings; worked out only where its first term leaves it below `enough` (above it no
+// family level can reject, and the p is the first term's).
+double largestSplitP(double z, const std::vector<double>& times, const Drift& drift, double enough)
+{
+    const double tTail = studentTwoSidedTail(std::fabs(z), drift.degreesOfFreedom) / 2;
+    const double b = normalDeviateOfTail(tTail);
+    double bound = normalTail(b);
+    if (2 * bound < enough)
+        for (std::size_t j = 0; j + 1 < times.size(); ++j) {
+            const double s = times[j];
+            const double t = times[j + 1];
+            bound += upcrossing(b, std::sqrt(s * (1 - t) / (t * (1 - s))));
+        }
+    return std::min(1.0, 2 * bound);
+}
 
 // Each side of a split holds at least this many sessions with estimates: a change is a lasting
 // step, and a single wild session is the newest check's to judge, not a change of level.
 constexpr std::size_t leastSegment = 3;
 
-// The best split of sessions [first, last), tested; none where the stretch is too short. The
-// bound is worked out only where its first term leaves it below `enough` (above it no family
-// level can reject, and the p is the first term's).
+// The best split of sessions [first, last), tested; none where the stretch is too short.
 std::optional<Split> bestSplit(const std::vector<Observation>& sessions, std::size_t first, std::size_t last,
                                const Drift& drift, double enough)
 {
@@ -239,24 +255,15 @@ std::optional<Split> bestSplit(const std::vector<Observation>& sessions, std::si
         const double z = ((totalY - leftY) / right - leftY / left) / std::sqrt(1 / left + 1 / right);
         times.push_back(left / total);
         if (!found || std::fabs(z) > std::fabs(best.z)) {
-            best = {k, z, 1.0};
+            best.k = k;
+            best.z = z;
             found = true;
         }
     }
     if (!found)
         return std::nullopt;
-    const double tTail = studentTwoSidedTail(std::fabs(best.z), drift.degreesOfFreedom) / 2;
-    const double b = normalDeviateOfTail(tTail);
-    double bound = normalTail(b);
-    if (2 * bound < enough) {
-        for (std::size_t j = 0; j + 1 < times.size(); ++j) {
-            const double s = times[j];
-            const double t = times[j + 1];
-            const double rho = std::sqrt(s * (1 - t) / (t * (1 - s)));
-            bound += upcrossing(b, rho);
-        }
-    }
-    best.p = std::min(1.0, 2 * bound);
+    best.times = times;
+    best.p = largestSplitP(best.z, times, drift, enough);
     return best;
 }
 
@@ -283,10 +290,38 @@ double percentOf(double logRatio)
     return 100 * std::expm1(logRatio);
 }
 
+// A lasting step moves every session after it, a wild session only itself: a split stands only
+// while it still passes its level with the session farthest off its side's level left out of
+// each side. Else one doubled session among the newest three would be a change of a third.
+bool standsWithoutItsWildest(const std::vector<Observation>& sessions, std::size_t first, const Split& split,
+                             std::size_t last, const Drift& drift, double level)
+{
+    const auto sideWithout = [&](std::size_t from, std::size_t to) {
+        double weight = 0.0;
+        double sumY = 0.0;
+        for (std::size_t i = from; i < to; ++i) {
+            weight += 1 / drift.of(sessions[i]);
+            sumY += sessions[i].y / drift.of(sessions[i]);
+        }
+        const double mean = sumY / weight;
+        std::size_t wildest = from;
+        for (std::size_t i = from; i < to; ++i)
+            if (std::fabs(sessions[i].y - mean) / std::sqrt(drift.of(sessions[i])) >
+                std::fabs(sessions[wildest].y - mean) / std::sqrt(drift.of(sessions[wildest])))
+                wildest = i;
+        const double w = 1 / drift.of(sessions[wildest]);
+        return Level{(sumY - w * sessions[wildest].y) / (weight - w), weight - w};
+    };
+    const Level left = sideWithout(first, split.k);
+    const Level right = sideWithout(split.k, last);
+    const double z = (right.mean - left.mean) / std::sqrt(1 / left.weight + 1 / right.weight);
+    return (z > 0) == (split.z > 0) && largestSplitP(z, split.times, drift, level) < level;
+}
+
 // The splits of a series that passed its family level: binary segmentation at that level, each
 // found split then placed again between its neighbours.
 std::vector<std::size_t> segmentation(const std::vector<Observation>& sessions, const Drift& drift, double level,
-                                      double thresholdPercent, std::size_t firstSplit)
+                                      double thresholdPercent, const Split& firstSplit)
 {
     std::vector<std::size_t> splits;
     const auto big = [&](std::size_t first, std::size_t k, std::size_t last) {
@@ -294,16 +329,18 @@ std::vector<std::size_t> segmentation(const std::vector<Observation>& sessions, 
         return std::fabs(percentOf(step)) >= thresholdPercent;
     };
     std::vector<std::pair<std::size_t, std::size_t>> stretches;
-    if (!big(0, firstSplit, sessions.size()))
+    if (!big(0, firstSplit.k, sessions.size()) ||
+        !standsWithoutItsWildest(sessions, 0, firstSplit, sessions.size(), drift, level))
         return {};
-    splits.push_back(firstSplit);
-    stretches.push_back({0, firstSplit});
-    stretches.push_back({firstSplit, sessions.size()});
+    splits.push_back(firstSplit.k);
+    stretches.push_back({0, firstSplit.k});
+    stretches.push_back({firstSplit.k, sessions.size()});
     while (!stretches.empty()) {
         const auto [first, last] = stretches.back();
         stretches.pop_back();
         const std::optional<Split> split = bestSplit(sessions, first, last, drift, level);
-        if (!split || !(split->p < level) || !big(first, split->k, last))
+        if (!split || !(split->p < level) || !big(first, split->k, last) ||
+            !standsWithoutItsWildest(sessions, first, *split, last, drift, level))
             continue;
         splits.push_back(split->k);
         stretches.push_back({first, split->k});
@@ -437,14 +474,14 @@ FamilySplits familySplits(const std::vector<std::vector<Observation>>& observati
     family.drifts.resize(observations.size());
     std::vector<double> firstP;
     std::vector<std::size_t> tested;
-    std::vector<std::size_t> firstSplits;
+    std::vector<Split> firstSplits;
     for (std::size_t s = 0; s < observations.size(); ++s) {
         family.drifts[s] = driftOfDifferences(observations[s]);
         if (const std::optional<Split> split =
                 bestSplit(observations[s], 0, observations[s].size(), family.drifts[s], options.alpha)) {
             firstP.push_back(split->p);
             tested.push_back(s);
-            firstSplits.push_back(split->k);
+            firstSplits.push_back(*split);
         }
     }
     const std::vector<double> levels = holmLevels(firstP, options.alpha);
