@@ -22,7 +22,7 @@ constexpr double leftMargin = 72;
 constexpr double rightMargin = 24;
 constexpr double headerHeight = 62;
 constexpr double panelTitleHeight = 22;
-constexpr double changeLabelHeight = 14;
+constexpr double changeLabelHeight = 24;
 constexpr double plotHeight = 170;
 constexpr double axisArea = 30;
 constexpr double panelHeight = panelTitleHeight + changeLabelHeight + plotHeight + axisArea;
@@ -92,13 +92,12 @@ std::string limitText(double value)
 
 std::string percentText(double percent)
 {
-    std::string text = percent >= 0 ? "+" : "";
-    return text.append(fourDigitText(percent)).append(" %");
+    return std::isfinite(percent) ? formatted("%+.1f %%", percent) : std::string("n/a");
 }
 
 std::string changeName(const LevelChange& change)
 {
-    return percentText(change.percent) + (change.slower ? " slower" : " faster") + (change.holds ? "" : ", recovered");
+    return std::to_string(change.at + 1) + ": " + percentText(change.percent) + (change.slower ? " slower" : " faster") + (change.holds ? "" : ", recovered");
 }
 
 void drawPanel(Svg& svg, const Series& series, const SeriesCheck* check, double top)
