@@ -116,6 +116,52 @@ struct Drift {
 // spread wider than a standard normal (an unchanged series showed a change in 8 to 10 % of
 // histories). So the successive differences, each over the variance the weights claim for it,
 // also give a scale for all of them: near 1 where the intervals are right.
+// Sessions one after another share the machine's state of the hour: on the development machine
+// the means of back-to-back sessions of orvane's total were correlated by 0.3 to 0.5 from one to
+// the next, so a stretch's mean varies more than independent sessions' would, and the level
+// wandering by a few percent looked like a change. The long-run variance holds that: from the
+// differences at lags 1 to wanderLags (half the squared difference at lag h is the variance less
+// the covariance at h), by Bartlett's weights. The largest twentieth of the squared differences
+// is left out, so that a step, which only wanderLags of them cross, moves it little. Where it is larger than the scale
+// of the lag-1 differences it is taken, with the degrees of freedom of a Bartlett estimate.
+constexpr std::size_t wanderLags = 4;
+// The mean of a chi-square of one degree below its 95th percentile, 3.8415: P(chi-square of three
+// below it) / 0.95.
+constexpr double trimmedMeanOfChiSquareOne = 0.720874 / 0.95;
+
+void wanderingScale(const std::vector<Observation>& sessions, Drift& drift)
+{
+    const std::size_t n = sessions.size();
+    if (n < 8 * wanderLags)
+        return;
+    double scales[wanderLags + 1] = {};
+    for (std::size_t lag = 1; lag <= wanderLags; ++lag) {
+        std::vector<double> squares;
+        for (std::size_t i = 0; i + lag < n; ++i) {
+            const double d = sessions[i + lag].y - sessions[i].y;
+            squares.push_back(d * d / (sessions[i].v + sessions[i + lag].v + 2 * drift.variance));
+        }
+        std::sort(squares.begin(), squares.end());
+        const std::size_t kept = squares.size() - squares.size() / 20;
+        double sum = 0.0;
+        for (std::size_t i = 0; i < kept; ++i)
+            sum += squares[i];
+        scales[lag] = sum / static_cast<double>(kept) / trimmedMeanOfChiSquareOne;
+    }
+    double longRun = scales[wanderLags];
+    for (std::size_t lag = 1; lag < wanderLags; ++lag)
+        longRun += 2 * (1 - static_cast<double>(lag) / wanderLags) * (scales[wanderLags] - scales[lag]);
+    // Bartlett's estimate of n sessions errs by sqrt(4 lags / 3 n) of itself (0.29 at 64 sessions),
+    // and taken as it comes it exceeded the lag-1 scale in most unchanged histories, costing a
+    // third of the power; so it is taken one of its errors low, and counts only where the
+    // sessions are clearly correlated.
+    longRun *= 1 - std::sqrt(4.0 * wanderLags / (3.0 * static_cast<double>(n)));
+    if (longRun > drift.scale) {
+        drift.scale = longRun;
+        drift.degreesOfFreedom = std::min(drift.degreesOfFreedom, 1.5 * static_cast<double>(n) / wanderLags);
+    }
+}
+
 Drift driftOfDifferences(const std::vector<Observation>& sessions)
 {
     const std::size_t n = sessions.size();
@@ -134,6 +180,7 @@ Drift driftOfDifferences(const std::vector<Observation>& sessions)
         scaled += d * d / (sessions[i].v + sessions[i + 1].v + 2 * drift.variance);
     }
     drift.scale = std::max(scaled / (nn - 1), 1e-6);
+    wanderingScale(sessions, drift);
     return drift;
 }
 
@@ -244,7 +291,7 @@ std::optional<Split> bestSplit(const std::vector<Observation>& sessions, std::si
     bool found = false;
     double left = 0.0;
     double leftY = 0.0;
-    for (std::size_t i = first; i + leastSegment < last + 0; ++i) {
+    for (std::size_t i = first; i + leastSegment < last; ++i) {
         const double w = 1 / drift.of(sessions[i]);
         left += w;
         leftY += w * sessions[i].y;
