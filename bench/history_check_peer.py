@@ -14,13 +14,14 @@ a bool 'higher_is_better'; a result is a dict with 'changes' (each 'at', 'percen
 reads the CSV that bench/session_series --csv writes (series,session,estimate,low,high,runs,
 higher_is_better; an empty estimate is a bound, 'inf' an open end).
 
-As a command: history_check_peer.py [--alpha P] [--threshold PERCENT] [--window N] FILE.csv
-prints each change and each newest verdict; exit 1 when a figure got slower in the newest
+As a command: history_check_peer.py [--alpha P] [--threshold PERCENT] [--window N] [--json] FILE.csv
+prints each change and each newest verdict (--json: every result); exit 1 when a figure got slower in the newest
 sessions, 2 for usage or an unreadable file.
 """
 
 import argparse
 import csv
+import json
 import math
 import sys
 
@@ -192,7 +193,32 @@ def drift_of_differences(sessions):
         d = sessions[i + 1][1] - sessions[i][1]
         scaled += d * d / (sessions[i][2] + sessions[i + 1][2] + 2 * drift.variance)
     drift.scale = max(scaled / (n - 1), 1e-6)
+    _wandering_scale(sessions, drift)
     return drift
+
+
+WANDER_LAGS = 4
+TRIMMED_MEAN_OF_CHI_SQUARE_ONE = 0.720874 / 0.95
+
+
+def _wandering_scale(sessions, drift):
+    """The long-run variance's scale where back-to-back sessions are clearly correlated."""
+    n = len(sessions)
+    if n < 8 * WANDER_LAGS:
+        return
+    scales = [0.0] * (WANDER_LAGS + 1)
+    for lag in range(1, WANDER_LAGS + 1):
+        squares = sorted((sessions[i + lag][1] - sessions[i][1]) ** 2 /
+                         (sessions[i][2] + sessions[i + lag][2] + 2 * drift.variance) for i in range(n - lag))
+        kept = len(squares) - len(squares) // 20
+        scales[lag] = sum(squares[:kept]) / kept / TRIMMED_MEAN_OF_CHI_SQUARE_ONE
+    long_run = scales[WANDER_LAGS]
+    for lag in range(1, WANDER_LAGS):
+        long_run += 2 * (1 - lag / WANDER_LAGS) * (scales[WANDER_LAGS] - scales[lag])
+    long_run *= 1 - math.sqrt(4.0 * WANDER_LAGS / (3.0 * n))
+    if long_run > drift.scale:
+        drift.scale = long_run
+        drift.df = min(drift.df, 1.5 * n / WANDER_LAGS)
 
 
 def _upcrossing(b, rho):
@@ -255,7 +281,11 @@ def level_of(sessions, first, last, drift):
 
 
 def percent_of(log_ratio):
-    return 100 * math.expm1(log_ratio)
+    # As C++'s expm1: an interval too wide for a double is open (inf), not an error.
+    try:
+        return 100 * math.expm1(log_ratio)
+    except OverflowError:
+        return math.inf
 
 
 def _stands_without_wildest(sessions, first, split, last, drift, level):
@@ -468,6 +498,7 @@ def main():
     parser.add_argument('--alpha', type=float, default=0.05)
     parser.add_argument('--threshold', type=float, default=0.0)
     parser.add_argument('--window', type=int, default=1)
+    parser.add_argument('--json', action='store_true', help='every result as JSON, {name: result}')
     parser.add_argument('csv')
     arguments = parser.parse_args()
     try:
@@ -477,6 +508,9 @@ def main():
         return 2
     names = list(named)
     results = check_all([named[name] for name in names], arguments.alpha, arguments.threshold, arguments.window)
+    if arguments.json:
+        print(json.dumps(dict(zip(names, results)), allow_nan=True))
+        return 1 if any(result['newest'] == 'slower' for result in results) else 0
     slower = False
     changes = 0
     for name, result in zip(names, results):

@@ -8,8 +8,14 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/program_search.h"
 #include "results/analysis/change_points.h"
+#include "results/analysis/number_text.h"
 #include "results/tests/session_history.h"
+#include "testing/program_runner.h"
+#include "testing/test_directory.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -216,3 +222,60 @@ TEST(ChangePointProof, FalseAlarmsAndPowerOverWholeHistories)
         EXPECT_GE(rates.exitsSlower, row.leastExits - slack(row.leastExits)) << row.row;
     }
 }
+
+#ifndef _WIN32
+// bench/history_check_peer.py is the same test in plain Python, the peer the store's scale is
+// measured against: on simulated histories (a step, one that recovered, a doubled newest
+// session, bounds among them) it finds the same changes at the same sessions with the same
+// sizes, and the same newest verdicts and p.
+TEST(ChangePoints, ThePythonPeerFindsTheSame)
+{
+    const std::string python = findProgram("python3");
+    if (python.empty()) {
+        std::printf("python3 is not installed: the peer is not compared\n");
+        return;
+    }
+    std::mt19937_64 random(17);
+    HistoryMachine machine;
+    machine.scale = 10;
+    machine.totalDrift = 0.03;
+    const std::vector<Series> series[] = {
+        simulatedHistory(machine, 70, {}, random),
+        simulatedHistory(machine, 70, {{30, 1.15}}, random),
+        simulatedHistory(machine, 70, {{20, 1.3}, {45, 1 / 1.3}, {69, 2.0}}, random),
+    };
+    std::size_t compared = 0;
+    for (const std::vector<Series>& history : series) {
+        TestDirectory directory;
+        std::string csv = "series,session,estimate,low,high,runs,higher_is_better\n";
+        for (std::size_t s = 0; s < history.size(); ++s)
+            for (const SessionPoint& point : history[s].points) {
+                csv += std::to_string(s) + "," + point.session + ",";
+                csv += point.estimate ? formatted("%.17g", *point.estimate) : std::string();
+                csv += formatted(",%.17g,%.17g,%zu,%d\n", point.low, point.high, point.runs, history[s].higherIsBetter ? 1 : 0);
+            }
+        writeWholeFile(directory.path + "/series.csv", csv);
+        RunOptions options;
+        options.arguments = {BENCHLOG_BENCH_DIRECTORY "/history_check_peer.py", "--json", directory.path + "/series.csv"};
+        const ProgramRun peer = runProgram(python, options);
+        ASSERT_TRUE(peer.exitStatus == 0 || peer.exitStatus == 1) << describeEnding(peer) << peer.standardError;
+        const nlohmann::json results = nlohmann::json::parse(peer.standardOutput);
+        const std::vector<SeriesCheck> checks = checkSeries(history, {});
+        for (std::size_t s = 0; s < history.size(); ++s) {
+            const nlohmann::json& result = results.at(std::to_string(s));
+            const std::string name = history[s].figure;
+            ASSERT_EQ(result["changes"].size(), checks[s].changes.size()) << name;
+            compared += checks[s].changes.size();
+            for (std::size_t c = 0; c < checks[s].changes.size(); ++c) {
+                EXPECT_EQ(result["changes"][c]["at"].get<std::size_t>(), checks[s].changes[c].at) << name;
+                EXPECT_NEAR(result["changes"][c]["percent"].get<double>(), checks[s].changes[c].percent, 1e-6) << name;
+                EXPECT_EQ(result["changes"][c]["holds"].get<bool>(), checks[s].changes[c].holds) << name;
+            }
+            const char* verdicts[] = {"same", "slower", "faster", "not judged"};
+            EXPECT_EQ(result["newest"].get<std::string>(), verdicts[static_cast<int>(checks[s].newest)]) << name;
+            EXPECT_NEAR(result["p"].get<double>(), checks[s].p, 1e-9 + 1e-6 * checks[s].p) << name;
+        }
+    }
+    EXPECT_GT(compared, 20u) << "the steps were found, so there was something to compare";
+}
+#endif
