@@ -2,6 +2,17 @@
 // Each session is weighted by what it knows: its own 95 % interval, below the clock's step where
 // the runs allow, and the drift between sessions that the series itself shows. The store of
 // sessions (history/) fills these records; nothing here knows which database it came from.
+//
+// The method (change_points.cpp derives it; docs/measurement.md, "Across days", proves it):
+// every session with an estimate is a point in logarithms, weighed by its own interval and the
+// drift learnt from the series' successive differences; change points are found by binary
+// segmentation, each split tested by the largest standardised difference of the two sides'
+// weighted means, whose chance under no change is bounded by its expected upcrossings (no
+// permutation: the same series always gives the same changes). Each side of a change holds at
+// least three sessions with estimates, and a change must stand with each side's wildest session
+// left out. The first test of every series is one family, held at alpha by Holm's levels. A
+// session that gives only a bound takes no part in finding changes (it has no estimate) and is
+// judged, when it is the newest, by the limit nearest the level.
 #pragma once
 
 #include <cstddef>
@@ -60,7 +71,9 @@ struct SeriesCheck {
 struct CheckOptions {
     double alpha = 0.05;            // over all series together, as compare's gate
     double thresholdPercent = 0.0;  // steps smaller than this are never called a change
-    std::size_t window = 1;         // the newest sessions the exit status looks at
+    // The newest sessions the exit status looks at. 1 by default: a nightly job judges each night's
+    // session as it is added; a wider window judges the mean of the newest so many.
+    std::size_t window = 1;
 };
 
 // Every series judged together, checks[i] for series[i].

@@ -107,10 +107,13 @@ void drawPanel(Svg& svg, const Series& series, const SeriesCheck* check, double 
     const double plotLeft = leftMargin;
     const double plotRight = chartWidth - rightMargin;
     const std::size_t changes = check ? check->changes.size() : 0;
+    const bool onlyBounds = std::none_of(series.points.begin(), series.points.end(),
+                                         [](const SessionPoint& point) { return point.estimate.has_value(); });
     std::string title = series.figure + " (" + series.unit + ", " + (series.higherIsBetter ? "higher" : "lower") +
                         " is better), " + (series.node.empty() ? series.machineClass : series.node) + ", " +
                         series.build + ": " + std::to_string(series.points.size()) + " sessions, " +
-                        (changes == 0 ? std::string("no change") :
+                        (onlyBounds ? std::string("only bounds, so no change can be placed") :
+                         changes == 0 ? std::string("no change") :
                                         std::to_string(changes) + (changes == 1 ? " change" : " changes"));
     svg.add("<g class=\"history-panel\" data-figure=\"" + xmlText(series.figure) + "\" data-build=\"" +
             xmlText(series.build) + "\" data-changes=\"" + std::to_string(changes) + "\">");
