@@ -309,13 +309,13 @@ def _stands_without_wildest(sessions, first, split, last, drift, level):
     return (z > 0) == (z0 > 0) and largest_split_p(z, times, drift, level) < level
 
 
-def segmentation(sessions, drift, level, threshold, first_split):
+def segmentation(sessions, drift, level, threshold, first_split, wild_level):
     def big(first, k, last):
         step = level_of(sessions, k, last, drift)[0] - level_of(sessions, first, k, drift)[0]
         return abs(percent_of(step)) >= threshold
 
     n = len(sessions)
-    if not big(0, first_split[0], n) or not _stands_without_wildest(sessions, 0, first_split, n, drift, level):
+    if not big(0, first_split[0], n) or not _stands_without_wildest(sessions, 0, first_split, n, drift, wild_level):
         return []
     splits = [first_split[0]]
     stretches = [(0, first_split[0]), (first_split[0], n)]
@@ -323,7 +323,7 @@ def segmentation(sessions, drift, level, threshold, first_split):
         first, last = stretches.pop()
         split = best_split(sessions, first, last, drift, level)
         if split is None or not split[2] < level or not big(first, split[0], last) or \
-                not _stands_without_wildest(sessions, first, split, last, drift, level):
+                not _stands_without_wildest(sessions, first, split, last, drift, wild_level):
             continue
         splits.append(split[0])
         stretches.append((first, split[0]))
@@ -352,7 +352,7 @@ def family_splits(observations, alpha, threshold):
     for t, level in enumerate(holm_levels(first_p, alpha)):
         if first_p[t] < level:
             s = tested[t]
-            splits[s] = segmentation(observations[s], drifts[s], level, threshold, first_splits[t])
+            splits[s] = segmentation(observations[s], drifts[s], level, threshold, first_splits[t], alpha)
     return splits, drifts
 
 

@@ -338,8 +338,10 @@ double percentOf(double logRatio)
 }
 
 // A lasting step moves every session after it, a wild session only itself: a split stands only
-// while it still passes its level with the session farthest off its side's level left out of
-// each side. Else one doubled session among the newest three would be a change of a third.
+// while it still passes with the session farthest off its side's level left out of each side.
+// Else one doubled session among the newest three would be a change of a third. It is a check
+// of the split already found, at the family's alpha: at the split's own Holm level it cost a
+// tenth of the power on a 10 % step seen five sessions after it.
 bool standsWithoutItsWildest(const std::vector<Observation>& sessions, std::size_t first, const Split& split,
                              std::size_t last, const Drift& drift, double level)
 {
@@ -368,7 +370,7 @@ bool standsWithoutItsWildest(const std::vector<Observation>& sessions, std::size
 // The splits of a series that passed its family level: binary segmentation at that level, each
 // found split then placed again between its neighbours.
 std::vector<std::size_t> segmentation(const std::vector<Observation>& sessions, const Drift& drift, double level,
-                                      double thresholdPercent, const Split& firstSplit)
+                                      double thresholdPercent, const Split& firstSplit, double wildLevel)
 {
     std::vector<std::size_t> splits;
     const auto big = [&](std::size_t first, std::size_t k, std::size_t last) {
@@ -377,7 +379,7 @@ std::vector<std::size_t> segmentation(const std::vector<Observation>& sessions, 
     };
     std::vector<std::pair<std::size_t, std::size_t>> stretches;
     if (!big(0, firstSplit.k, sessions.size()) ||
-        !standsWithoutItsWildest(sessions, 0, firstSplit, sessions.size(), drift, level))
+        !standsWithoutItsWildest(sessions, 0, firstSplit, sessions.size(), drift, wildLevel))
         return {};
     splits.push_back(firstSplit.k);
     stretches.push_back({0, firstSplit.k});
@@ -387,7 +389,7 @@ std::vector<std::size_t> segmentation(const std::vector<Observation>& sessions, 
         stretches.pop_back();
         const std::optional<Split> split = bestSplit(sessions, first, last, drift, level);
         if (!split || !(split->p < level) || !big(first, split->k, last) ||
-            !standsWithoutItsWildest(sessions, first, *split, last, drift, level))
+            !standsWithoutItsWildest(sessions, first, *split, last, drift, wildLevel))
             continue;
         splits.push_back(split->k);
         stretches.push_back({first, split->k});
@@ -535,7 +537,7 @@ FamilySplits familySplits(const std::vector<std::vector<Observation>>& observati
     for (std::size_t t = 0; t < tested.size(); ++t)
         if (firstP[t] < levels[t])
             family.splits[tested[t]] = segmentation(observations[tested[t]], family.drifts[tested[t]], levels[t],
-                                                    options.thresholdPercent, firstSplits[t]);
+                                                    options.thresholdPercent, firstSplits[t], options.alpha);
     return family;
 }
 
