@@ -63,5 +63,20 @@ int main(int argc, char** argv)
                     100 * rates.totalFound, 100 * rates.totalPlaced, 100 * rates.figuresFound, seconds);
         std::fflush(stdout);
     }
-    return 0;
+    // The speed of one node's check over ten years of nightly sessions.
+    HistoryMachine machine;
+    machine.scale = 10;
+    machine.totalDrift = 0.05;
+    machine.runs = 5;
+    std::mt19937_64 random(seed);
+    const std::vector<Series> history = simulatedHistory(machine, 3650, {{1000, 1.2}, {2500, 0.8}}, random);
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<SeriesCheck> all = checkSeries(history, {});
+    const auto between = std::chrono::steady_clock::now();
+    const std::vector<SeriesCheck> one = checkSeries({history[12]}, {});
+    const auto ended = std::chrono::steady_clock::now();
+    std::printf("checkSeries of 38 series x 3650 sessions: %.3f s; of one series (the total): %.1f ms\n",
+                std::chrono::duration<double>(between - started).count(),
+                1000 * std::chrono::duration<double>(ended - between).count());
+    return all.size() == history.size() && one.size() == 1 ? 0 : 1;
 }
