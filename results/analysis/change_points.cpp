@@ -191,7 +191,7 @@ double normalTail(double z)
 
 double normalDensity(double z)
 {
-    return std::exp(-0.5 * z * z) / std::sqrt(2 * M_PI);
+    return std::exp(-0.5 * z * z) * 0.3989422804014327;  // 1 / sqrt(2 pi)
 }
 
 // The z of the upper tail q, for tiny q too (Newton's steps on the logarithm of the tail).
