@@ -4,12 +4,14 @@
 //
 // Every session with an estimate is one observation in logarithms, so a step is a ratio whatever
 // the figure's size and a rate's step is its seconds' turned round:
-//   y_i = ln(estimate),  v_i = its own variance, from its 95 % interval in logarithms.
+//   y_i = ln(estimate),  v_i = its own variance, from its 95 % interval in logarithms, drawn
+//   towards what the series' sessions typically give (steadiedVariances).
 // A session's mean also lies off the machine's by a drift of its own, tau^2, the same for every
-// session of a steady stretch; so a session weighs w_i = 1 / (v_i + tau^2). tau^2 is learnt from
-// the series by the successive differences (the von Neumann estimator, less what the sessions'
-// own intervals put into them): a step adds to one difference only, so the drift learnt is that
-// of the steady stretches, and with it a change is tested against the drift, not inside it.
+// session of a steady stretch; so a session weighs w_i = 1 / (scale (v_i + tau^2)). tau^2 and the
+// scale are learnt from the series by the successive differences (the von Neumann estimator,
+// less what the sessions' own intervals put into them; the long-run variance where back-to-back
+// sessions are correlated): a step adds to one difference only, so the drift learnt is that of
+// the steady stretches, and with it a change is tested against the drift, not inside it.
 //
 // The test of one stretch: for every split k (each side at least leastSegment sessions) the
 // weighted difference of the two sides' means over its standard error, Z_k. With no change the
@@ -17,14 +19,14 @@
 // that the largest |Z_k| reaches b is bounded by the expected upcrossings of b (Worsley's
 // improved Bonferroni bound): the first split's tail plus, for each pair of neighbouring splits
 // of correlation rho, P(Z_k <= b < Z_k+1), one integral each. The drift is estimated, so the
-// largest |Z| is a t of the differences' degrees of freedom, turned into the normal deviate of
-// the same tail before the bound is taken. Deterministic, and no cheaper than a scan of the
-// stretch by much.
+// largest |Z| is a t of the drift's degrees of freedom, turned into the normal deviate of the
+// same tail before the bound is taken. The same series always gives the same p.
 //
 // Family: the first test of every series is one p; Holm's levels over all the series tested
 // (those with at least two stretches' worth of estimates) hold the chance that any unchanged
 // series shows a change within alpha. A series that passes is segmented further at its own
-// level. Each change is then placed again within its neighbours' stretches.
+// level, each split standing only without its sides' wildest sessions too; each change is then
+// placed again within its neighbours' stretches.
 #include "results/analysis/change_points.h"
 
 #include <algorithm>

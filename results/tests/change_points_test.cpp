@@ -187,7 +187,12 @@ TEST(ChangePoints, HostileNumbersGiveVerdictsOrReasonsAlwaysTheSame)
 // below, for power), so it fails on a method that is wrong, not on chance.
 TEST(ChangePointProof, FalseAlarmsAndPowerOverWholeHistories)
 {
+#ifdef NDEBUG
     constexpr int histories = 60;
+#else
+    // The sanitizer build runs every path of the rows, fewer histories: it is four times slower.
+    constexpr int histories = 20;
+#endif
     struct ProofCase {
         const char* row;
         double scale;
