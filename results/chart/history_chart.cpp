@@ -82,7 +82,9 @@ LinearAxis rangeOf(const Series& series)
         high += widening;
     }
     const double pad = (high - low) * 0.06;
-    return roundAxis(std::max(low - pad, 0.0), high + pad);
+    // Near the largest double the room above overflows: the axis then ends at the largest.
+    const double top = high + pad;
+    return roundAxis(std::max(low - pad, 0.0), std::isfinite(top) ? top : std::numeric_limits<double>::max());
 }
 
 std::string limitText(double value)

@@ -103,6 +103,32 @@ TEST(HistoryChart, EverySessionAndChangeIsDrawnWithItsNumbers)
     EXPECT_TRUE(named) << "the change's label names its step";
     EXPECT_EQ(svg.find('\x1b'), std::string::npos);
 
+    // Numbers at the ends of the doubles, not numbers and open ends: the axes still hold, and no
+    // coordinate is NaN or infinite.
+    std::vector<Series> extreme(1);
+    extreme[0].figure = "extreme";
+    extreme[0].unit = "B/s";
+    for (double value : {1.7e308, 5e-324, double(NAN), double(INFINITY), -1.0, 0.0, 1.0}) {
+        SessionPoint point;
+        point.estimate = value;
+        point.low = value / 2;
+        point.high = value == 1.0 ? INFINITY : value * 2;
+        extreme[0].points.push_back(point);
+        SessionPoint bound;
+        bound.low = NAN;
+        bound.high = value;
+        extreme[0].points.push_back(bound);
+    }
+    const std::string extremeSvg = historyChartSvg(extreme, checkSeries(extreme, {}), "extreme");
+    const XmlDocument extremeDocument = parseXml(extremeSvg);
+    ASSERT_EQ(extremeDocument.error, "");
+    for (const XmlElement* element : allElements(*extremeDocument.root))
+        for (const char* coordinateName : {"x", "y", "x1", "y1", "x2", "y2", "cx", "cy", "width", "height"}) {
+            const std::string value = element->attribute(coordinateName);
+            EXPECT_EQ(value.find("nan"), std::string::npos) << element->name << " " << coordinateName;
+            EXPECT_EQ(value.find("inf"), std::string::npos) << element->name << " " << coordinateName;
+        }
+
     // No series and no checks still make a chart, and checks may be left out.
     EXPECT_EQ(parseXml(historyChartSvg({}, {}, "")).error, "");
     EXPECT_EQ(parseXml(historyChartSvg(series, {}, "no checks")).error, "");
