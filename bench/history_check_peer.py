@@ -168,7 +168,8 @@ def _steadied(sessions, runs):
     typical = per_run[len(per_run) // 2]
     for session in sessions:
         n = max(runs[session[0]], 1)
-        session[2] = (OWN_DEGREES * session[2] + PRIOR_DEGREES * typical / n) / (OWN_DEGREES + PRIOR_DEGREES)
+        session[2] = max((OWN_DEGREES * session[2] + PRIOR_DEGREES * typical / n) / (OWN_DEGREES + PRIOR_DEGREES),
+                         LEAST_VARIANCE)
 
 
 class Drift:
@@ -249,8 +250,13 @@ def best_split(sessions, first, last, drift, enough):
     if last - first < 2 * LEAST_SEGMENT:
         return None
     weights = [1 / drift.of(sessions[i][2]) for i in range(first, last)]
-    total = sum(weights)
-    total_y = sum(w * sessions[first + j][1] for j, w in enumerate(weights))
+    # The right side's sums from the right, as benchlog does, not the total less the left.
+    right_weights = [0.0] * (len(weights) + 1)
+    right_sums = [0.0] * (len(weights) + 1)
+    for j in range(len(weights) - 1, -1, -1):
+        right_weights[j] = right_weights[j + 1] + weights[j]
+        right_sums[j] = right_sums[j + 1] + weights[j] * sessions[first + j][1]
+    total = right_weights[0]
     times = []
     best = None
     left = left_y = 0.0
@@ -261,8 +267,8 @@ def best_split(sessions, first, last, drift, enough):
         k = first + j + 1
         if k < first + LEAST_SEGMENT or k > last - LEAST_SEGMENT:
             continue
-        right = total - left
-        z = ((total_y - left_y) / right - left_y / left) / math.sqrt(1 / left + 1 / right)
+        right = right_weights[j + 1]
+        z = (right_sums[j + 1] / right - left_y / left) / math.sqrt(1 / left + 1 / right)
         times.append(left / total)
         if best is None or abs(z) > abs(best[1]):
             best = (k, z)
@@ -419,20 +425,28 @@ def check_all(all_series, alpha=0.05, threshold=0.0, window=1):
         _steadied(sessions, series['runs'])
         observations.append(sessions)
 
+    before = []
+    for s, series in enumerate(all_series):
+        n = len(series['low'])
+        window_start = n - min(max(window, 1), max(n, 1))
+        before.append([o for o in observations[s] if o[0] < window_start])
+
+    # A change is listed once LEAST_SEGMENT sessions before the window lie at its new level.
     splits_of, drifts = family_splits(observations, alpha, threshold)
     for s, series in enumerate(all_series):
-        sessions, splits, drift = observations[s], splits_of[s], drifts[s]
+        sessions, drift = observations[s], drifts[s]
+        splits = [k for k in splits_of[s] if k + LEAST_SEGMENT <= len(before[s])]
         if not splits:
             continue
         quantile = student_quantile(0.975, drift.df)
         edges = [0] + splits + [len(sessions)]
         levels = [level_of(sessions, edges[j], edges[j + 1], drift) for j in range(len(edges) - 1)]
         for j in range(len(splits)):
-            (before, before_w), (after, after_w) = levels[j], levels[j + 1]
-            step = after - before
+            (before_level, before_w), (after, after_w) = levels[j], levels[j + 1]
+            step = after - before_level
             error = math.sqrt(1 / before_w + 1 / after_w)
             newest, newest_w = levels[-1]
-            still = newest - before
+            still = newest - before_level
             still_error = math.sqrt(1 / before_w + 1 / newest_w)
             holds = j + 1 == len(splits) or ((still > 0) == (step > 0) and abs(still) > quantile * still_error)
             results[s]['changes'].append({
@@ -441,13 +455,6 @@ def check_all(all_series, alpha=0.05, threshold=0.0, window=1):
                 'percent_high': percent_of(step + quantile * error),
                 'slower': _slower(step, series), 'holds': holds})
 
-    before = []
-    window_starts = []
-    for s, series in enumerate(all_series):
-        n = len(series['low'])
-        window_start = n - min(max(window, 1), max(n, 1))
-        window_starts.append(window_start)
-        before.append([o for o in observations[s] if o[0] < window_start])
     earlier, _ = family_splits(before, alpha, threshold)
 
     tests, newest_p, judged = {}, [], []

@@ -123,7 +123,8 @@ int main(int argc, char** argv)
                 point.estimate = entry["estimate"].get<double>();
             point.low = limitOf(entry["ci_low"], 0.0);
             point.high = limitOf(entry["ci_high"], INFINITY);
-            point.runs = static_cast<std::size_t>(entry.value("n", 0) - entry.value("missing", 0));
+            // n counts the runs with a value; those that printed n/a are "missing" beside it.
+            point.runs = static_cast<std::size_t>(std::max(0LL, entry.value("n", 0LL)));
             target.points.push_back(point);
         }
     }

@@ -100,7 +100,9 @@ void steadiedVariances(std::vector<Observation>& sessions, const Series& series)
     std::nth_element(perRun.begin(), perRun.begin() + static_cast<std::ptrdiff_t>(perRun.size() / 2), perRun.end());
     const double typical = perRun[perRun.size() / 2];
     for (Observation& session : sessions)
-        session.v = (ownDegrees * session.v + priorDegrees * typical / runsOf(session)) / (ownDegrees + priorDegrees);
+        session.v = std::max(
+            (ownDegrees * session.v + priorDegrees * typical / runsOf(session)) / (ownDegrees + priorDegrees),
+            leastVariance);
 }
 
 // The drift between sessions, from successive differences: E[(y_i+1 - y_i)^2] = v_i + v_i+1 +
@@ -282,13 +284,16 @@ std::optional<Split> bestSplit(const std::vector<Observation>& sessions, std::si
 {
     if (last - first < 2 * leastSegment)
         return std::nullopt;
-    double total = 0.0;
-    double totalY = 0.0;
-    for (std::size_t i = first; i < last; ++i) {
+    // The right side's sums from the right, not the total less the left: one session of far
+    // greater weight would leave nothing of the others in the difference.
+    std::vector<double> rightWeights(last - first + 1, 0.0);
+    std::vector<double> rightSums(last - first + 1, 0.0);
+    for (std::size_t i = last; i-- > first;) {
         const double w = 1 / drift.of(sessions[i]);
-        total += w;
-        totalY += w * sessions[i].y;
+        rightWeights[i - first] = rightWeights[i - first + 1] + w;
+        rightSums[i - first] = rightSums[i - first + 1] + w * sessions[i].y;
     }
+    const double total = rightWeights[0];
     std::vector<double> times;  // the cumulative weight's share left of each split
     Split best;
     bool found = false;
@@ -301,8 +306,8 @@ std::optional<Split> bestSplit(const std::vector<Observation>& sessions, std::si
         const std::size_t k = i + 1;
         if (k < first + leastSegment || k > last - leastSegment)
             continue;
-        const double right = total - left;
-        const double z = ((totalY - leftY) / right - leftY / left) / std::sqrt(1 / left + 1 / right);
+        const double right = rightWeights[k - first];
+        const double z = (rightSums[k - first] / right - leftY / left) / std::sqrt(1 / left + 1 / right);
         times.push_back(left / total);
         if (!found || std::fabs(z) > std::fabs(best.z)) {
             best.k = k;
@@ -558,11 +563,27 @@ std::vector<SeriesCheck> checkSeries(const std::vector<Series>& series, const Ch
         steadiedVariances(observations[s], series[s]);
     }
 
-    // Change points over the whole series.
+    // The sessions before the window.
+    std::vector<std::vector<Observation>> before(series.size());
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        const std::size_t n = series[s].points.size();
+        const std::size_t windowStart = n - std::clamp<std::size_t>(options.window, 1, std::max<std::size_t>(n, 1));
+        for (const Observation& session : observations[s])
+            if (session.at < windowStart)
+                before[s].push_back(session);
+    }
+
+    // Change points over the whole series. The newest sessions are the newest check's to judge:
+    // a change is listed once at least leastSegment sessions before the window lie at its new
+    // level, so that one or two wild newest sessions cannot make one (with the newest two of
+    // real sessions doubled, some figures listed a change a session or two early).
     const FamilySplits whole = familySplits(observations, options);
     for (std::size_t s = 0; s < series.size(); ++s) {
         const std::vector<Observation>& sessions = observations[s];
-        const std::vector<std::size_t>& splits = whole.splits[s];
+        std::vector<std::size_t> splits;
+        for (std::size_t split : whole.splits[s])
+            if (split + leastSegment <= before[s].size())
+                splits.push_back(split);
         if (splits.empty())
             continue;
         const Drift& drift = whole.drifts[s];
@@ -595,15 +616,6 @@ std::vector<SeriesCheck> checkSeries(const std::vector<Series>& series, const Ch
     // The segment the newest sessions are judged against: the last of the sessions before the
     // window, segmented without the window, so that a wild newest session cannot move the level
     // it is judged by.
-    std::vector<std::vector<Observation>> before(series.size());
-    std::vector<std::size_t> windowStarts(series.size(), 0);
-    for (std::size_t s = 0; s < series.size(); ++s) {
-        const std::size_t n = series[s].points.size();
-        windowStarts[s] = n - std::clamp<std::size_t>(options.window, 1, std::max<std::size_t>(n, 1));
-        for (const Observation& session : observations[s])
-            if (session.at < windowStarts[s])
-                before[s].push_back(session);
-    }
     const FamilySplits earlier = familySplits(before, options);
 
     // The newest sessions, the family over every series judged.

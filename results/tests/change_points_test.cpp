@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 
 #include "platform/program_search.h"
@@ -163,6 +164,8 @@ TEST(ChangePoints, HostileNumbersGiveVerdictsOrReasonsAlwaysTheSame)
     series[4] = steppedSeries(30, {}, 0.01, 9, true);
     series[4].points.back().low = NAN;
     series[4].points.back().estimate.reset();
+    series[4].points[2].runs = std::numeric_limits<std::size_t>::max();  // a store's nonsense count
+    series[4].points[5].runs = 0;
     const std::vector<SeriesCheck> first = checkSeries(series, {});
     const std::vector<SeriesCheck> again = checkSeries(series, {});
     ASSERT_EQ(first.size(), series.size());
@@ -179,6 +182,7 @@ TEST(ChangePoints, HostileNumbersGiveVerdictsOrReasonsAlwaysTheSame)
     EXPECT_EQ(first[2].changes[0].at, 15u);
     EXPECT_TRUE(first[3].changes.empty());
     EXPECT_EQ(first[3].newest, NewestVerdict::Same);
+    EXPECT_TRUE(first[4].changes.empty()) << "a session of absurd weight is no change";
 }
 
 // The proof's fast rows (bench/change_point_proof prints the long table): simulated histories of
