@@ -10,7 +10,9 @@
 // weighted means, whose chance under no change is bounded by its expected upcrossings (no
 // permutation: the same series always gives the same changes). Each side of a change holds at
 // least three sessions with estimates, and a change must stand with each side's wildest session
-// left out. The first test of every series is one family, held at alpha by Holm's levels. A
+// left out; it is listed once three sessions before the window lie at its new level (until then
+// the newest check judges them). The first test of every series is one family, held at alpha by
+// Holm's levels; the newest check of every series is another. A
 // session that gives only a bound takes no part in finding changes (it has no estimate) and is
 // judged, when it is the newest, by the limit nearest the level.
 #pragma once
