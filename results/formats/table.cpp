@@ -179,15 +179,21 @@ std::string tableJson(const Table& table)
     return document.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-std::string tableHtml(const Table& table, const std::string& id)
+std::string tableHtml(const Table& table, const TableHtmlOptions& options)
 {
     std::string out = "<table";
-    if (!id.empty()) {
+    if (!options.id.empty()) {
         out += " id=\"";
-        out += htmlText(id);
+        out += htmlText(options.id);
+        out += '"';
+    }
+    if (!options.className.empty()) {
+        out += " class=\"";
+        out += htmlText(options.className);
         out += '"';
     }
     out += ">\n";
+    const bool extra = !options.extraHeader.empty();
     if (!table.caption.empty())
         out += "<caption>" + htmlText(table.caption) + "</caption>\n";
     out += "<thead><tr>";
@@ -198,8 +204,14 @@ std::string tableHtml(const Table& table, const std::string& id)
             out += " <span class=\"unit\">(" + htmlText(column.unit) + ")</span>";
         out += "</th>";
     }
+    if (extra) {
+        out += "<th scope=\"col\">";
+        out += htmlText(options.extraHeader);
+        out += "</th>";
+    }
     out += "</tr></thead>\n<tbody>\n";
-    for (const TableRow& row : table.rows) {
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const TableRow& row = table.rows[r];
         out += row.mark.empty() ? "<tr>" : "<tr class=\"" + htmlText(row.mark) + "\">";
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             const TableCell cell = c < row.cells.size() ? row.cells[c] : TableCell{};
@@ -219,6 +231,12 @@ std::string tableHtml(const Table& table, const std::string& id)
             out += "</";
             out += tag;
             out += '>';
+        }
+        if (extra) {
+            out += "<td>";
+            if (r < options.extraCells.size())
+                out += options.extraCells[r];
+            out += "</td>";
         }
         out += "</tr>\n";
     }

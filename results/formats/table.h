@@ -63,10 +63,19 @@ std::string tableCsv(const Table& table);
 // value the cell's number where it has one, else its text, null for an empty cell.
 std::string tableJson(const Table& table);
 
-// HTML: a <table> with its caption, column headers (<th scope="col">) and one <tr> per row; each
-// text escaped, each number also in a data-value attribute (which the page's sorting reads), a
-// row's mark its class. id, where given, becomes the table's id.
-std::string tableHtml(const Table& table, const std::string& id = "");
+// What a page adds to a table's HTML: its id and classes, and a last column of markup the page
+// made itself (a strip of the runs beside each interval), one cell per row.
+struct TableHtmlOptions {
+    std::string id;
+    std::string className;
+    std::string extraHeader;             // the last column's header, escaped here
+    std::vector<std::string> extraCells;  // markup, written as it is
+};
+
+// HTML: a <table> with its caption, column headers (<th scope="col">), the first cell of each
+// row its row header, and one <tr> per row; each text escaped, each number also in a data-value
+// attribute (which the page's sorting reads), a row's mark its class.
+std::string tableHtml(const Table& table, const TableHtmlOptions& options = {});
 
 // Text made safe for an HTML element or attribute: & < > " ' escaped; bytes that are not UTF-8
 // and control characters become U+FFFD, so a name from a file can never become markup.
