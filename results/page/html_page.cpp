@@ -45,6 +45,7 @@ svg.plot .bin{fill:var(--mark)}
 svg.plot .point{fill:var(--text)}
 svg.plot .bad{stroke:var(--bad);fill:var(--bad)}svg.plot .good{stroke:var(--good);fill:var(--good)}
 svg.strip{vertical-align:middle}
+.charts{display:flex;flex-wrap:wrap;gap:.5rem 1rem}
 dl.facts{display:grid;grid-template-columns:max-content 1fr;gap:.1rem 1rem;margin:.4rem 0}
 dl.facts dt{color:var(--muted)}dl.facts dd{margin:0;overflow-wrap:anywhere}
 ul.findings li{margin:.25rem 0}
@@ -103,7 +104,7 @@ for (const table of document.querySelectorAll("table.filterable")) {
 }
 )JS";
 
-constexpr char styleHash[] = "sha256-+zaU+mz9INLel+6zZJGPnp81yOoKrRa164xd8o+3TiY=";
+constexpr char styleHash[] = "sha256-CtAzpoDWobWFOR+K+hG9ODcQE62u20wT8GVqRWpHEkY=";
 constexpr char scriptHash[] = "sha256-4Lt8fz+Ewgq7E4Lv6vMNQhqRtNGTlu39OZjKnsMYmv0=";
 
 }  // namespace
