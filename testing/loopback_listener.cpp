@@ -1,11 +1,10 @@
-// The socket is non-blocking, so counting what came never waits; the kernel's backlog holds a
-// connection whose client has already gone, so a browser that ended still shows what it tried.
+// One thread accepts, reads the request's first line and answers 404; it looks for the end of
+// the test every 50 ms.
 #include "testing/loopback_listener.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,7 +12,7 @@
 
 LoopbackListener::LoopbackListener()
 {
-    descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    descriptor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0) {
         failure = std::string("socket: ") + std::strerror(errno);
         return;
@@ -31,33 +30,49 @@ LoopbackListener::LoopbackListener()
         return;
     }
     port = ntohs(address.sin_port);
+    server = std::thread([this] { serve(); });
 }
 
 LoopbackListener::~LoopbackListener()
 {
+    stopping = true;
+    if (server.joinable())
+        server.join();
     if (descriptor >= 0)
         close(descriptor);
 }
 
+void LoopbackListener::serve()
+{
+    while (!stopping) {
+        pollfd waiting{descriptor, POLLIN, 0};
+        if (poll(&waiting, 1, 50) <= 0)
+            continue;
+        const int connection = accept4(descriptor, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        std::string request;
+        pollfd ready{connection, POLLIN, 0};
+        if (poll(&ready, 1, 500) > 0) {
+            char bytes[512] = {};
+            const ssize_t got = read(connection, bytes, sizeof bytes - 1);
+            if (got > 0)
+                request.assign(bytes, static_cast<std::size_t>(got));
+        }
+        static const char answer[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        (void)!write(connection, answer, sizeof answer - 1);
+        close(connection);
+        const std::lock_guard<std::mutex> lock(guard);
+        requests.push_back(request.substr(0, request.find('\r')));
+    }
+}
+
 int LoopbackListener::connectionsMade(std::string& firstRequest)
 {
-    int count = 0;
-    for (;;) {
-        const int connection = accept(descriptor, nullptr, nullptr);
-        if (connection < 0)
-            break;
-        if (count == 0) {
-            pollfd ready{connection, POLLIN, 0};
-            if (poll(&ready, 1, 200) > 0) {
-                char line[256] = {};
-                const ssize_t got = read(connection, line, sizeof line - 1);
-                if (got > 0)
-                    firstRequest.assign(line, static_cast<std::size_t>(got));
-                firstRequest = firstRequest.substr(0, firstRequest.find('\r'));
-            }
-        }
-        ++count;
-        close(connection);
-    }
+    const std::lock_guard<std::mutex> lock(guard);
+    const int count = static_cast<int>(requests.size());
+    if (!requests.empty())
+        firstRequest = requests.front();
+    requests.clear();
     return count;
 }

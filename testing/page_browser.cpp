@@ -1,7 +1,8 @@
 // Chromium is started as testing/chart_screenshot.cpp starts it: off the network's background
 // services, in a profile of its own, without its sandbox only as root. The dark scheme is asked
 // for twice, as the system's theme and as Blink's preference, since headless builds differ in
-// which one prefers-color-scheme follows.
+// which one prefers-color-scheme follows. Script is turned off in the profile, as a reader's
+// settings turn it off.
 #include "testing/page_browser.h"
 
 #include <cstdio>
@@ -21,19 +22,15 @@ std::vector<std::string> browserArguments(const std::string& profile, const Page
                                           "--disable-background-networking", "--disable-component-update",
                                           "--disable-sync", "--hide-scrollbars", "--user-data-dir=" + profile,
                                           "--window-size=" + std::to_string(view.width) + "," + std::to_string(view.height)};
-    std::string blink;
-    if (!view.javascript)
-        blink = "scriptEnabled=false";
     if (view.dark) {
         arguments.push_back("--force-dark-mode");
-        blink += std::string(blink.empty() ? "" : ",") + "preferredColorScheme=0";
+        arguments.push_back("--blink-settings=preferredColorScheme=0");
     }
-    if (!blink.empty())
-        arguments.push_back("--blink-settings=" + blink);
-    if (view.proxyPort != 0) {
-        // Every request over the network, to this host's addresses too, goes to the proxy.
-        arguments.push_back("--proxy-server=http://127.0.0.1:" + std::to_string(view.proxyPort));
-        arguments.push_back("--proxy-bypass-list=<-loopback>");
+    // Script off as a reader turns it off, in the profile's settings: Blink's own scriptEnabled
+    // switch stops headless Chromium from dumping the DOM or taking the screenshot at all.
+    if (!view.javascript) {
+        std::filesystem::create_directories(profile + "/Default");
+        writeWholeFile(profile + "/Default/Preferences", "{\"profile\": {\"default_content_setting_values\": {\"javascript\": 2}}}");
     }
     if (geteuid() == 0)
         arguments.insert(arguments.begin(), "--no-sandbox");

@@ -1,7 +1,5 @@
 // Headless Chromium on a page, for the tests that check a page the way its reader sees it: its
 // DOM after loading (with script on or off, in the light or the dark scheme) and its screenshot.
-// A proxy port, where given, is where every request the browser makes over the network goes, so
-// a listener on it learns of any request that leaves the page.
 #pragma once
 
 #include <string>
@@ -11,7 +9,6 @@
 struct PageView {
     bool javascript = true;
     bool dark = false;
-    int proxyPort = 0;  // 0: no proxy
     int width = 1200;
     int height = 900;
 };
