@@ -46,13 +46,14 @@ CLI::Validator fileSize()
 }
 
 // --html: the page of the results just saved, made from their text as plot makes it of the file.
-bool writeRunPage(const std::string& path, const std::string& resultsText)
+bool writeRunPage(const std::string& path, const std::string& resultsText, const std::string& savedPath)
 {
     RunRecord record;
     ChartInput input;
     std::string problem;
-    if (readRunRecord("the results", resultsText, record, problem)) {
-        readChartText("the results", resultsText, input);
+    const std::string name = savedPath.empty() ? "standard output" : savedPath;
+    if (readRunRecord(name, resultsText, record, problem)) {
+        readChartText(name, resultsText, input);
         const std::vector<ChartInput> inputs{input};
         const std::string title = defaultChartTitle(inputs);
         const ChartData data = chartDataFrom(inputs, title);
@@ -151,7 +152,9 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
                 outcome.exitStatus = exitBadInput;
                 return;
             }
-            request->writePage = [path = *htmlPath](const std::string& text) { return writeRunPage(path, text); };
+            request->writePage = [path = *htmlPath](const std::string& text, const std::string& saved) {
+                return writeRunPage(path, text, saved);
+            };
         }
         outcome.exitStatus = exitStatusOf(runBenchmarks(*request, platformRunSystem()));
     });

@@ -7,6 +7,7 @@
 #include "results/formats/table.h"
 #include "results/page/html_page.h"
 #include "results/page/strip_chart.h"
+#include "results/run/build_note.h"
 #include "results/run/summary_table.h"
 
 namespace {
@@ -221,27 +222,43 @@ std::vector<std::string> stripsOf(const RunRecord& record, const std::string& bu
     return strips;
 }
 
-std::string buildNoteText(const BuildRuns& runs, const RunRecord& record)
+// The note under a build's heading, made by the summary's own buildNote from the runs' block
+// counts and the regimes the file records.
+BuildNote buildNoteOf(const BuildRuns& runs, const RunRecord& record)
 {
-    std::string text = std::to_string(runs.runs) + (runs.runs == 1 ? " run" : " runs");
-    if (runs.failed > 0)
-        text += ", " + std::to_string(runs.failed) + " failed";
+    const std::optional<Program> program = programOfBuild(runs.build);
+    if (!program)
+        return {std::to_string(runs.runs - runs.failed) + " runs" +
+                    (runs.failed > 0 ? ", " + std::to_string(runs.failed) + " failed" : ""),
+                ""};
+    std::vector<RunAttempt> attempts;
+    for (const BuildRuns::RunBlocks& run : runs.blocks) {
+        RunAttempt attempt;
+        attempt.failure = run.failed ? "failed" : "";
+        attempt.ending.blockInputs = run.inputs;
+        attempt.ending.blockOutputs = run.outputs;
+        attempts.push_back(attempt);
+    }
+    RunContext context;
     const JsonValue& regimes = member(record.document, "regimes");
-    const std::string regime = textOf(member(regimes, runs.program == "orvane" ? "orvane" : "veskar_memory"));
-    return regime.empty() ? text : text + "; " + regime;
+    context.diskRegime = textOf(member(regimes, "orvane"));
+    context.arrayRegime = textOf(member(regimes, "veskar_memory"));
+    return buildNote({*program, runs.build, ""}, 0, attempts, context);
 }
 
 std::string figureSections(const RunRecord& record, std::size_t index)
 {
     std::vector<BuildSection> sections;
     for (const BuildRuns& runs : record.builds)
-        sections.push_back({runs.build, {buildNoteText(runs, record), ""}});
+        sections.push_back({runs.build, buildNoteOf(runs, record)});
     const std::string advice = textOf(member(member(record.document, "regimes"), "below_resolution"));
     const Summary summary = summaryOf(record.figures, record.estimates, sections, {false, advice});
     std::string out;
     for (std::size_t s = 0; s < summary.sections.size(); ++s) {
         const SummarySection& section = summary.sections[s];
         out += "<h3>" + htmlText(section.heading) + "</h3>\n";
+        if (!section.evidence.empty())
+            out += paragraph(section.evidence, "note");
         if (section.estimates.rows.empty()) {
             out += paragraph("no report", "note");
             continue;

@@ -55,14 +55,19 @@ void takeRun(Gathering& gathering, const JsonValue& run)
                                                                    : textOf(member(run, "build"));
     auto [at, added] = gathering.buildAt.try_emplace(build, gathering.record.builds.size());
     if (added)
-        gathering.record.builds.push_back({build, textOf(member(run, "program")), 0, 0, 0.0, {}});
+        gathering.record.builds.push_back({build, textOf(member(run, "program")), 0, 0, 0.0, {}, {}});
     BuildRuns& runs = gathering.record.builds[at->second];
     ++runs.runs;
     const double wall = numberOf(member(run, "wall_seconds"), 0.0);
     if (std::isfinite(wall) && wall > 0)
         runs.wallSeconds += wall;
     const JsonValue& status = member(run, "status");
-    if (status.is_number() && status.get<double>() != 0) {
+    const bool failed = status.is_number() && status.get<double>() != 0;
+    const JsonValue& inputs = member(run, "block_inputs");
+    const JsonValue& outputs = member(run, "block_outputs");
+    runs.blocks.push_back({failed, inputs.is_number_integer() ? inputs.get<long long>() : -1,
+                           outputs.is_number_integer() ? outputs.get<long long>() : -1});
+    if (failed) {
         ++runs.failed;
         if (runs.failures.size() < shownFailures)
             runs.failures.push_back(textOf(member(run, "message")));

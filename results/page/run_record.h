@@ -26,7 +26,15 @@ struct BuildRuns {
     int runs = 0;
     int failed = 0;
     double wallSeconds = 0.0;           // the runs' time together, as benchlog saw each
-    std::vector<std::string> failures;  // the first few messages, "build: message"
+    std::vector<std::string> failures;  // the first few messages
+    // Each run's block counts as its resource use reported them (-1: not told), and whether it
+    // failed, in run order: what the summary's note under the build's heading is made of.
+    struct RunBlocks {
+        bool failed = false;
+        long long inputs = -1;
+        long long outputs = -1;
+    };
+    std::vector<RunBlocks> blocks;
 };
 
 struct RunRecord {

@@ -137,7 +137,7 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, con
                                 (saved.path.empty() ? "" : ", results in " + printableText(saved.path)) + "\n");
     }
     // The page is made of the results as saved, after the summary, so a page that fails loses nothing.
-    const bool pageFailed = request.writePage && saved.at != SavedAt::Nowhere && !request.writePage(text);
+    const bool pageFailed = request.writePage && saved.at != SavedAt::Nowhere && !request.writePage(text, saved.path);
     // A signal while the results were being written (to a FIFO nobody reads) ends it as well.
     RunOutcome outcome =
         outcomeOf(attempts, signalNumber != 0 ? signalNumber : system.interruptionSignal(), saved.at, summaryWritten);

@@ -30,9 +30,10 @@ struct RunRequest {
     // its estimate (in %), or maxSeconds are spent; repeat is then not used. 0: repeat rounds.
     double precisionPercent = 0.0;
     double maxSeconds = defaultMaxSeconds;
-    // --html: given the results file's text once it is saved, writes the page of it; false where
-    // the page could not be written (the callee has said why). None: no page.
-    std::function<bool(const std::string& resultsText)> writePage;
+    // --html: given the results file's text once it is saved, and where it went ("" for standard
+    // output), writes the page of it; false where the page could not be written (the callee has
+    // said why). None: no page.
+    std::function<bool(const std::string& resultsText, const std::string& savedPath)> writePage;
 };
 
 struct RunSystem {
