@@ -142,7 +142,7 @@ int plot(const PlotRequest& request)
 void addPlotCommand(CLI::App& app, CommandOutcome& outcome)
 {
     CLI::App* command =
-        app.add_subcommand("plot", "Draw the figures of the inputs as an SVG chart, or a page of them (.html)");
+        app.add_subcommand("plot", "Draw the figures of the inputs as an SVG chart, or as a page (.html)");
     auto request = std::make_shared<PlotRequest>();
     command->add_option("FILE", request->files, "Results of benchlog run, benchlog JSON, orvane logs, captured output")
         ->required();
