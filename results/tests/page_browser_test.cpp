@@ -254,3 +254,73 @@ TEST_F(PageInBrowser, ThePolicyStopsALoadThatEscapingMissed)
 }
 
 }  // namespace
+
+namespace {
+
+// The page options as a hostile user tries them, without a browser: every output that would
+// replace an input or another output is refused with status 2 and the input left as it was; an
+// output that cannot take the page, and an input that is no results file, are said so.
+struct PageCommandCase {
+    const char* name;
+    std::vector<std::string> arguments;  // INPUT, LOG and PAGE stand for the fixture's files
+    int status;
+    const char* message;  // in standard error; "" for none
+};
+
+TEST(PageCommands, RefuseAnOutputThatIsAnInputAndSayWhatFailed)
+{
+    const std::vector<PageCommandCase> cases = {
+        {"plot's page over its input", {"plot", "PAGE", "-o", "PAGE"}, 2, "is also an input; the page would replace it"},
+        {"compare's page over BASE", {"compare", "--html", "INPUT", "INPUT", "INPUT"}, 2, "(--html) is also an input"},
+        {"fleet's page over a node", {"fleet", "--html", "INPUT", "INPUT"}, 2, "(--html) is also an input"},
+        {"fleet's page over its chart", {"fleet", "--html", "OUT", "--plot", "OUT", "INPUT"}, 2, "another output"},
+        {"run's page over its results", {"run", "--programs", "orvane", "-o", "OUT", "--html", "OUT"}, 2,
+         "names the results file"},
+        {"plot's page to a full device", {"plot", "INPUT", "-o", "FULL.html"}, 2, "cannot write"},
+        {"compare's page to a full device", {"compare", "--html", "/dev/full", "INPUT", "INPUT"}, 2, "cannot write"},
+        {"a log is no results file", {"plot", "LOG", "-o", "OUT.html"}, 2, "a page is made of results files of benchlog run"},
+    };
+    TestDirectory directory;
+    const std::string input = directory.path + "/results.json";
+    const std::string pageInput = directory.path + "/results.html";
+    const std::string log = directory.path + "/orvane.log";
+    writeWholeFile(input, sampleResultsText("vm"));
+    writeWholeFile(pageInput, sampleResultsText("vm"));
+    writeWholeFile(log, "not a report\n");
+    // A page's name that is the full device: plot tells a page by its name.
+    std::filesystem::create_symlink("/dev/full", directory.path + "/full.html");
+    for (const PageCommandCase& row : cases) {
+        std::vector<std::string> arguments;
+        for (const std::string& argument : row.arguments)
+            arguments.push_back(argument == "INPUT"     ? input
+                                : argument == "PAGE"    ? pageInput
+                                : argument == "LOG"     ? log
+                                : argument == "OUT"     ? directory.path + "/out"
+                                : argument == "OUT.html" ? directory.path + "/out.html"
+                                : argument == "FULL.html" ? directory.path + "/full.html"
+                                                        : argument);
+        const ProgramRun ran = benchlog(arguments, directory.path);
+        EXPECT_EQ(ran.exitStatus, row.status) << row.name << "\n" << ran.standardError;
+        EXPECT_NE(ran.standardError.find(row.message), std::string::npos) << row.name << "\n" << ran.standardError;
+        EXPECT_EQ(readWholeFile(input), sampleResultsText("vm")) << row.name;
+        EXPECT_EQ(readWholeFile(pageInput), sampleResultsText("vm")) << row.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory.path + "/out.html"));
+    EXPECT_FALSE(std::filesystem::exists(directory.path + "/out"));
+}
+
+TEST(PageCommands, PlotsPageOfStandardInputReadsItOnce)
+{
+    TestDirectory directory;
+    RunOptions options;
+    options.arguments = {"plot", "-", "-o", directory.path + "/page.html", "--title", "from a pipe"};
+    options.standardInput = sampleResultsText("piped-host");
+    const ProgramRun ran = runProgram(std::string(programDirectory) + "/benchlog", options);
+    ASSERT_EQ(ran.exitStatus, 0) << ran.standardError;
+    const std::string page = readWholeFile(directory.path + "/page.html");
+    EXPECT_NE(page.find("<title>from a pipe</title>"), std::string::npos);
+    EXPECT_NE(page.find("piped-host: orvane, 6 runs"), std::string::npos);
+    EXPECT_NE(page.find("0.003791..0.004875"), std::string::npos);
+}
+
+}  // namespace

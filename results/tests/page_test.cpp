@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
 #include <numeric>
 
 #include "results/page/compare_page.h"
@@ -160,6 +163,65 @@ TEST(Pages, TheHistoryPageNamesEachChangePointAtItsSession)
     // Without checks the series are still shown, and nothing is judged.
     const std::string unjudged = historyPage(history.series, {}, "h");
     EXPECT_NE(unjudged.find("2 series, not judged"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The colours the style sheet gives a name in its light block and its dark one.
+std::map<std::string, std::uint32_t> schemeColours(const std::string& block)
+{
+    std::map<std::string, std::uint32_t> colours;
+    for (std::size_t at = block.find("--"); at != std::string::npos; at = block.find("--", at + 2)) {
+        const std::size_t colon = block.find(":#", at);
+        if (colon == std::string::npos || colon - at > 12)
+            continue;
+        colours[block.substr(at + 2, colon - at - 2)] =
+            static_cast<std::uint32_t>(std::stoul(block.substr(colon + 2, 6), nullptr, 16));
+    }
+    return colours;
+}
+
+double relativeLuminance(std::uint32_t colour)
+{
+    const auto channel = [](std::uint32_t value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((colour >> 16) & 0xff) + 0.7152 * channel((colour >> 8) & 0xff) +
+           0.0722 * channel(colour & 0xff);
+}
+
+double contrast(std::uint32_t first, std::uint32_t second)
+{
+    const double a = relativeLuminance(first) + 0.05;
+    const double b = relativeLuminance(second) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+// Every colour text is written in, on every ground it is written on, at least 4.5:1 (WCAG's
+// AA for body text) in both schemes.
+TEST(Pages, EveryTextColourReadsOnEveryGroundInBothSchemes)
+{
+    const std::string& style = pageStyle();
+    const std::size_t dark = style.find("@media (prefers-color-scheme:dark)");
+    ASSERT_NE(dark, std::string::npos);
+    std::map<std::string, std::uint32_t> light = schemeColours(style.substr(0, dark));
+    std::map<std::string, std::uint32_t> night = light;
+    for (const auto& [name, colour] : schemeColours(style.substr(dark, style.find("}}", dark) - dark)))
+        night[name] = colour;
+    ASSERT_NE(light.at("ground"), night.at("ground")) << "the dark scheme's colours were read";
+    ASSERT_NE(light.at("muted"), night.at("muted"));
+    for (const auto* scheme : {&light, &night})
+        for (const char* text : {"text", "muted", "accent", "bad", "good"})
+            for (const char* ground : {"ground", "panel"}) {
+                ASSERT_TRUE(scheme->count(text) && scheme->count(ground)) << text << " " << ground;
+                EXPECT_GE(contrast(scheme->at(text), scheme->at(ground)), 4.5)
+                    << text << " on " << ground << (scheme == &night ? " (dark)" : " (light)");
+            }
+    // The charts keep a white ground in both schemes, their caption a grey that reads on it.
+    EXPECT_GE(contrast(0x4d4d4d, 0xffffff), 4.5);
 }
 
 }  // namespace
