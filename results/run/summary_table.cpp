@@ -37,13 +37,13 @@ std::string printedRangeText(const FigureSummary& figure, double low, double hig
     return printedValueText(figure, low) + ".." + printedValueText(figure, high);
 }
 
-// The columns that name a figure, shared by both tables, and the regime that ends each row.
+// The columns that name a figure and its runs, shared by both tables, and the regime that ends
+// each row.
 std::vector<TableColumn> labelColumns()
 {
-    return {{"figure", "figure", Align::Left, "", 18, "  ", false},
-            {"record_size", "size", Align::Right, "", 5, " ", false},
-            {"unit", "unit", Align::Left, "", 5, " ", false},
-            {"n", "n", Align::Right, "", 3, " ", false}};
+    std::vector<TableColumn> columns = figureLabelColumns();
+    columns.push_back({"n", "n", Align::Right, "", 3, " ", false});
+    return columns;
 }
 
 TableColumn regimeColumn()
@@ -204,23 +204,9 @@ std::string resolutionAdvice(const std::string& size)
            "of magnitude only.";
 }
 
-std::string figureColumns(const std::string& figure, const std::string& size, const std::string& unit)
+std::vector<TableColumn> figureLabelColumns()
 {
-    std::string line = "  ";
-    appendColumn(line, figure, 18, false);
-    line += ' ';
-    appendColumn(line, size, 5, true);
-    line += ' ';
-    appendColumn(line, unit, 5, false);
-    return line;
-}
-
-void appendColumn(std::string& line, const std::string& text, std::size_t width, bool right)
-{
-    const std::size_t pad = text.size() < width ? width - text.size() : 0;
-    if (right)
-        line.append(pad, ' ');
-    line.append(text);
-    if (!right)
-        line.append(pad, ' ');
+    return {{"figure", "figure", Align::Left, "", 18, "  ", false},
+            {"record_size", "size", Align::Right, "", 5, " ", false},
+            {"unit", "unit", Align::Left, "", 5, " ", false}};
 }

@@ -58,10 +58,7 @@ std::string summaryTable(const std::vector<FigureSummary>& figures, const std::v
 // ("1" to "10" or ":"): a larger file where there is one, and what such a figure is worth.
 std::string resolutionAdvice(const std::string& size);
 
-// The columns that name a figure, indented under its build's heading: every table of figures
-// that run prints (the summary's and the precision note's) starts with them, so they line up.
-std::string figureColumns(const std::string& figure, const std::string& size, const std::string& unit);
-
-// Appends text to line in a column of width characters, right- or left-aligned; a longer text
-// widens the column, as the reports' own fields do.
-void appendColumn(std::string& line, const std::string& text, std::size_t width, bool right);
+// The columns that name a figure (figure, size, unit), indented under its build's heading: every
+// table of figures that run prints (the summary's and the precision note's) starts with them, so
+// they line up.
+std::vector<TableColumn> figureLabelColumns();
