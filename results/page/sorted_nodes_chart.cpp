@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double chartWidth = 260, chartHeight = 90, top = 16, bottom = 84, left = 4, right = 256;
+constexpr double top = 16, bottom = 84, left = 4, right = 256;
 
 struct Placed {
     double at = 0;  // what the node is sorted by

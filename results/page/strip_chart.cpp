@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double stripWidth = 220;
-constexpr double stripHeight = 24;
 constexpr double barsBottom = 14;
 constexpr double barsTallest = 12;
 constexpr double lineY = 19;
