@@ -153,10 +153,15 @@ std::string inlineChart(const std::string& svg, const std::string& caption)
         const std::size_t end = markup.find("?>");
         markup.erase(0, end == std::string::npos ? 0 : end + 2);
     }
-    // The chart's <title> names it for a screen reader, as role img asks.
+    // The chart's own <title>, where its first element is one, names it for a screen reader, as
+    // role img asks; else the caption does.
     const std::size_t open = markup.find("<svg");
-    if (open != std::string::npos)
-        markup.insert(open + 4, " role=\"img\"");
+    if (open != std::string::npos) {
+        const std::size_t tagEnd = markup.find('>', open);
+        const std::size_t next = tagEnd == std::string::npos ? tagEnd : markup.find_first_not_of(" \n", tagEnd + 1);
+        const bool titled = next != std::string::npos && markup.compare(next, 7, "<title>") == 0;
+        markup.insert(open + 4, titled ? " role=\"img\"" : " role=\"img\" aria-label=\"" + htmlText(caption) + "\"");
+    }
     return "<figure class=\"chart\">\n" + markup + "<figcaption>" + htmlText(caption) + "</figcaption>\n</figure>\n";
 }
 
