@@ -137,6 +137,7 @@ Table buildTable(const RunRecord& record)
                  {"path", "path", Align::Left, "", 0, "  ", false},
                  {"compiler", "compiler", Align::Left, "", 0, "  ", false},
                  {"flags", "flags", Align::Left, "", 0, "  ", false},
+                 {"file_mb", "file", Align::Right, "MB", 0, "  ", false},
                  {"runs", "runs", Align::Right, "", 0, "  ", false},
                  {"failed", "failed", Align::Right, "", 0, "  ", false},
                  {"seconds", "time", Align::Right, "s", 0, "  ", false}},
@@ -148,6 +149,7 @@ Table buildTable(const RunRecord& record)
                 described = build;
         table.rows.push_back({{textCell(runs.build), textCell(runs.program), textCell(textOf(member(described, "path"))),
                                textCell(textOf(member(described, "compiler"))), textCell(textOf(member(described, "flags"))),
+                               textCell(runs.fileMb),
                                numberCell(std::to_string(runs.runs), runs.runs),
                                numberCell(std::to_string(runs.failed), runs.failed),
                                numberCell(formatted("%.1f", runs.wallSeconds), runs.wallSeconds)},

@@ -55,9 +55,11 @@ void takeRun(Gathering& gathering, const JsonValue& run)
                                                                    : textOf(member(run, "build"));
     auto [at, added] = gathering.buildAt.try_emplace(build, gathering.record.builds.size());
     if (added)
-        gathering.record.builds.push_back({build, textOf(member(run, "program")), 0, 0, 0.0, {}, {}});
+        gathering.record.builds.push_back({build, textOf(member(run, "program")), 0, 0, 0.0, "", {}, {}});
     BuildRuns& runs = gathering.record.builds[at->second];
     ++runs.runs;
+    if (runs.fileMb.empty())
+        runs.fileMb = textOf(member(run, "file_mb"));
     const double wall = numberOf(member(run, "wall_seconds"), 0.0);
     if (std::isfinite(wall) && wall > 0)
         runs.wallSeconds += wall;

@@ -26,6 +26,7 @@ struct BuildRuns {
     int runs = 0;
     int failed = 0;
     double wallSeconds = 0.0;           // the runs' time together, as benchlog saw each
+    std::string fileMb;                 // orvane's file size as its runs printed it; "" for none
     std::vector<std::string> failures;  // the first few messages
     // Each run's block counts as its resource use reported them (-1: not told), and whether it
     // failed, in run order: what the summary's note under the build's heading is made of.
