@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "results/page/history_page.h"
 #include "results/page/html_page.h"
@@ -129,9 +130,11 @@ protected:
                                         base->path);
         ASSERT_EQ(ran.exitStatus, 0) << describeEnding(ran) << ran.standardError;
         real = new JsonValue(JsonValue::parse(readWholeFile(base->path + "/real.json")));
+        summary = new std::string(ran.standardOutput);
     }
     static void TearDownTestSuite()
     {
+        delete summary;
         delete real;
         delete base;
     }
@@ -143,9 +146,55 @@ protected:
 
     static TestDirectory* base;
     static JsonValue* real;
+    static std::string* summary;  // what run printed
 };
 TestDirectory* PageInBrowser::base = nullptr;
 JsonValue* PageInBrowser::real = nullptr;
+std::string* PageInBrowser::summary = nullptr;
+
+// The page and the terminal are the same tables: every row run printed, each of its cells in
+// the page's row for the figure, in the order printed.
+TEST_F(PageInBrowser, TheRunPageHoldsEveryRowTheSummaryPrinted)
+{
+    const std::string page = readWholeFile(base->path + "/real.html");
+    std::istringstream lines(*summary);
+    int rows = 0;
+    const auto trimmed = [](std::string text) {
+        text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    };
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) != 0 || line.find("..") == std::string::npos || line.size() < 76)
+            continue;
+        // The summary's columns: figure, size, unit, n, estimate, interval, regime.
+        const std::vector<std::string> cells = {trimmed(line.substr(2, 18)),  trimmed(line.substr(21, 5)),
+                                                trimmed(line.substr(27, 5)),  trimmed(line.substr(33, 3)),
+                                                trimmed(line.substr(37, 12)), trimmed(line.substr(50, 25)),
+                                                trimmed(line.substr(75))};
+        if (cells[0] == "figure")
+            continue;
+        ++rows;
+        // The figure's row among the rows of its name: the one of its size and unit.
+        const std::string size = cells[1].empty() ? std::string("<td class=\"num\"></td>")
+                                                  : "<td class=\"num\" data-value=\"" + cells[1] + "\">" + cells[1] + "</td>";
+        const auto rowHolds = [&](std::size_t start) {
+            const std::string row = page.substr(start, page.find("</tr>", start) - start);
+            return row.find("</th>" + size + "<td>" + cells[2] + "</td>") != std::string::npos;
+        };
+        std::size_t at = page.find("<th scope=\"row\">" + cells[0] + "</th>");
+        while (at != std::string::npos && !rowHolds(at))
+            at = page.find("<th scope=\"row\">" + cells[0] + "</th>", at + 1);
+        ASSERT_NE(at, std::string::npos) << line;
+        const std::size_t rowEnd = page.find("</tr>", at);
+        for (const std::string& cell : cells) {
+            const std::size_t found = cell.empty() ? at : page.find(">" + cell + "<", at);
+            ASSERT_LT(found, rowEnd) << "'" << cell << "' of " << line;
+            at = found;
+        }
+    }
+    EXPECT_GE(rows, 30) << *summary;
+}
 
 TEST_F(PageInBrowser, RunPagesOfRunAndPlotReadInEveryViewAndLoadNothing)
 {
