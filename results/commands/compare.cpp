@@ -16,6 +16,8 @@
 #include "results/commands/command.h"
 #include "results/formats/json.h"
 #include "results/formats/standard_output.h"
+#include "results/page/compare_page.h"
+#include "results/page/page_file.h"
 #include "results/report/input_files.h"
 #include "results/report/printable_text.h"
 #include "results/report/utf8_text.h"
@@ -32,7 +34,19 @@ struct CompareOptions {
     CompareRule rule;
     bool asJson = false;
     bool wide = false;
+    std::string htmlPath;  // --html: the page of the comparison as well
 };
+
+// --html: the page, written after the table; false with a message where it could not be.
+bool writeComparePage(const CompareOptions& options, const Comparison& comparison, const CompareRule& rule)
+{
+    std::string problem;
+    if (writePageFile(options.htmlPath, comparePage(comparison, rule, {options.basePath, options.newPath, options.historyPaths}),
+                      problem))
+        return true;
+    printDiagnostic(stderr, "benchlog compare: cannot write " + options.htmlPath + ": " + problem);
+    return false;
+}
 
 std::string listOf(const std::set<std::string>& builds)
 {
@@ -125,6 +139,15 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     // A build named on the command line is read as a document's names are (utf8_text.h).
     const std::string baseBuild = utf8Text(options.baseBuild);
     const std::string newBuild = utf8Text(options.newBuild);
+    if (!options.htmlPath.empty()) {
+        std::vector<std::string> inputs = options.historyPaths;
+        inputs.insert(inputs.end(), {options.basePath, options.newPath});
+        if (const std::string input = inputNamedBy(options.htmlPath, inputs); !input.empty()) {
+            printDiagnostic(stderr, "benchlog compare: " + options.htmlPath + " (--html) is also an input; it would be replaced");
+            outcome.exitStatus = exitBadInput;
+            return;
+        }
+    }
     CompareSide base;
     CompareSide fresh;
     const bool baseRead = readSide("BASE", options.basePath, baseBuild, base);
@@ -166,7 +189,7 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
         const Comparison shown = printableNames(comparison);
         output.pending = options.wide ? wideComparisonTable(shown, rule) : narrowComparisonTable(shown, rule);
     }
-    if (!finishOutput(output)) {
+    if (!finishOutput(output) || (!options.htmlPath.empty() && !writeComparePage(options, comparison, rule))) {
         outcome.exitStatus = exitBadInput;
         return;
     }
@@ -205,6 +228,9 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
                       "does): no drift between them");
     command->add_flag("--json", options->asJson, "write the comparison as JSON instead of a table");
     command->add_flag("--wide", options->wide, "a table of one column per field (wider than 100 columns)");
+    command->add_option("--html", options->htmlPath,
+                        "also write the comparison as one self-contained page to this file\n"
+                        "(never one of the inputs)");
     command->footer("A results file of several builds of one program is compared build by build; pick one\n"
                     "build of each side with --base-build and --new-build (the same file may be both).\n"
                     "The strong form is one session: run base and new interleaved (benchlog run --builds base,new)\n"
@@ -212,6 +238,7 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
                     "means differ also by how the machine drifted between them: the intervals then hold that\n"
                     "drift (learnt from --history, else as large as the runs' spread), and a smaller change gets\n"
                     "no verdict. The exit status holds alpha over all figures at once (Holm).\n"
-                    "Exit status: 0 no figure got slower, 1 some figure got slower, 2 usage or bad input.");
+                    "Exit status: 0 no figure got slower, 1 some figure got slower, 2 usage or bad input (or a\n"
+                    "page that could not be written).");
     command->callback([options, &outcome] { runCompare(*options, outcome); });
 }

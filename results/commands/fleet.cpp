@@ -19,6 +19,8 @@
 #include "results/chart/fleet_panel.h"
 #include "results/commands/command.h"
 #include "results/formats/standard_output.h"
+#include "results/page/fleet_page.h"
+#include "results/page/page_file.h"
 #include "results/report/printable_text.h"
 #include "results/report/results_file_scan.h"
 
@@ -33,6 +35,7 @@ struct FleetRequest {
     std::string writeReferencePath;
     std::string plotPath;
     std::string title;
+    std::string htmlPath;  // --html: the fleet's page as well
 };
 
 void complain(const std::string& message)
@@ -96,7 +99,7 @@ bool readSmallFile(const std::string& path, long long limit, std::string& text)
 bool outputsApart(const FleetRequest& request)
 {
     const std::vector<std::pair<const char*, std::string>> outputs = {
-        {"--write-reference", request.writeReferencePath}, {"--plot", request.plotPath}};
+        {"--write-reference", request.writeReferencePath}, {"--plot", request.plotPath}, {"--html", request.htmlPath}};
     for (const auto& [option, path] : outputs) {
         if (path.empty())
             continue;
@@ -117,6 +120,11 @@ bool outputsApart(const FleetRequest& request)
         complain("--write-reference and --plot name one file");
         return false;
     }
+    for (const std::string& other : {request.writeReferencePath, request.plotPath})
+        if (!request.htmlPath.empty() && !other.empty() && !inputNamedBy(request.htmlPath, {other}).empty()) {
+            complain("--html names the file of another output");
+            return false;
+        }
     return true;
 }
 
@@ -215,6 +223,12 @@ int fleet(const FleetRequest& request)
                                                         : request.title;
         written = writeFile(request.plotPath, fleetChart(judgement, nodes, title)) && written;
     }
+    if (!request.htmlPath.empty()) {
+        const std::string title = request.title.empty() ? "benchlog fleet: " + std::to_string(nodes.size()) + " nodes"
+                                                        : request.title;
+        const std::string chart = nodes.size() <= fleetChartUpToNodes ? fleetChart(judgement, nodes, title) : "";
+        written = writeFile(request.htmlPath, fleetPage(judgement, nodes, request.rule, chart, title)) && written;
+    }
     if (!allRead || !written)
         return exitBadInput;
     return anyNodeOff(judgement) ? exitNodeOff : exitAllRead;
@@ -241,7 +255,8 @@ void addFleetCommand(CLI::App& app, CommandOutcome& outcome)
                         "write each class's median and band per figure to this file,\n"
                         "from a good fleet");
     command->add_option("--plot", request->plotPath, "draw the fleet as an SVG chart to this file");
-    command->add_option("--title", request->title, "the chart's title");
+    command->add_option("--html", request->htmlPath, "write the fleet as one self-contained page to this file");
+    command->add_option("--title", request->title, "the chart's and the page's title");
     command->footer(
         "Nodes are grouped by program, build, file size, processor model, logical processors, memory\n"
         "size, cache sizes and file system; a class is never ranked against another. A node is an\n"

@@ -4,7 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/replacement_file.h"
+#include "results/chart/chart_input.h"
+#include "results/chart/series_from_reports.h"
+#include "results/chart/svg_chart.h"
 #include "results/commands/command.h"
+#include "results/page/page_file.h"
+#include "results/page/run_page.h"
+#include "results/report/printable_text.h"
 #include "results/run/run_limits.h"
 #include "results/run/session.h"
 #include "results/run/stopping_rule.h"
@@ -38,13 +45,33 @@ CLI::Validator fileSize()
         "1..10");
 }
 
+// --html: the page of the results just saved, made from their text as plot makes it of the file.
+bool writeRunPage(const std::string& path, const std::string& resultsText, const std::string& savedPath)
+{
+    RunRecord record;
+    ChartInput input;
+    std::string problem;
+    const std::string name = savedPath.empty() ? "standard output" : savedPath;
+    if (readRunRecord(name, resultsText, record, problem)) {
+        readChartText(name, resultsText, input);
+        const std::vector<ChartInput> inputs{input};
+        const std::string title = defaultChartTitle(inputs);
+        const ChartData data = chartDataFrom(inputs, title);
+        const std::string chart = data.disk.empty() && data.system.empty() ? "" : svgChart(data);
+        if (writePageFile(path, runPage({record}, chart, title), problem))
+            return true;
+    }
+    printDiagnostic(stderr, "benchlog run: cannot write " + path + " (--html): " + problem);
+    return false;
+}
+
 int exitStatusOf(const RunOutcome& outcome)
 {
     switch (outcome.ending) {
     case RunEnding::AllReported:
-        return exitAllRead;
+        return outcome.pageFailed ? exitNotWritten : exitAllRead;
     case RunEnding::SomeFailed:
-        return exitRunFailed;
+        return outcome.pageFailed ? exitNotWritten : exitRunFailed;
     case RunEnding::Refused:
         return exitBadInput;
     case RunEnding::ResultsNotWritten:
@@ -98,6 +125,8 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
     command->add_option("-o,--output", request->outputPath,
                         "Results file, - for standard output\n"
                         "(default benchlog-HOST-YYYYmmdd-HHMMSS.json here)");
+    auto htmlPath = std::make_shared<std::string>();
+    command->add_option("--html", *htmlPath, "Also write the results as one self-contained page to this file");
     command->add_flag("--wide", request->wide, "After the estimates, the medians, quartiles and range of what the\n"
                       "reports printed (126 columns)");
     command->footer(
@@ -108,10 +137,25 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
             std::to_string(maximumRepeat) + " rounds.\n"
         "With -o -, the results document is standard output, and the summary and every message go\n"
         "to standard error. A default name that is taken gets -2, -3... before .json.\n"
-        "Exit status: 0 all runs reported, 1 a run failed, 2 usage, or the results file or the\n"
-        "summary could not be written (when the runs are done, they are saved as a new file in the\n"
-        "temporary or current folder instead, or else on standard output, and that is said),\n"
+        "--html writes the page after the summary, of the results as saved (plot FILE -o page.html\n"
+        "makes the same page later).\n"
+        "Exit status: 0 all runs reported, 1 a run failed, 2 usage, or the results file, the\n"
+        "summary or the page could not be written (when the runs are done, they are saved as a new\n"
+        "file in the temporary or current folder instead, or else on standard output, and that is said),\n"
         "3 the runs are done but nothing could save them, 128+n after signal n (130 Ctrl-C,\n"
         "129 SIGHUP, 131 SIGQUIT, 141 SIGPIPE, 143 SIGTERM).");
-    command->callback([request, &outcome] { outcome.exitStatus = exitStatusOf(runBenchmarks(*request, platformRunSystem())); });
+    command->callback([request, htmlPath, &outcome] {
+        if (!htmlPath->empty()) {
+            if (*htmlPath == request->outputPath || *htmlPath == "-" ||
+                (!request->outputPath.empty() && sameExistingFile(*htmlPath, request->outputPath))) {
+                printDiagnostic(stderr, "benchlog run: --html " + *htmlPath + " names the results file (or standard output)");
+                outcome.exitStatus = exitBadInput;
+                return;
+            }
+            request->writePage = [path = *htmlPath](const std::string& text, const std::string& saved) {
+                return writeRunPage(path, text, saved);
+            };
+        }
+        outcome.exitStatus = exitStatusOf(runBenchmarks(*request, platformRunSystem()));
+    });
 }

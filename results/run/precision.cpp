@@ -28,47 +28,54 @@ bool within(const FigureEstimate& entry, const PrecisionTarget& target)
     return entry.precisionPercent <= target.percent && !(entry.value && entry.value->heavyTail);
 }
 
-std::string row(const std::string& figure, const std::string& size, const std::string& unit,
-                const std::string& estimate, const std::string& interval, const std::string& precision)
+// The note's table: the columns of the summary's figure columns (summary_table.h), then the
+// estimate, its interval and the precision reached.
+Table noteTable(const std::string& estimateHeader, const std::string& intervalHeader, const std::string& precisionHeader)
 {
-    std::string line = figureColumns(figure, size, unit);
-    line += ' ';
-    appendColumn(line, estimate, 13, true);
-    line += ' ';
-    appendColumn(line, interval, 29, true);
-    line += ' ';
-    appendColumn(line, precision, 10, true);
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    return line + "\n";
+    Table table{"", figureLabelColumns(), {}};
+    table.columns.push_back({"estimate", estimateHeader, Align::Right, "", 13, " ", false});
+    table.columns.push_back({"ci", intervalHeader, Align::Right, "", 29, " ", true});
+    table.columns.push_back({"precision_percent", precisionHeader, Align::Right, "%", 10, " ", false});
+    return table;
 }
 
-std::string figureRow(const FigureEstimate& entry)
+TableRow figureRow(const FigureEstimate& entry)
 {
     const FigureKind& kind = *entry.kind;
-    if (!entry.value)
-        return row(kind.name, kind.recordSize, kind.unit, "n/a", "", "none");
+    TableRow row{{textCell(kind.name), textCell(kind.recordSize), textCell(kind.unit)}, ""};
+    if (!entry.value) {
+        row.cells.insert(row.cells.end(), {textCell("n/a"), TableCell{}, textCell("none")});
+        return row;
+    }
     const Estimate& value = *entry.value;
-    const std::string interval = intervalText(value);
-    if (value.estimator == Estimator::Bound)
-        return row(kind.name, kind.recordSize, kind.unit, "", interval, "");
-    return row(kind.name, kind.recordSize, kind.unit, estimateText(value.estimate), interval,
-               (value.heavyTail ? "tail " : "") + precisionText(entry.precisionPercent));
+    TableCell interval = textCell(intervalText(value));
+    interval.low = value.ciLow;
+    interval.high = value.ciHigh;
+    if (value.estimator == Estimator::Bound) {
+        row.cells.insert(row.cells.end(), {TableCell{}, interval, TableCell{}});
+        row.mark = "bound";
+        return row;
+    }
+    row.cells.push_back(numberCell(estimateText(value.estimate), value.estimate));
+    row.cells.push_back(interval);
+    row.cells.push_back(numberCell((value.heavyTail ? "tail " : "") + precisionText(entry.precisionPercent),
+                                   entry.precisionPercent));
+    return row;
 }
 
 // One table per build of the entries chosen, under the build's name; "" when none is chosen.
 template <typename Choice>
 std::string tables(const std::vector<FigureEstimate>& estimates, const std::vector<PlannedBuild>& builds,
-                   const std::string& heading, Choice chosen)
+                   const Table& heading, Choice chosen)
 {
     std::string text;
     for (const PlannedBuild& build : builds) {
-        std::string rows;
+        Table table = heading;
         for (const FigureEstimate& entry : estimates)
             if (entry.build == build.buildName && chosen(entry))
-                rows += figureRow(entry);
-        if (!rows.empty())
-            text += build.buildName + "\n" + heading + rows;
+                table.rows.push_back(figureRow(entry));
+        if (!table.rows.empty())
+            text += build.buildName + "\n" + tableText(table);
     }
     return text;
 }
@@ -120,7 +127,7 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
         ++recoverable;
         missed += within(entry, target) ? 0 : 1;
     }
-    const std::string heading = row("figure", "size", "unit", "estimate", "95 % interval", "precision");
+    const Table heading = noteTable("estimate", "95 % interval", "precision");
     const auto notWithin = [&](const FigureEstimate& entry) { return entry.recoverable && !within(entry, target); };
     const std::string missedLine = std::to_string(missed) + " of " + std::to_string(recoverable) +
                                    " recoverable figures not within " + asked;
@@ -156,7 +163,7 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
     const auto isBound = [](const FigureEstimate& entry) {
         return entry.value && entry.value->estimator == Estimator::Bound;
     };
-    const std::string bounds = tables(estimates, builds, row("figure", "size", "unit", "", "mean within", ""), isBound);
+    const std::string bounds = tables(estimates, builds, noteTable("", "mean within", ""), isBound);
     if (!bounds.empty()) {
         bool disk = false;
         bool system = false;

@@ -112,8 +112,8 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, con
         context.precision = PrecisionRecord{request.precisionPercent, request.maxSeconds, rounds, run.answer.reached,
                                             run.answer.reason};
     }
-    const Saved saved = saveResults(resultsText(runDocument(context, builds, attempts, figures, estimates)),
-                                    toStandardOutput, results, stem, static_cast<int>(attempts.size()), system);
+    const std::string text = resultsText(runDocument(context, builds, attempts, figures, estimates));
+    const Saved saved = saveResults(text, toStandardOutput, results, stem, static_cast<int>(attempts.size()), system);
 
     std::vector<BuildSection> sections;
     for (std::size_t b = 0; b < builds.size(); ++b)
@@ -136,6 +136,11 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, con
                                 (planned > 0 ? " of " + std::to_string(planned) : std::string()) + " runs done" +
                                 (saved.path.empty() ? "" : ", results in " + printableText(saved.path)) + "\n");
     }
+    // The page is made of the results as saved, after the summary, so a page that fails loses nothing.
+    const bool pageFailed = request.writePage && saved.at != SavedAt::Nowhere && !request.writePage(text, saved.path);
     // A signal while the results were being written (to a FIFO nobody reads) ends it as well.
-    return outcomeOf(attempts, signalNumber != 0 ? signalNumber : system.interruptionSignal(), saved.at, summaryWritten);
+    RunOutcome outcome =
+        outcomeOf(attempts, signalNumber != 0 ? signalNumber : system.interruptionSignal(), saved.at, summaryWritten);
+    outcome.pageFailed = pageFailed;
+    return outcome;
 }

@@ -30,6 +30,10 @@ struct RunRequest {
     // its estimate (in %), or maxSeconds are spent; repeat is then not used. 0: repeat rounds.
     double precisionPercent = 0.0;
     double maxSeconds = defaultMaxSeconds;
+    // --html: given the results file's text once it is saved, and where it went ("" for standard
+    // output), writes the page of it; false where the page could not be written (the callee has
+    // said why). None: no page.
+    std::function<bool(const std::string& resultsText, const std::string& savedPath)> writePage;
 };
 
 struct RunSystem {
@@ -69,6 +73,7 @@ enum class RunEnding {
 struct RunOutcome {
     RunEnding ending = RunEnding::AllReported;
     int signalNumber = 0;  // for Interrupted
+    bool pageFailed = false;  // writePage was asked for and failed
 };
 
 RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system);

@@ -1,12 +1,13 @@
-// Fixed-width text: one table per build, the figures in the order the program prints them. The
-// columns are sized for the widest figures the programs print (11-digit byte rates); a wider
-// value widens its own line only. What the run was for (the estimates) comes first; the medians
+// One table per build as data (formats/table.h), the figures in the order the program prints
+// them. The columns are sized for the widest figures the programs print (11-digit byte rates); a
+// wider value widens its own line only. What the run was for (the estimates) comes first; the medians
 // of the printed values, quantised to the clock's step, only where asked for.
 #include "results/run/summary_table.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "results/analysis/regime.h"
 #include "results/report/figure_catalogue.h"
@@ -36,130 +37,161 @@ std::string printedRangeText(const FigureSummary& figure, double low, double hig
     return printedValueText(figure, low) + ".." + printedValueText(figure, high);
 }
 
-std::string trimmedLine(std::string line)
+// The columns that name a figure and its runs, shared by both tables, and the regime that ends
+// each row.
+std::vector<TableColumn> labelColumns()
 {
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    return line + '\n';
+    std::vector<TableColumn> columns = figureLabelColumns();
+    columns.push_back({"n", "n", Align::Right, "", 3, " ", false});
+    return columns;
 }
 
-std::string labelColumns(const std::string& figure, const std::string& size, const std::string& unit,
-                         const std::string& n)
+TableColumn regimeColumn()
 {
-    std::string line = figureColumns(figure, size, unit);
-    line += ' ';
-    appendColumn(line, n, 3, true);
-    return line;
+    return {"regime", "regime", Align::Left, "", 0, "  ", false};
 }
 
-// The lead table: what the runs let us say of each figure.
-struct EstimateColumns {
-    std::string figure, size, unit, n, estimate, interval, regime;
-};
-
-std::string estimateRow(const EstimateColumns& c)
+Table estimateTable(const std::string& build)
 {
-    std::string line = labelColumns(c.figure, c.size, c.unit, c.n);
-    line += ' ';
-    appendColumn(line, c.estimate, 12, true);
-    line += ' ';
-    appendColumn(line, c.interval, 25, true);
-    line += "  ";
-    line += c.regime;
-    return trimmedLine(line);
+    Table table{"Estimates of " + build, labelColumns(), {}};
+    table.columns.push_back({"estimate", "estimate", Align::Right, "", 12, " ", false});
+    table.columns.push_back({"ci", "95 % interval", Align::Right, "", 25, " ", true});
+    table.columns.push_back(regimeColumn());
+    return table;
 }
 
-
-std::string estimateFigureRow(const FigureSummary& figure, const FigureEstimate* entry)
+Table printedTable(const std::string& build)
 {
-    EstimateColumns columns{figure.figure, figure.recordSize, figure.unit, std::to_string(figure.n), "n/a", "",
-                            figure.regime};
+    Table table{"What the reports of " + build + " printed", labelColumns(), {}};
+    table.columns.push_back({"median", "median", Align::Right, "", 12, " ", false});
+    table.columns.push_back({"quartiles", "quartiles", Align::Right, "", 25, " ", true});
+    table.columns.push_back({"range", "min..max", Align::Right, "", 25, " ", true});
+    table.columns.push_back({"iqr_percent", "IQR%", Align::Right, "", 5, " ", false});
+    table.columns.push_back(regimeColumn());
+    return table;
+}
+
+std::vector<TableCell> labelCells(const FigureSummary& figure)
+{
+    TableCell size = textCell(figure.recordSize);
+    if (!figure.recordSize.empty()) {
+        char* end = nullptr;
+        const double number = std::strtod(figure.recordSize.c_str(), &end);
+        if (end != nullptr && *end == '\0')
+            size.number = number;
+    }
+    return {textCell(figure.figure), size, textCell(figure.unit), numberCell(std::to_string(figure.n), figure.n)};
+}
+
+TableCell rangeCell(const FigureSummary& figure, double low, double high)
+{
+    TableCell cell = textCell(printedRangeText(figure, low, high));
+    cell.low = low;
+    cell.high = high;
+    return cell;
+}
+
+// The lead table's row: what the runs let us say of the figure.
+TableRow estimateFigureRow(const FigureSummary& figure, const FigureEstimate* entry)
+{
+    TableRow row{labelCells(figure), ""};
+    TableCell estimate = textCell("n/a");
+    TableCell interval;
     if (entry && entry->value) {
         const Estimate& value = *entry->value;
-        columns.estimate = value.estimator == Estimator::Bound ? "bound" : estimateText(value.estimate);
-        columns.interval = intervalText(value);
+        if (value.estimator == Estimator::Bound) {
+            estimate = textCell("bound");
+            row.mark = "bound";
+        } else {
+            estimate = numberCell(estimateText(value.estimate), value.estimate);
+        }
+        interval = textCell(intervalText(value));
+        interval.low = value.ciLow;
+        interval.high = value.ciHigh;
     } else if (figure.n > 0) {
         // Not a span (the calibration count): what the runs printed is all there is.
-        columns.estimate = printedValueText(figure, figure.median);
-        columns.interval = "median, no interval";
+        estimate = numberCell(printedValueText(figure, figure.median), figure.median);
+        interval = textCell("median, no interval");
     }
-    return estimateRow(columns);
+    row.cells.push_back(estimate);
+    row.cells.push_back(interval);
+    row.cells.push_back(textCell(figure.regime));
+    return row;
 }
 
 // The wide form's second table: the printed values' median and spread.
-struct PrintedColumns {
-    std::string figure, size, unit, n, median, quartiles, range, spread, regime;
-};
-
-std::string printedRow(const PrintedColumns& c)
+TableRow printedFigureRow(const FigureSummary& figure)
 {
-    std::string line = labelColumns(c.figure, c.size, c.unit, c.n);
-    line += ' ';
-    appendColumn(line, c.median, 12, true);
-    line += ' ';
-    appendColumn(line, c.quartiles, 25, true);
-    line += ' ';
-    appendColumn(line, c.range, 25, true);
-    line += ' ';
-    appendColumn(line, c.spread, 5, true);
-    line += "  ";
-    line += c.regime;
-    return trimmedLine(line);
-}
-
-std::string printedFigureRow(const FigureSummary& figure)
-{
-    if (figure.n == 0)
-        return printedRow({figure.figure, figure.recordSize, figure.unit, "0", "n/a", "", "", "", figure.regime});
+    TableRow row{labelCells(figure), ""};
+    if (figure.n == 0) {
+        row.cells.insert(row.cells.end(), {textCell("n/a"), TableCell{}, TableCell{}, TableCell{}, textCell(figure.regime)});
+        return row;
+    }
     char spread[32];
     std::snprintf(spread, sizeof spread, "%.0f%%", relativeSpread(figure));
-    return printedRow({figure.figure, figure.recordSize, figure.unit, std::to_string(figure.n),
-                       printedValueText(figure, figure.median),
-                       printedRangeText(figure, figure.lowerQuartile, figure.upperQuartile),
-                       printedRangeText(figure, figure.minimum, figure.maximum), spread, figure.regime});
+    row.cells.push_back(numberCell(printedValueText(figure, figure.median), figure.median));
+    row.cells.push_back(rangeCell(figure, figure.lowerQuartile, figure.upperQuartile));
+    row.cells.push_back(rangeCell(figure, figure.minimum, figure.maximum));
+    row.cells.push_back(numberCell(spread, relativeSpread(figure)));
+    row.cells.push_back(textCell(figure.regime));
+    return row;
 }
 
 }  // namespace
 
-std::string summaryTable(const std::vector<FigureSummary>& figures, const std::vector<FigureEstimate>& estimates,
-                         const std::vector<BuildSection>& builds, const SummaryStyle& style)
+Summary summaryOf(const std::vector<FigureSummary>& figures, const std::vector<FigureEstimate>& estimates,
+                  const std::vector<BuildSection>& builds, const SummaryStyle& style)
 {
-    std::string text;
+    Summary summary;
     bool anyBelowResolution = false;
     bool anyBound = false;
     for (const BuildSection& section : builds) {
-        if (!text.empty())
-            text += "\n";
-        text += section.build + (section.note.runs.empty() ? "" : " (" + section.note.runs + ")") + "\n";
-        if (!section.note.evidence.empty())
-            text += "  " + section.note.evidence + "\n";
-        std::string estimateRows;
-        std::string printedRows;
+        SummarySection part{section.build + (section.note.runs.empty() ? "" : " (" + section.note.runs + ")"),
+                            section.note.evidence, estimateTable(section.build), printedTable(section.build)};
         for (const FigureSummary& figure : figures) {
             if (figure.build != section.build)
                 continue;
             anyBelowResolution = anyBelowResolution || figure.regime == belowResolutionRegime;
-            const FigureEstimate* entry =
-                findEstimate(estimates, figure.build, figure.kind);
+            const FigureEstimate* entry = findEstimate(estimates, figure.build, figure.kind);
             anyBound = anyBound || (entry && entry->value->estimator == Estimator::Bound);
-            estimateRows += estimateFigureRow(figure, entry);
-            printedRows += printedFigureRow(figure);
+            part.estimates.rows.push_back(estimateFigureRow(figure, entry));
+            part.printed.rows.push_back(printedFigureRow(figure));
         }
-        if (estimateRows.empty()) {
+        summary.sections.push_back(std::move(part));
+    }
+    if (anyBound)
+        summary.notes.push_back(boundNote);
+    if (anyBelowResolution && !style.advice.empty())
+        summary.notes.push_back(style.advice);
+    return summary;
+}
+
+std::string summaryText(const Summary& summary, bool wide)
+{
+    std::string text;
+    for (const SummarySection& section : summary.sections) {
+        if (!text.empty())
+            text += "\n";
+        text += section.heading + "\n";
+        if (!section.evidence.empty())
+            text += "  " + section.evidence + "\n";
+        if (section.estimates.rows.empty()) {
             text += "  no report\n";
             continue;
         }
-        text += estimateRow({"figure", "size", "unit", "n", "estimate", "95 % interval", "regime"}) + estimateRows;
-        if (style.wide)
-            text += "  what the reports printed:\n" +
-                    printedRow({"figure", "size", "unit", "n", "median", "quartiles", "min..max", "IQR%", "regime"}) +
-                    printedRows;
+        text += tableText(section.estimates);
+        if (wide)
+            text += "  what the reports printed:\n" + tableText(section.printed);
     }
-    if (anyBound)
-        text += "\n" + std::string(boundNote) + "\n";
-    if (anyBelowResolution && !style.advice.empty())
-        text += "\n" + style.advice + "\n";
+    for (const std::string& note : summary.notes)
+        text += "\n" + note + "\n";
     return text;
+}
+
+std::string summaryTable(const std::vector<FigureSummary>& figures, const std::vector<FigureEstimate>& estimates,
+                         const std::vector<BuildSection>& builds, const SummaryStyle& style)
+{
+    return summaryText(summaryOf(figures, estimates, builds, style), style.wide);
 }
 
 std::string resolutionAdvice(const std::string& size)
@@ -172,23 +204,9 @@ std::string resolutionAdvice(const std::string& size)
            "of magnitude only.";
 }
 
-std::string figureColumns(const std::string& figure, const std::string& size, const std::string& unit)
+std::vector<TableColumn> figureLabelColumns()
 {
-    std::string line = "  ";
-    appendColumn(line, figure, 18, false);
-    line += ' ';
-    appendColumn(line, size, 5, true);
-    line += ' ';
-    appendColumn(line, unit, 5, false);
-    return line;
-}
-
-void appendColumn(std::string& line, const std::string& text, std::size_t width, bool right)
-{
-    const std::size_t pad = text.size() < width ? width - text.size() : 0;
-    if (right)
-        line.append(pad, ' ');
-    line.append(text);
-    if (!right)
-        line.append(pad, ' ');
+    return {{"figure", "figure", Align::Left, "", 18, "  ", false},
+            {"record_size", "size", Align::Right, "", 5, " ", false},
+            {"unit", "unit", Align::Left, "", 5, " ", false}};
 }

@@ -9,6 +9,7 @@
 
 #include "results/analysis/figure_summary.h"
 #include "results/analysis/number_text.h"
+#include "results/formats/table.h"
 #include "results/run/figure_estimates.h"
 
 struct BuildNote {
@@ -26,8 +27,30 @@ struct SummaryStyle {
     std::string advice;  // shown once when a figure is below resolution
 };
 
-// One section per build, in the order given; a build without figures says so. Each figure of
-// figures is shown with its entry of estimates, where it has one.
+// One build's part of the summary, as data: its heading, and its figures as two tables (the
+// estimates, and what the reports printed, which the text shows in the wide form only). A build
+// without figures has tables without rows.
+struct SummarySection {
+    std::string heading;   // "orvane (20 runs; page cache)"
+    std::string evidence;  // "" for none
+    Table estimates;
+    Table printed;
+};
+
+struct Summary {
+    std::vector<SummarySection> sections;
+    std::vector<std::string> notes;  // after the tables: what a bound is, the advice below resolution
+};
+
+// One section per build, in the order given. Each figure of figures is shown with its entry of
+// estimates, where it has one. The style's advice becomes a note where a figure needs it.
+Summary summaryOf(const std::vector<FigureSummary>& figures, const std::vector<FigureEstimate>& estimates,
+                  const std::vector<BuildSection>& builds, const SummaryStyle& style);
+
+// The summary as text, with the printed values' table where wide.
+std::string summaryText(const Summary& summary, bool wide);
+
+// summaryText of summaryOf: what run prints.
 std::string summaryTable(const std::vector<FigureSummary>& figures, const std::vector<FigureEstimate>& estimates,
                          const std::vector<BuildSection>& builds, const SummaryStyle& style);
 
@@ -35,10 +58,7 @@ std::string summaryTable(const std::vector<FigureSummary>& figures, const std::v
 // ("1" to "10" or ":"): a larger file where there is one, and what such a figure is worth.
 std::string resolutionAdvice(const std::string& size);
 
-// The columns that name a figure, indented under its build's heading: every table of figures
-// that run prints (the summary's and the precision note's) starts with them, so they line up.
-std::string figureColumns(const std::string& figure, const std::string& size, const std::string& unit);
-
-// Appends text to line in a column of width characters, right- or left-aligned; a longer text
-// widens the column, as the reports' own fields do.
-void appendColumn(std::string& line, const std::string& text, std::size_t width, bool right);
+// The columns that name a figure (figure, size, unit), indented under its build's heading: every
+// table of figures that run prints (the summary's and the precision note's) starts with them, so
+// they line up.
+std::vector<TableColumn> figureLabelColumns();

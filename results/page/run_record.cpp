@@ -1,0 +1,204 @@
+// One pass of the JSON parser over the file: each run, once complete, is brought down to its
+// figures' values and dropped before the next is read.
+#include "results/page/run_record.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "results/report/figure_catalogue.h"
+
+namespace {
+
+// At most this many failure messages a build shows; the count says how many there were.
+constexpr std::size_t shownFailures = 20;
+
+std::string textOf(const JsonValue& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number_integer() || value.is_number_unsigned())
+        return std::to_string(value.get<long long>());
+    if (value.is_number())
+        return value.dump();
+    return "";
+}
+
+double numberOf(const JsonValue& value, double otherwise)
+{
+    return value.is_number() ? value.get<double>() : otherwise;
+}
+
+const JsonValue& member(const JsonValue& object, const char* key)
+{
+    static const JsonValue none;
+    if (!object.is_object())
+        return none;
+    const auto found = object.find(key);
+    return found == object.end() ? none : *found;
+}
+
+using FigureKeyText = std::tuple<std::string, std::string, std::string, std::string>;
+
+struct Gathering {
+    RunRecord& record;
+    std::map<FigureKeyText, std::size_t> valuesAt;
+    std::map<std::string, std::size_t> buildAt;
+};
+
+void takeRun(Gathering& gathering, const JsonValue& run)
+{
+    const std::string build = textOf(member(run, "build")).empty() ? textOf(member(run, "program"))
+                                                                   : textOf(member(run, "build"));
+    auto [at, added] = gathering.buildAt.try_emplace(build, gathering.record.builds.size());
+    if (added)
+        gathering.record.builds.push_back({build, textOf(member(run, "program")), 0, 0, 0.0, "", {}, {}});
+    BuildRuns& runs = gathering.record.builds[at->second];
+    ++runs.runs;
+    if (runs.fileMb.empty())
+        runs.fileMb = textOf(member(run, "file_mb"));
+    const double wall = numberOf(member(run, "wall_seconds"), 0.0);
+    if (std::isfinite(wall) && wall > 0)
+        runs.wallSeconds += wall;
+    const JsonValue& status = member(run, "status");
+    const bool failed = status.is_number() && status.get<double>() != 0;
+    const JsonValue& inputs = member(run, "block_inputs");
+    const JsonValue& outputs = member(run, "block_outputs");
+    runs.blocks.push_back({failed, inputs.is_number_integer() ? inputs.get<long long>() : -1,
+                           outputs.is_number_integer() ? outputs.get<long long>() : -1});
+    if (failed) {
+        ++runs.failed;
+        if (runs.failures.size() < shownFailures)
+            runs.failures.push_back(textOf(member(run, "message")));
+        return;
+    }
+    const JsonValue& figures = member(run, "figures");
+    if (!figures.is_array())
+        return;
+    for (const JsonValue& figure : figures) {
+        const JsonValue& value = member(figure, "value");
+        if (!value.is_number())
+            continue;
+        FigureKeyText key{build, textOf(member(figure, "figure")), textOf(member(figure, "record_size")),
+                          textOf(member(figure, "unit"))};
+        auto [place, isNew] = gathering.valuesAt.try_emplace(key, gathering.record.values.size());
+        if (isNew)
+            gathering.record.values.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key), {}});
+        gathering.record.values[place->second].values.push_back(value.get<double>());
+    }
+}
+
+std::optional<Estimator> estimatorNamed(const std::string& name)
+{
+    for (const Estimator estimator : {Estimator::Median, Estimator::MeanTicks, Estimator::Bound})
+        if (estimatorName(estimator) == name)
+            return estimator;
+    return std::nullopt;
+}
+
+// The statistics entries as run's summary had them before it wrote them.
+void rebuildStatistics(RunRecord& record)
+{
+    const JsonValue& statistics = member(record.document, "statistics");
+    for (const JsonValue& entry : statistics) {
+        FigureSummary figure;
+        figure.build = textOf(member(entry, "build"));
+        figure.program = textOf(member(entry, "program"));
+        figure.figure = textOf(member(entry, "figure"));
+        figure.recordSize = textOf(member(entry, "record_size"));
+        figure.unit = textOf(member(entry, "unit"));
+        figure.n = static_cast<int>(numberOf(member(entry, "n"), 0));
+        figure.missing = static_cast<int>(numberOf(member(entry, "missing"), 0));
+        const double nan = std::nan("");
+        figure.median = numberOf(member(entry, "median"), nan);
+        figure.lowerQuartile = numberOf(member(entry, "lower_quartile"), nan);
+        figure.upperQuartile = numberOf(member(entry, "upper_quartile"), nan);
+        figure.minimum = numberOf(member(entry, "minimum"), nan);
+        figure.maximum = numberOf(member(entry, "maximum"), nan);
+        figure.regime = textOf(member(entry, "regime"));
+        if (const std::optional<Program> program = programNamed(figure.program))
+            figure.kind = findFigureKind(*program, figure.figure, figure.recordSize, figure.unit);
+        record.figures.push_back(figure);
+        const std::optional<Estimator> estimator = estimatorNamed(textOf(member(entry, "estimator")));
+        if (!estimator || figure.kind == nullptr)
+            continue;
+        Estimate value;
+        value.estimator = *estimator;
+        value.estimate = numberOf(member(entry, "estimate"), figure.median);
+        value.ciLow = numberOf(member(entry, "ci_low"), nan);
+        // A null upper end is an interval that reaches no limit.
+        value.ciHigh = numberOf(member(entry, "ci_high"), INFINITY);
+        value.ticksPerRun = numberOf(member(entry, "ticks_per_run"), nan);
+        value.heavyTail = member(entry, "heavy_tail").is_boolean() && member(entry, "heavy_tail").get<bool>();
+        value.equalReadings =
+            member(entry, "equal_readings").is_boolean() && member(entry, "equal_readings").get<bool>();
+        record.estimates.push_back({figure.build, figure.kind, *estimator != Estimator::Bound, value, 0.0});
+    }
+}
+
+}  // namespace
+
+bool readRunRecord(const std::string& path, const std::string& text, RunRecord& record, std::string& problem)
+{
+    record = RunRecord{};
+    record.path = path;
+    Gathering gathering{record, {}, {}};
+    bool inRuns = false;
+    const JsonValue::parser_callback_t keep = [&](int depth, nlohmann::detail::parse_event_t event, JsonValue& parsed) {
+        using Event = nlohmann::detail::parse_event_t;
+        if (depth == 1 && event == Event::key)
+            inRuns = parsed == "runs";
+        if (inRuns && depth == 2 && event == Event::object_end) {
+            takeRun(gathering, parsed);
+            return false;
+        }
+        if (inRuns && depth == 1 && event == Event::array_end)
+            return false;
+        return true;
+    };
+    record.document = JsonValue::parse(text, keep, false);
+    if (record.document.is_discarded() || !record.document.is_object()) {
+        problem = "is no results file of benchlog run (no JSON document of benchlog)";
+        return false;
+    }
+    if (textOf(member(record.document, "format")) != "benchlog" || !member(record.document, "statistics").is_array()) {
+        problem = "is no results file of benchlog run (it has no \"statistics\")";
+        return false;
+    }
+    rebuildStatistics(record);
+    return true;
+}
+
+const FigureValues* valuesOf(const RunRecord& record, const FigureSummary& figure)
+{
+    for (const FigureValues& values : record.values)
+        if (values.build == figure.build && values.figure == figure.figure && values.recordSize == figure.recordSize &&
+            values.unit == figure.unit)
+            return &values;
+    return nullptr;
+}
+
+bool readWholeInput(const std::string& path, std::string& text, std::string& problem)
+{
+    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    if (file != stdin)
+        std::fclose(file);
+    if (failed) {
+        problem = std::strerror(error);
+        return false;
+    }
+    return true;
+}
