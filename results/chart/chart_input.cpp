@@ -4,13 +4,10 @@
 #include "results/chart/chart_input.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "results/chart/series.h"
-#include "results/report/printable_text.h"
 #include "results/report/utf8_text.h"
 
 namespace {
@@ -114,14 +111,6 @@ void keepChartRun(ChartInput& input, const Report& run)
     input.runs.push_back(chartRunOf(run, identityOf(input.recentIdentities, run)));
 }
 
-std::vector<ChartRun> chartRunsOf(const std::vector<Report>& runs)
-{
-    ChartInput input;
-    for (const Report& run : runs)
-        keepChartRun(input, run);
-    return std::move(input.runs);
-}
-
 InputOutcome readChartInput(const std::string& path, ChartInput& input, std::FILE* diagnostics)
 {
     input.path = utf8Text(path);  // named on the chart as the runs' sources are
@@ -136,20 +125,4 @@ InputOutcome readChartStream(const std::string& name, std::FILE* file, ChartInpu
     return readInputStream(
         name, file, [&input](const Report& run) { keepChartRun(input, run); }, diagnostics,
         MemberSink{extraKeys, [&input](const std::string& key, const JsonValue& value) { takeExtra(input, key, value); }});
-}
-
-InputOutcome readChartText(const std::string& path, const std::string& text, ChartInput& input, std::FILE* diagnostics)
-{
-    // Through a temporary file, so the text is read by the very reader every input goes through.
-    std::FILE* file = std::tmpfile();
-    if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) {
-        printDiagnostic(diagnostics, "benchlog: " + path + ": cannot hold the text: " + std::strerror(errno));
-        if (file != nullptr)
-            std::fclose(file);
-        return {};
-    }
-    std::rewind(file);
-    const InputOutcome outcome = readChartStream(path, file, input, diagnostics);
-    std::fclose(file);
-    return outcome;
 }

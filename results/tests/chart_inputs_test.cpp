@@ -9,6 +9,7 @@
 
 #include "results/analysis/tick_recovery.h"
 #include "results/chart/series_from_reports.h"
+#include "results/tests/chart_text.h"
 #include "results/tests/identified_report.h"
 #include "results/tests/parse_collect.h"
 #include "results/tests/report_samples.h"
