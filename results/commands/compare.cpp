@@ -17,10 +17,13 @@
 #include "results/formats/json.h"
 #include "results/formats/standard_output.h"
 #include "results/report/input_files.h"
+#include "results/report/message_sink.h"
 #include "results/report/printable_text.h"
 #include "results/report/utf8_text.h"
 
 namespace {
+
+const MessageSink compareMessages = commandMessages("compare");
 
 struct CompareOptions {
     std::string basePath;
@@ -57,11 +60,11 @@ bool readSide(const char* side, const std::string& path, const std::string& buil
         return false;
     if (runs.runCount > 0)
         return true;
-    const std::string named = std::string("benchlog compare: ") + side + " (" + path + ")";
+    const std::string named = std::string(side) + " (" + path + ")";
     if (build.empty())
-        printDiagnostic(stderr, named + " holds no completed run");
+        say(compareMessages, named + " holds no completed run");
     else
-        printDiagnostic(stderr, named + " holds no run of the build '" + build + "'; its builds: " + listOf(buildsSeen));
+        say(compareMessages, named + " holds no run of the build '" + build + "'; its builds: " + listOf(buildsSeen));
     return false;
 }
 
@@ -79,16 +82,15 @@ std::set<std::string> severalBuilds(const CompareSide& runs)
 // side's figures by none, so the user is told how to pick.
 void explainNothingMatched(const Comparison& comparison, const CompareSide& base, const CompareSide& fresh)
 {
-    printDiagnostic(stderr, "benchlog compare: BASE and NEW have no figure in common (" +
-                                std::to_string(comparison.onlyInBase.size()) + " only in BASE, " +
-                                std::to_string(comparison.onlyInNew.size()) + " only in NEW)");
+    say(compareMessages, "BASE and NEW have no figure in common (" + std::to_string(comparison.onlyInBase.size()) +
+                             " only in BASE, " + std::to_string(comparison.onlyInNew.size()) + " only in NEW)");
     const std::set<std::string> baseBuilds = severalBuilds(base);
     const std::set<std::string> newBuilds = severalBuilds(fresh);
     if (baseBuilds.empty() != newBuilds.empty()) {
         const bool inNew = baseBuilds.empty();
-        printDiagnostic(stderr, std::string("benchlog compare: ") + (inNew ? "NEW" : "BASE") + " holds the builds " +
-                                    listOf(inNew ? newBuilds : baseBuilds) + "; choose one with " +
-                                    (inNew ? "--new-build" : "--base-build"));
+        say(compareMessages, std::string(inNew ? "NEW" : "BASE") + " holds the builds " +
+                                 listOf(inNew ? newBuilds : baseBuilds) + "; choose one with " +
+                                 (inNew ? "--new-build" : "--base-build"));
     }
 }
 
@@ -118,7 +120,7 @@ Comparison printableNames(const Comparison& comparison)
 void runCompare(const CompareOptions& options, CommandOutcome& outcome)
 {
     if (options.basePath == "-" && options.newPath == "-") {
-        printDiagnostic(stderr, "benchlog compare: BASE and NEW cannot both be standard input (-)");
+        say(compareMessages, "BASE and NEW cannot both be standard input (-)");
         outcome.exitStatus = exitBadInput;
         return;
     }

@@ -81,7 +81,7 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, con
     // -o -: the document is standard output, and everything said to a person goes to standard
     // error, so a scheduler's file of a task's output holds the JSON alone.
     const bool toStandardOutput = request.outputPath == "-";
-    const auto& writeSummary = toStandardOutput ? system.writeDiagnostics : system.writeOutput;
+    const auto& writeSummary = toStandardOutput ? system.messages.write : system.writeOutput;
     ReplacementFile results;
     if (!toStandardOutput && !openResults(request.outputPath, stem, builds, system, results)) {
         // Waiting to open a FIFO, say, that nobody reads: the signal is the user's answer.
@@ -127,14 +127,13 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, con
     const IoResult summaryWrite = writeThrough(writeSummary, summary);
     const bool summaryWritten = summaryWrite.done || toStandardOutput;
     if (!summaryWritten)
-        system.writeDiagnostics("benchlog run: cannot write the summary to standard output: " +
-                                reasonOf(summaryWrite) + "\n");
+        say(system.messages, "cannot write the summary to standard output: " + reasonOf(summaryWrite));
 
     if (signalNumber != 0) {
         const int planned = runsPlanned(request, static_cast<int>(builds.size()));
-        system.writeDiagnostics("benchlog run: interrupted; " + std::to_string(runsDone(attempts)) +
-                                (planned > 0 ? " of " + std::to_string(planned) : std::string()) + " runs done" +
-                                (saved.path.empty() ? "" : ", results in " + printableText(saved.path)) + "\n");
+        say(system.messages, "interrupted; " + std::to_string(runsDone(attempts)) +
+                                 (planned > 0 ? " of " + std::to_string(planned) : std::string()) + " runs done" +
+                                 (saved.path.empty() ? "" : ", results in " + saved.path));
     }
     // A signal while the results were being written (to a FIFO nobody reads) ends it as well.
     return outcomeOf(attempts, signalNumber != 0 ? signalNumber : system.interruptionSignal(), saved.at, summaryWritten);

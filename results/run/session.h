@@ -11,6 +11,7 @@
 #include "platform/child_process.h"
 #include "platform/clock.h"
 #include "platform/machine_facts.h"
+#include "results/report/message_sink.h"
 #include "results/run/attempt.h"
 #include "results/run/plan.h"
 #include "results/run/run_limits.h"
@@ -44,8 +45,10 @@ struct RunSystem {
     // After an interrupted orvane: remove the scratch file it may have left, unless another
     // run holds the drive.
     std::function<void(char driveLetter)> tidyDrive;
-    // Standard error and standard output; false with errno when the write failed.
-    std::function<bool(const std::string& text)> writeDiagnostics;
+    // Messages on standard error, "benchlog run: " before each; the progress bar and a summary
+    // that goes to standard error are written through messages.write as they are.
+    MessageSink messages;
+    // Standard output; false with errno when the write failed.
     std::function<bool(const std::string& text)> writeOutput;
     bool diagnosticsOnTerminal = false;
     // Where the results go when the output path cannot take them at the end, in this order, as a

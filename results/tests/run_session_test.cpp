@@ -112,13 +112,13 @@ struct FakeSystem {
         };
         system.interruptionSignal = [this] { return signal; };
         system.tidyDrive = [this](char letter) { tidied.push_back(letter); };
-        system.writeDiagnostics = [this](const std::string& text) {
+        system.messages = commandMessages("run", [this](const std::string& text) {
             ++diagnosticWrites;
             if (diagnosticsClosed)
                 return false;
             diagnostics += text;
             return true;
-        };
+        });
         system.writeOutput = [this](const std::string& text) {
             if (outputFails) {
                 errno = ENOSPC;
@@ -445,7 +445,7 @@ TEST(RunPrecision, TheBarShowsTheLeastPreciseFigureAndPlainLinesCountTheRuns)
                 << "the last bar shows the precision reached: " << shown;
             EXPECT_EQ(shown.find("finished in"), std::string::npos);
         } else {
-            EXPECT_EQ(shown.rfind("benchlog: 1 veskar finished in 1.0 s\nbenchlog: 2 veskar finished in 1.0 s\n", 0), 0u) << shown;
+            EXPECT_EQ(shown.rfind("benchlog run: 1 veskar finished in 1.0 s\nbenchlog run: 2 veskar finished in 1.0 s\n", 0), 0u) << shown;
             EXPECT_EQ(shown.find("worst"), std::string::npos) << "the precision only on a terminal";
         }
     }
