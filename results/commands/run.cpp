@@ -38,6 +38,14 @@ CLI::Validator fileSize()
         "1..10");
 }
 
+std::string defaultProgramList()
+{
+    std::string list;
+    for (const std::string_view program : defaultPrograms)
+        list += (list.empty() ? "" : ",") + std::string(program);
+    return list;
+}
+
 int exitStatusOf(const RunOutcome& outcome)
 {
     switch (outcome.ending) {
@@ -88,10 +96,13 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
         ->type_name("SECONDS")
         ->check(numberWithin(1, 86400))
         ->needs(precision);
-    command->add_option("--drive", request->drive, "orvane's drive letter (default d)")->check(driveLetter());
-    command->add_option("--size", request->size, "orvane's file size in MB, 1 to 10, or : for 10 (default 2)")
+    command->add_option("--drive", request->drive, "orvane's drive letter (default " + std::string(defaultDrive) + ")")
+        ->check(driveLetter());
+    command
+        ->add_option("--size", request->size,
+                     "orvane's file size in MB, 1 to 10, or : for 10 (default " + std::string(defaultSize) + ")")
         ->check(fileSize());
-    command->add_option("--programs", request->programs, "Programs to run (default orvane,veskar)")
+    command->add_option("--programs", request->programs, "Programs to run (default " + defaultProgramList() + ")")
         ->delimiter(',')
         ->check(CLI::IsMember({"orvane", "veskar"}));
     command->add_option("--builds", request->builds, "Builds to run instead, e.g. orvane,orvane-v3")->delimiter(',');

@@ -84,10 +84,6 @@ void showLastBar(ProgressDisplay& display, const std::vector<RunAttempt>& attemp
         return;
     Progress progress{runsDone(attempts), planned > 0 ? std::max(planned, static_cast<int>(attempts.size())) : 0, "",
                       seconds, -1};
-    if (precisionAsked(request)) {
-        progress.targetPercent = request.precisionPercent;
-        progress.maxSeconds = request.maxSeconds;
-        progress.worstPercent = worstPercent;
-    }
+    showTarget(progress, request, worstPercent);
     display.show(progressBar(progress) + "\n");
 }

@@ -34,7 +34,6 @@ RunContext gatherContext(const RunRequest& request, const RunSystem& system, con
 {
     RunContext context;
     context.startedAt = isoTime(startedAt);
-    context.repeat = request.repeat;
     context.machine = system.machineFacts();
     context.drive = system.driveFacts(system.driveDirectory(request.drive[0]));
     context.arrayRegime = arrayRegime(context.machine.caches);
@@ -105,12 +104,10 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, con
     const std::vector<FigureEstimate> estimates = estimateFigures(builds, attempts, EstimatesOf::Everything);
     showLastBar(display, attempts, request, runsPlanned(request, static_cast<int>(builds.size())), seconds,
                 run.answer.worstPercent);
+    context.repeat = recordedRepeat(request, rounds);
     if (precisionAsked(request)) {
-        // No count was asked: the file records the rounds run, the runs of each build that the
-        // chart's title and every reader of "repeat" expect.
-        context.repeat = rounds;
-        context.precision = PrecisionRecord{request.precisionPercent, request.maxSeconds, rounds, run.answer.reached,
-                                            run.answer.reason};
+        const PrecisionTarget target = precisionTargetOf(request);
+        context.precision = PrecisionRecord{target.percent, target.maxSeconds, rounds, run.answer.reached, run.answer.reason};
     }
     const Saved saved = saveResults(resultsText(runDocument(context, builds, attempts, figures, estimates)),
                                     toStandardOutput, results, stem, static_cast<int>(attempts.size()), system);

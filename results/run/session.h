@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,9 @@
 
 struct RunRequest {
     int repeat = defaultRepeat;  // 1 to maximumRepeat
-    std::string drive = "d";  // an ASCII letter, perhaps with a colon; orvane is given the letter
-    std::string size = "2";   // the file size in MB, "1" to "10", or ":" for 10
-    std::vector<std::string> programs{"orvane", "veskar"};
+    std::string drive{defaultDrive};  // an ASCII letter, perhaps with a colon; orvane is given the letter
+    std::string size{defaultSize};    // the file size in MB, "1" to "10", or ":" for 10
+    std::vector<std::string> programs{std::begin(defaultPrograms), std::end(defaultPrograms)};
     std::vector<std::string> builds;  // overrides programs: exactly these builds
     // "" for a new benchlog-HOST-YYYYmmdd-HHMMSS.json (-2, -3... when taken) in the current folder;
     // "-" for standard output, the summary and every message then going to standard error.
