@@ -345,7 +345,7 @@ TEST(ChartData, RowsAreTheCataloguesFigures)
     EXPECT_EQ(chartSystemRows().back().title, "Random copy array");
     for (const ChartRow& row : chartSystemRows()) {
         ASSERT_NE(row.rate, nullptr) << row.title;
-        EXPECT_FALSE(row.rate->lowerIsBetter) << row.title;
+        EXPECT_FALSE(row.rate->isSeconds) << row.title;
     }
 }
 
