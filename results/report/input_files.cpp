@@ -8,8 +8,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/binary_streams.h"
 #include "results/report/document_reader.h"
+#include "results/report/open_input.h"
 #include "results/report/printable_text.h"
 #include "results/report/text_reader.h"
 
@@ -17,26 +17,6 @@ namespace {
 
 constexpr std::size_t chunkSize = 1024 * 1024;
 constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
-
-struct InputFile {
-    std::FILE* file = nullptr;
-    bool isStandardInput = false;
-};
-
-InputFile openInput(const std::string& path)
-{
-    if (path == "-") {
-        makeStandardInputBinary();
-        return {stdin, true};
-    }
-    return {std::fopen(path.c_str(), "rb"), false};
-}
-
-void closeInput(InputFile& input)
-{
-    if (input.file != nullptr && !input.isStandardInput)
-        std::fclose(input.file);
-}
 
 bool isBlank(char c)
 {
@@ -188,7 +168,7 @@ InputOutcome readOpenInput(const std::string& path, std::FILE* file, const std::
 InputOutcome readInputPart(const std::string& path, const std::function<void(const Report&)>& takeRun,
                            std::FILE* diagnostics, bool untilFirstBlock, const MemberSink& takeMember = {})
 {
-    InputFile input = openInput(path);
+    OpenInput input = openInput(path);
     if (input.file == nullptr) {
         say(diagnostics, "benchlog: " + path + ": cannot open: " + std::strerror(errno));
         return {};

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "results/report/figure_catalogue.h"
+#include "results/report/open_input.h"
 #include "results/report/utf8_text.h"
 
 namespace {
@@ -648,20 +649,18 @@ std::vector<ScannedFile> scanResultsFiles(const std::vector<std::string>& paths,
     const auto scanOne = [&](std::size_t i) {
         ScannedFile& file = files[i];
         file.path = paths[i];
-        const bool standardInput = paths[i] == "-";
-        std::FILE* stream = standardInput ? stdin : std::fopen(paths[i].c_str(), "rb");
-        if (stream == nullptr) {
+        OpenInput input = openInput(paths[i]);
+        if (input.file == nullptr) {
             file.problem = std::strerror(errno);
             return;
         }
         try {
-            file.read = scanResultsFile(stream, file.results, file.problem);
+            file.read = scanResultsFile(input.file, file.results, file.problem);
         } catch (const std::bad_alloc&) {
             file.read = false;
             file.problem = "out of memory";
         }
-        if (!standardInput)
-            std::fclose(stream);
+        closeInput(input);
         if (!file.read)
             file.results = ScannedResults{};
     };
