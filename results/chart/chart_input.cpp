@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "results/chart/series.h"
+#include "results/report/document_members.h"
 #include "results/report/utf8_text.h"
 
 namespace {
@@ -90,19 +91,19 @@ void takeExtra(ChartInput& input, const std::string& key, const nlohmann::ordere
         const auto found = object.find(name);
         return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
     };
-    if (key == "started" && value.is_string())
+    if (key == member::started && value.is_string())
         input.started = value.get<std::string>();
-    else if (key == "repeat" && value.is_number_integer())
+    else if (key == member::repeat && value.is_number_integer())
         input.repeat = static_cast<int>(std::clamp<long long>(value.get<long long>(), 0, 1 << 30));
-    else if (key == "machine" && value.is_object())
-        input.host = textAt(value, "host");
-    else if (key == "regimes" && value.is_object()) {
-        input.diskRegime = textAt(value, "orvane");
-        input.arrayRegime = textAt(value, "veskar_memory");
+    else if (key == member::machine && value.is_object())
+        input.host = textAt(value, member::host);
+    else if (key == member::regimes && value.is_object()) {
+        input.diskRegime = textAt(value, member::diskRegime);
+        input.arrayRegime = textAt(value, member::arrayRegime);
     }
 }
 
-const std::vector<std::string> extraKeys = {"started", "repeat", "machine", "regimes"};
+const std::vector<std::string> extraKeys = {member::started, member::repeat, member::machine, member::regimes};
 
 }  // namespace
 

@@ -4,8 +4,11 @@
 #include "results/report/document_header.h"
 
 #include <array>
+#include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "results/report/document_members.h"
 
 namespace {
 
@@ -57,7 +60,7 @@ const char* skipNested(HeaderScan& scan, const char* at, const char* end)
 
 bool isHeaderKey(const std::string& key)
 {
-    return key == "format" || key == "version" || key == "runs";
+    return key == member::format || key == member::version || key == member::runs;
 }
 
 // A string's text as JSON reads it: only one that holds an escape needs the library.
@@ -83,15 +86,15 @@ void found(HeaderScan& scan, const std::string& problem)
 void judgeValue(HeaderScan& scan, char kind)
 {
     const std::string& key = scan.key;
-    if (key == "format") {
+    if (key == member::format) {
         scan.formatSeen = true;
-        if (kind != '"' || scan.overlong || decodedString(scan.text) != "benchlog")
+        if (kind != '"' || scan.overlong || decodedString(scan.text) != documentFormatName)
             found(scan, notOurs);
-    } else if (key == "version") {
+    } else if (key == member::version) {
         scan.versionSeen = true;
-        if (kind != 0 || scan.overlong || scan.text != "1")
+        if (kind != 0 || scan.overlong || scan.text != std::to_string(documentFormatVersion))
             found(scan, otherVersion);
-    } else if (key == "runs") {
+    } else if (key == member::runs) {
         scan.runsSeen = true;
         if (kind != '[')
             found(scan, noRuns);

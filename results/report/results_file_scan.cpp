@@ -16,6 +16,7 @@
 #include <thread>
 #include <cstring>
 
+#include "results/report/document_members.h"
 #include "results/report/figure_catalogue.h"
 #include "results/report/open_input.h"
 #include "results/report/utf8_text.h"
@@ -355,15 +356,15 @@ bool readStatistic(Scanner& scanner, ScannedStatistic& entry)
         if (!scanner.readString(key, 256) || !scanner.expect(':'))
             return false;
         static const std::pair<const char*, std::string ScannedStatistic::*> texts[] = {
-            {"build", &ScannedStatistic::build},         {"program", &ScannedStatistic::program},
-            {"figure", &ScannedStatistic::figure},       {"record_size", &ScannedStatistic::recordSize},
-            {"unit", &ScannedStatistic::unit},           {"estimator", &ScannedStatistic::estimator}};
+            {member::build, &ScannedStatistic::build},         {member::program, &ScannedStatistic::program},
+            {member::figure, &ScannedStatistic::figure},       {member::recordSize, &ScannedStatistic::recordSize},
+            {member::unit, &ScannedStatistic::unit},           {member::estimator, &ScannedStatistic::estimator}};
         static const std::pair<const char*, std::optional<double> ScannedStatistic::*> numbers[] = {
-            {"estimate", &ScannedStatistic::estimate},
-            {"ci_low", &ScannedStatistic::ciLow},
-            {"ci_high", &ScannedStatistic::ciHigh}};
+            {member::estimate, &ScannedStatistic::estimate},
+            {member::ciLow, &ScannedStatistic::ciLow},
+            {member::ciHigh, &ScannedStatistic::ciHigh}};
         static const std::pair<const char*, long long ScannedStatistic::*> counts[] = {
-            {"n", &ScannedStatistic::n}, {"missing", &ScannedStatistic::missing}};
+            {member::n, &ScannedStatistic::n}, {member::missing, &ScannedStatistic::missing}};
         const auto named = [&key](const auto& table) {
             return std::find_if(std::begin(table), std::end(table), [&key](const auto& row) { return key == row.first; });
         };
@@ -412,15 +413,15 @@ bool readRun(Scanner& scanner, ScannedResults& results)
             if (!scanner.readString(key, 256) || !scanner.expect(':'))
                 return false;
             bool read = true;
-            if (key == "build")
+            if (key == member::build)
                 read = scanner.readScalarText(build);
-            else if (key == "program")
+            else if (key == member::program)
                 read = scanner.readScalarText(program);
-            else if (key == "source")
+            else if (key == member::source)
                 read = scanner.readScalarText(source);
-            else if (key == "file_mb")
+            else if (key == member::fileMb)
                 read = scanner.readScalarText(fileMb);
-            else if (key == "status") {
+            else if (key == member::status) {
                 if (scanner.nextNonSpace() == '"' || scanner.nextNonSpace() == '{' || scanner.nextNonSpace() == '[') {
                     status = 1;
                     read = scanner.skipValue();
@@ -540,8 +541,8 @@ bool readBuild(Scanner& scanner, std::vector<BuildFlags>& builds)
         do {
             if (!scanner.readString(key, 256) || !scanner.expect(':'))
                 return false;
-            const bool read = key == "build"   ? scanner.readScalarText(entry.build)
-                              : key == "flags" ? scanner.readScalarText(entry.flags)
+            const bool read = key == member::build   ? scanner.readScalarText(entry.build)
+                              : key == member::flags ? scanner.readScalarText(entry.flags)
                                                : scanner.skipValue();
             if (!read)
                 return false;
@@ -586,24 +587,24 @@ bool scanResultsFile(std::FILE* file, ScannedResults& results, std::string& prob
                 read = false;
                 break;
             }
-            if (key == "format")
+            if (key == member::format)
                 read = scanner.readScalarText(format);
-            else if (key == "version")
+            else if (key == member::version)
                 read = scanner.readNumber(version);
-            else if (key == "generator")
+            else if (key == member::generator)
                 read = scanner.readScalarText(results.generator);
-            else if (key == "interrupted") {
+            else if (key == member::interrupted) {
                 std::string word;
                 read = scanner.readScalarText(word);
                 results.interrupted = word == "true";
-            } else if (key == "machine") {
+            } else if (key == member::machine) {
                 results.machine.clear();
                 read = readFacts(scanner, "", 0, false, results.machine);
-            } else if (key == "builds") {
+            } else if (key == member::builds) {
                 results.builds.clear();
                 read = readArray(scanner, [&] { return readBuild(scanner, results.builds); });
             }
-            else if (key == "statistics") {
+            else if (key == member::statistics) {
                 results.hasStatistics = true;
                 read = readArray(scanner, [&] {
                     if (results.statistics.size() >= maxScannedEntries)
@@ -611,7 +612,7 @@ bool scanResultsFile(std::FILE* file, ScannedResults& results, std::string& prob
                     results.statistics.emplace_back();
                     return readStatistic(scanner, results.statistics.back());
                 });
-            } else if (key == "runs")
+            } else if (key == member::runs)
                 read = readArray(scanner, [&] { return readRun(scanner, results); });
             else
                 read = scanner.skipValue();
