@@ -46,26 +46,7 @@ bool JsonPullScanner::readString(std::string& text, std::size_t limit)
     if (first != '"')
         return fail(first < 0 ? "cut short" : "expected a string at byte " + std::to_string(offset()));
     advance();
-    for (;;) {
-        if (at_ == end_ && !refill())
-            return fail("cut short in a string");
-        const char* from = buffer_.data() + at_;
-        const char* stop = from;
-        const char* last = buffer_.data() + end_;
-        while (stop < last && *stop != '"' && *stop != '\\')
-            ++stop;
-        text.append(from, stop);
-        at_ += static_cast<std::size_t>(stop - from);
-        if (text.size() > limit)
-            return fail("a string longer than " + std::to_string(limit) + " bytes");
-        if (stop == last)
-            continue;
-        advance();
-        if (*stop == '"')
-            return true;
-        if (!readEscape(text))
-            return false;
-    }
+    return restOfString(&text, limit);
 }
 
 bool JsonPullScanner::readWord(std::string& word)
@@ -121,8 +102,10 @@ bool JsonPullScanner::readScalarText(std::string& text)
 bool JsonPullScanner::skipValue()
 {
     const int c = nextNonSpace();
-    if (c == '"')
-        return skipString();
+    if (c == '"') {
+        advance();
+        return restOfString(nullptr, 0);
+    }
     if (c == '{' || c == '[')
         return skipNested();
     std::string word;
@@ -199,26 +182,42 @@ bool JsonPullScanner::readEscape(std::string& text)
     return true;
 }
 
-bool JsonPullScanner::skipString()
+std::string_view JsonPullScanner::plainBytes()
 {
-    advance();
+    const char* from = buffer_.data() + at_;
+    const char* stop = from;
+    const char* last = buffer_.data() + end_;
+    while (stop < last && *stop != '"' && *stop != '\\')
+        ++stop;
+    at_ += static_cast<std::size_t>(stop - from);
+    return {from, static_cast<std::size_t>(stop - from)};
+}
+
+bool JsonPullScanner::restOfString(std::string* text, std::size_t limit)
+{
     for (;;) {
         if (at_ == end_ && !refill())
             return fail("cut short in a string");
-        const char* from = buffer_.data() + at_;
-        const char* stop = from;
-        const char* last = buffer_.data() + end_;
-        while (stop < last && *stop != '"' && *stop != '\\')
-            ++stop;
-        at_ += static_cast<std::size_t>(stop - from);
-        if (stop == last)
+        const std::string_view plain = plainBytes();
+        if (text != nullptr) {
+            text->append(plain);
+            if (text->size() > limit)
+                return fail("a string longer than " + std::to_string(limit) + " bytes");
+        }
+        if (at_ == end_)
             continue;
+        const char c = buffer_[at_];
         advance();
-        if (*stop == '"')
+        if (c == '"')
             return true;
-        if (peek() < 0)
+        if (text != nullptr) {
+            if (!readEscape(*text))
+                return false;
+        } else if (peek() < 0) {
             return fail("cut short in a string");
-        advance();
+        } else {
+            advance();
+        }
     }
 }
 

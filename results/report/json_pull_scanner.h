@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "results/report/document_reader.h"
@@ -86,7 +87,13 @@ private:
     // JSON library reads nothing better from it either.
     bool readEscape(std::string& text);
 
-    bool skipString();
+    // The string's bytes from here to the next quote or backslash in the buffer, or to its end,
+    // passed over at once.
+    std::string_view plainBytes();
+
+    // The rest of a string after its opening quote, decoded into text (at most limit bytes) or,
+    // with none, passed over.
+    bool restOfString(std::string* text, std::size_t limit);
 
     // An object or array: only quotes, backslashes and brackets matter, and brackets inside
     // strings do not. Which bracket closes which is left to the caller's next token. One pass
