@@ -1,12 +1,13 @@
-// Nearly all of a results file's bytes (its runs' figures) go through skipNested, one pass with a
-// table of the five bytes that matter; strings are copied out a run of plain bytes at a time.
+// Nearly all of a results file's bytes (its runs' figures) go through skipNested, the nesting
+// pass the first pass over a document uses too (json_nesting.h); strings are copied out a run of
+// plain bytes at a time.
 #include "results/report/json_pull_scanner.h"
 
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 
+#include "results/report/json_nesting.h"
 #include "results/report/utf8_text.h"
 
 bool JsonPullScanner::expect(char wanted)
@@ -223,50 +224,14 @@ bool JsonPullScanner::restOfString(std::string* text, std::size_t limit)
 
 bool JsonPullScanner::skipNested()
 {
-    enum : unsigned char { Plain, Quote, Backslash, Open, Close };
-    static const auto kinds = [] {
-        std::array<unsigned char, 256> table{};
-        table['"'] = Quote;
-        table['\\'] = Backslash;
-        table['{'] = table['['] = Open;
-        table['}'] = table[']'] = Close;
-        return table;
-    }();
-    long long depth = 0;
-    bool inString = false;
-    bool escaped = false;  // the byte before was a backslash in a string
+    JsonNesting nesting;
     for (;;) {
         if (at_ == end_ && !refill())
             return fail("cut short");
         const char* from = buffer_.data() + at_;
-        const char* last = buffer_.data() + end_;
-        const char* p = from;
-        if (escaped) {
-            escaped = false;
-            ++p;
-        }
-        for (; p < last; ++p) {
-            const unsigned char kind = kinds[static_cast<unsigned char>(*p)];
-            if (kind == Plain)
-                continue;
-            if (inString) {
-                if (kind == Quote) {
-                    inString = false;
-                } else if (kind == Backslash) {
-                    if (++p == last) {
-                        escaped = true;
-                        break;
-                    }
-                }
-            } else if (kind == Quote) {
-                inString = true;
-            } else if (kind == Open) {
-                ++depth;
-            } else if (kind == Close && --depth == 0) {
-                at_ += static_cast<std::size_t>(p + 1 - from);
-                return true;
-            }
-        }
-        at_ = end_;
+        const char* after = passNesting(nesting, from, buffer_.data() + end_, 0);
+        at_ += static_cast<std::size_t>(after - from);
+        if (nesting.depth == 0)
+            return true;
     }
 }
