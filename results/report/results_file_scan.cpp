@@ -3,7 +3,7 @@
 // and flags, the leaves of "machine", each run's build and status); everything else is skipped,
 // which is what makes the runs cheap: measured on 1000 files of 50 runs each
 // (bench/fleet_scaling), a DOM or SAX parse of the runs costs ten times the rest of the fleet's
-// work. simdjson's On-Demand reader, twice as fast on the same files (bench/results_scan_speed),
+// work. simdjson's On-Demand reader, twice as fast on the same files (bench/results_scan_speed.cpp),
 // holds a whole document in memory and has no build for Windows in Debian.
 #include "results/report/results_file_scan.h"
 
