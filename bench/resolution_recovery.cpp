@@ -88,8 +88,7 @@ long lateStartMs(const std::vector<Report>& plain)
 // (the total, which holds the tests before it too, is not one of them).
 bool afterCalibration(const FigureKind& kind)
 {
-    const FigureKind* seconds = findFigureKind(kind.program, kind.secondsName.empty() ? kind.name : kind.secondsName,
-                                               kind.recordSize, "s");
+    const FigureKind* seconds = spanSecondsOf(kind);
     return kind.program == Program::Veskar && kind.group != FigureGroup::SystemWhole && seconds != nullptr &&
            seconds->startPhase != ClockPhase::Random;
 }
@@ -227,7 +226,7 @@ int printTable(Program program, const Series& series, int& agreeing)
         const Side plain = sideOf(series.plain, kind);
         const bool late = afterCalibration(kind) && !series.magnifiedLate.empty();
         const Side magnified = sideOf(late ? series.magnifiedLate : series.magnified, kind);
-        const bool rate = !kind.secondsName.empty();
+        const bool rate = kind.seconds != nullptr;
         if (plain.spans.empty() || magnified.spans.empty() || (rate && (plain.works.empty() || magnified.works.empty())))
             continue;
         const Estimate recoveredTicks = estimateTicks(plain.spans);
@@ -274,7 +273,7 @@ int printRecorded(const Series& series, int& held)
     std::printf("%-20s %-10s %8s  %-37s  %12s  %s\n", "figure", "estimator", "ticks", "recovered (95 %, ms)",
                 "recorded ms", "held");
     for (const FigureKind& kind : figureCatalogue(Program::Orvane)) {
-        if (!kind.secondsName.empty())
+        if (kind.seconds != nullptr)
             continue;
         int first = 0;
         int count = passSlotCount;
@@ -357,7 +356,7 @@ int printRecordedVeskar(const Series& series, int& held, bool& unmapped)
                 "recovered (95 %)", "recorded", "start phase", "held");
     int compared = 0;
     for (const FigureKind& kind : figureCatalogue(Program::Veskar)) {
-        const std::string secondsName = kind.secondsName.empty() ? kind.name : kind.secondsName;
+        const std::string secondsName = kind.seconds == nullptr ? kind.name : kind.seconds->name;
         std::vector<double> lengthsMs;
         std::vector<double> phases;
         for (const VeskarRecordedRun& run : runs) {
@@ -378,7 +377,7 @@ int printRecordedVeskar(const Series& series, int& held, bool& unmapped)
             lengthsMs.push_back(length);
         }
         const Side plain = sideOf(series.plain, kind);
-        const bool rate = !kind.secondsName.empty();
+        const bool rate = kind.seconds != nullptr;
         if (plain.spans.size() != runs.size() || (rate && plain.works.empty()))
             continue;
         double meanMs = 0.0;

@@ -115,11 +115,11 @@ std::vector<double> valuesOf(const RunColumn<double>& values)
 bool lowerIsBetterFor(const FigureKey& key)
 {
     if (key.kind != nullptr)
-        return key.kind->lowerIsBetter;
+        return key.kind->isSeconds;
     for (Program candidate : {Program::Orvane, Program::Veskar})
         for (const FigureKind& kind : figureCatalogue(candidate))
             if (kind.unit == key.unit)
-                return kind.lowerIsBetter;
+                return kind.isSeconds;
     return false;
 }
 
@@ -156,7 +156,7 @@ std::optional<SideTicks> recoveredTicks(const RunColumn<SpanTicks>& spans, const
 // A seconds figure divides nothing: its work is 0.
 std::optional<double> commonWork(const FigureKind& kind, const SideTicks& base, const SideTicks& fresh)
 {
-    if (kind.secondsName.empty())
+    if (kind.seconds == nullptr)
         return 0.0;
     std::vector<double> works = base.works;
     works.insert(works.end(), fresh.works.begin(), fresh.works.end());
@@ -269,7 +269,7 @@ std::optional<TickTest> compareTicks(FigureComparison& result, const SideTicks& 
     result.newEstimate = sideEstimateOf(newTicks, kind, work);
     TickTest test;
     test.baseMean = baseTicks.estimate;
-    test.rate = !kind.secondsName.empty();
+    test.rate = kind.seconds != nullptr;
     test.difference = newTicks.estimate - baseTicks.estimate;
     // Every run of a side read 0: the span is under a tick there, and no ratio over it holds.
     if (baseTicks.estimate == 0.0 || newTicks.estimate == 0.0) {
@@ -556,22 +556,6 @@ Comparison compareSides(const CompareSide& base, const CompareSide& fresh, const
     }
     judgeFamily(comparison, ticks, rule);
     return comparison;
-}
-
-Comparison compareRuns(const std::vector<Report>& base, const std::vector<Report>& fresh,
-                       const CompareRule& rule, const std::vector<std::vector<Report>>& history)
-{
-    CompareSide baseSide;
-    for (const Report& run : base)
-        addRun(baseSide, run);
-    CompareSide newSide;
-    for (const Report& run : fresh)
-        addRun(newSide, run);
-    std::vector<HistorySession> sessions(history.size());
-    for (std::size_t at = 0; at < history.size(); ++at)
-        for (const Report& run : history[at])
-            addRun(sessions[at], run);
-    return compareSides(baseSide, newSide, rule, sessions);
 }
 
 const char* verdictName(Verdict verdict)

@@ -136,15 +136,12 @@ struct HistorySession {
 
 void addRun(HistorySession& session, const Report& run);
 
-// A set that holds runs of several builds of one program (a results file of
+// A side that holds runs of several builds of one program (a results file of
 // `run --builds orvane,orvane-v3`) keys that program's figures by build, so its builds are
-// matched build to build and never pooled; a set of one build per program leaves the build out
+// matched build to build and never pooled; a side of one build per program leaves the build out
 // of the key, so it matches a log, or a single build picked from another results file.
-// `history` holds earlier sessions (each a set of runs) of the same figures, from which the
-// spread between sessions is learnt where rule.separateSessions.
-Comparison compareRuns(const std::vector<Report>& base, const std::vector<Report>& fresh,
-                       const CompareRule& rule, const std::vector<std::vector<Report>>& history = {});
-// The same over sides gathered as their runs were read.
+// `history` holds earlier sessions of the same figures, from which the spread between sessions
+// is learnt where rule.separateSessions.
 Comparison compareSides(const CompareSide& base, const CompareSide& fresh, const CompareRule& rule,
                         const std::vector<HistorySession>& history = {});
 

@@ -320,7 +320,7 @@ Estimate boundOfTicks(const std::vector<SpanTicks>& runs)
 Estimate inFigureUnit(const Estimate& ticks, const FigureKind& kind, double work)
 {
     Estimate result = ticks;
-    if (kind.secondsName.empty()) {
+    if (kind.seconds == nullptr) {
         result.estimate = ticks.estimate * secondsPerTick;
         result.ciLow = ticks.ciLow * secondsPerTick;
         result.ciHigh = ticks.ciHigh * secondsPerTick;
@@ -348,7 +348,7 @@ std::optional<Estimate> estimateFigure(const std::vector<Report>& runs, const Fi
     if (spans.empty())
         return std::nullopt;
     const Estimate ticks = estimateTicks(spans);
-    if (kind.secondsName.empty())
+    if (kind.seconds == nullptr)
         return inFigureUnit(ticks, kind, 0.0);
     // A rate of a span estimated at 0 ticks has no value, as the report's n/a has none.
     if (works.empty() || !(ticks.estimate > 0.0))

@@ -44,7 +44,7 @@ FleetClass classOf(const FleetNode& node, const std::string& program, const std:
 // A figure the catalogue does not know is better lower where it is seconds.
 bool lowerIsBetter(const ScannedStatistic& entry)
 {
-    return entry.kind != nullptr ? entry.kind->lowerIsBetter : entry.unit == "s";
+    return entry.kind != nullptr ? entry.kind->isSeconds : entry.unit == "s";
 }
 
 // The node's figure as its statistics give it, or why there is none.

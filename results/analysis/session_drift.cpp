@@ -40,15 +40,6 @@ std::optional<double> batchMeansVariance(const std::vector<double>& ticks)
     return varianceOf(means) / static_cast<double>(means.size());
 }
 
-std::optional<double> batchRange(const std::vector<double>& ticks)
-{
-    const std::vector<double> means = batchMeans(ticks);
-    if (means.empty())
-        return std::nullopt;
-    const auto [low, high] = std::minmax_element(means.begin(), means.end());
-    return *high - *low;
-}
-
 std::optional<SessionSpread> sessionSpreadOf(const std::vector<std::vector<double>>& sessions)
 {
     std::vector<double> means;

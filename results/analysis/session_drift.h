@@ -22,9 +22,6 @@ std::vector<double> batchMeans(const std::vector<double>& ticks);
 // count, with driftBatches - 1 degrees of freedom); none with too few runs.
 std::optional<double> batchMeansVariance(const std::vector<double>& ticks);
 
-// The widest gap between two batch means of the session; none with too few runs.
-std::optional<double> batchRange(const std::vector<double>& ticks);
-
 // The variance of a session's mean about the machine's long-run mean, learnt from sessions of
 // the same figure (each its runs' ticks): the variance of their means less the average of what
 // their runs' own spread gives a mean, never below 0; with sessions - 1 degrees of freedom.

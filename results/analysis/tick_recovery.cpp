@@ -27,17 +27,10 @@ const Figure* figureOf(const Report& report, const FigureKind& kind)
     return nullptr;
 }
 
-bool isSeconds(const FigureKind& kind)
-{
-    return kind.lowerIsBetter && kind.secondsName.empty();
-}
-
+// orvane's seconds have one rate each at most (a record size's, the whole run's).
 const FigureKind* rateKindOf(const FigureKind& seconds)
 {
-    for (const FigureKind& other : figureCatalogue(seconds.program))
-        if (other.secondsName == seconds.name && other.recordSize == seconds.recordSize)
-            return &other;
-    return nullptr;
+    return seconds.rates.empty() ? nullptr : seconds.rates.front();
 }
 
 // Half of the last printed digit of a figure, in its unit.
@@ -121,7 +114,7 @@ std::optional<SpanTicks> boundedPass(const Report& report, const FigureKind& pas
     const FigureKind* total = nullptr;
     std::vector<SpanTicks> others;
     for (const FigureKind& other : figureCatalogue(pass.program)) {
-        if (other.recordSize != pass.recordSize || !isSeconds(other))
+        if (other.recordSize != pass.recordSize || !other.isSeconds)
             continue;
         if (other.group == FigureGroup::DiskRecordSize)
             total = &other;

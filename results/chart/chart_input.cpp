@@ -10,7 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "results/chart/series.h"
-#include "results/report/printable_text.h"
+#include "results/report/message_sink.h"
+#include "results/report/document_members.h"
 #include "results/report/utf8_text.h"
 
 namespace {
@@ -93,33 +94,25 @@ void takeExtra(ChartInput& input, const std::string& key, const nlohmann::ordere
         const auto found = object.find(name);
         return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
     };
-    if (key == "started" && value.is_string())
+    if (key == member::started && value.is_string())
         input.started = value.get<std::string>();
-    else if (key == "repeat" && value.is_number_integer())
+    else if (key == member::repeat && value.is_number_integer())
         input.repeat = static_cast<int>(std::clamp<long long>(value.get<long long>(), 0, 1 << 30));
-    else if (key == "machine" && value.is_object())
-        input.host = textAt(value, "host");
-    else if (key == "regimes" && value.is_object()) {
-        input.diskRegime = textAt(value, "orvane");
-        input.arrayRegime = textAt(value, "veskar_memory");
+    else if (key == member::machine && value.is_object())
+        input.host = textAt(value, member::host);
+    else if (key == member::regimes && value.is_object()) {
+        input.diskRegime = textAt(value, member::diskRegime);
+        input.arrayRegime = textAt(value, member::arrayRegime);
     }
 }
 
-const std::vector<std::string> extraKeys = {"started", "repeat", "machine", "regimes"};
+const std::vector<std::string> extraKeys = {member::started, member::repeat, member::machine, member::regimes};
 
 }  // namespace
 
 void keepChartRun(ChartInput& input, const Report& run)
 {
     input.runs.push_back(chartRunOf(run, identityOf(input.recentIdentities, run)));
-}
-
-std::vector<ChartRun> chartRunsOf(const std::vector<Report>& runs)
-{
-    ChartInput input;
-    for (const Report& run : runs)
-        keepChartRun(input, run);
-    return std::move(input.runs);
 }
 
 InputOutcome readChartInput(const std::string& path, ChartInput& input, std::FILE* diagnostics)

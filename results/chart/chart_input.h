@@ -50,9 +50,6 @@ struct ChartInput {
 // Keeps run in input as the chart keeps its runs.
 void keepChartRun(ChartInput& input, const Report& run);
 
-// Runs as one input's, e.g. for a test.
-std::vector<ChartRun> chartRunsOf(const std::vector<Report>& runs);
-
 // Reads path ("-" for standard input) as benchlog's other commands read it, with the same
 // diagnostics, into input.
 InputOutcome readChartInput(const std::string& path, ChartInput& input, std::FILE* diagnostics = stderr);
@@ -62,6 +59,7 @@ InputOutcome readChartInput(const std::string& path, ChartInput& input, std::FIL
 InputOutcome readChartStream(const std::string& name, std::FILE* file, ChartInput& input,
                              std::FILE* diagnostics = stderr);
 
-// The same for an input already held as text, e.g. by a test: read by the same reader.
+// The same for an input already held as text (run's page, the page of plot): read by the same
+// reader.
 InputOutcome readChartText(const std::string& path, const std::string& text, ChartInput& input,
                            std::FILE* diagnostics = stderr);

@@ -239,113 +239,155 @@ std::string stripText(const std::vector<std::string>& hidden, bool bands)
     return text + ".";
 }
 
-}  // namespace
+// The pass kinds with a plot of their own, and the titles of those measured but printed too
+// coarsely in every series, which the strip names instead.
+struct PassKinds {
+    std::vector<int> drawn;
+    std::vector<std::string> hidden;
+};
 
-void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& panel)
+PassKinds passKindsOf(const std::vector<DiskSeries>& inputs)
 {
-    AxisRange range;
-    bool bands = false;
-    const auto include = [&](const std::optional<RateEstimate>& rate, bool inPlot) {
-        if (!rate || !inPlot)
-            return;
-        range.include(rate->low);
-        if (rate->atLeast) {
-            bands = true;
-            return;
-        }
-        range.include(rate->estimate);
-        if (rate->hasInterval())
-            range.include(rate->high);
-    };
-    std::vector<int> drawnKinds;
-    std::vector<std::string> hiddenKinds;
+    PassKinds kinds;
     for (int kind = 0; kind < chartPassKindCount; ++kind) {
         if (drawnPass(inputs, kind))
-            drawnKinds.push_back(kind);
+            kinds.drawn.push_back(kind);
         else if (measuredPass(inputs, kind))
-            hiddenKinds.push_back(chartPassRows()[static_cast<std::size_t>(kind)].title);
+            kinds.hidden.push_back(chartPassRows()[static_cast<std::size_t>(kind)].title);
     }
+    return kinds;
+}
+
+// Every plot's rate scale spans every rate drawn in any of them; bands says whether some rate is
+// known only from below.
+struct RateSpan {
+    AxisRange range;
+    bool bands = false;
+};
+
+RateSpan rateSpanOf(const std::vector<DiskSeries>& inputs, const std::vector<int>& drawnKinds)
+{
+    RateSpan span;
+    const auto include = [&span](const std::optional<RateEstimate>& rate) {
+        if (!rate)
+            return;
+        span.range.include(rate->low);
+        if (rate->atLeast) {
+            span.bands = true;
+            return;
+        }
+        span.range.include(rate->estimate);
+        if (rate->hasInterval())
+            span.range.include(rate->high);
+    };
     for (const DiskSeries& series : inputs) {
         for (const auto& rate : series.recordSizes)
-            include(rate, true);
+            include(rate);
         for (int kind : drawnKinds)
             for (const auto& rate : series.passes[kind])
-                include(rate, true);
+                include(rate);
     }
-    std::vector<std::string> regimes;
-    for (const DiskSeries& series : inputs)
-        regimes.push_back(series.regime);
-    const std::string commonRegime = sharedRegime(regimes);
+    return span;
+}
 
+void drawHeading(Svg& svg, const std::vector<DiskSeries>& inputs, const std::string& commonRegime,
+                 const std::vector<std::string>& regimes, const Box& panel)
+{
     svg.label(panel.left, panel.top + 2, std::string(programName(Program::Orvane)) + ": transfer rate by record size",
               "font-size=\"13\" font-weight=\"bold\"");
     svg.label(panel.left, panel.top + 16, panelNote(inputs, commonRegime, regimes),
               "font-size=\"10\" font-style=\"italic\" fill=\"#444\" class=\"regime\"");
+}
 
-    // The strip at the foot of the panel, then the record sizes' axis title, then the plots.
-    const bool strip = !hiddenKinds.empty() || bands;
-    const std::vector<std::string> stripLines =
-        strip ? wrappedToFit(visibleText(stripText(hiddenKinds, bands)), panel.right - panel.left - 12, stripFontSize,
-                             false, 4)
-              : std::vector<std::string>{};
-    const double stripHeight = strip ? static_cast<double>(stripLines.size()) * stripLineHeight + 6 : 0;
-    const double stripTop = panel.bottom - stripHeight;
-    if (strip) {
-        svg.add("<g class=\"below-print-strip\">");
-        svg.add("<rect x=\"" + coordinate(panel.left) + "\" y=\"" + coordinate(stripTop) + "\" width=\"" +
-                coordinate(panel.right - panel.left) + "\" height=\"" + coordinate(stripHeight) + "\" fill=\"" +
-                belowPrintFill + "\" rx=\"3\"/>");
-        for (std::size_t i = 0; i < stripLines.size(); ++i)
-            svg.label(panel.left + 6, stripTop + 12 + stripLineHeight * static_cast<double>(i), stripLines[i],
-                      "font-size=\"9.5\" fill=\"#333\"");
-        svg.add("</g>");
-    }
+// The strip at the foot of the panel; returns its top.
+double drawStrip(Svg& svg, const std::vector<std::string>& hiddenKinds, bool bands, const Box& panel)
+{
+    const std::vector<std::string> lines =
+        wrappedToFit(visibleText(stripText(hiddenKinds, bands)), panel.right - panel.left - 12, stripFontSize, false, 4);
+    const double height = static_cast<double>(lines.size()) * stripLineHeight + 6;
+    const double top = panel.bottom - height;
+    svg.add("<g class=\"below-print-strip\">");
+    svg.add("<rect x=\"" + coordinate(panel.left) + "\" y=\"" + coordinate(top) + "\" width=\"" +
+            coordinate(panel.right - panel.left) + "\" height=\"" + coordinate(height) + "\" fill=\"" + belowPrintFill +
+            "\" rx=\"3\"/>");
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        svg.label(panel.left + 6, top + 12 + stripLineHeight * static_cast<double>(i), lines[i],
+                  "font-size=\"9.5\" fill=\"#333\"");
+    svg.add("</g>");
+    return top;
+}
+
+// Both axes' titles, the record sizes' above the strip (or the panel's foot, where there is none);
+// returns the grid the plots share, between the titles.
+Box drawAxisTitles(Svg& svg, const Box& panel, double stripTop, bool strip)
+{
     const double axisTitleY = stripTop - (strip ? 5 : 2);
     svg.label((panel.left + 16 + panel.right) / 2, axisTitleY, "record size in bytes (log scale, K = 1024)",
               "font-size=\"11\" text-anchor=\"middle\"");
-
     constexpr double axisTitleWidth = 16;
-    const double gridLeft = panel.left + axisTitleWidth;
-    const double gridTop = panel.top + 24;
-    const double gridBottom = axisTitleY - 12;
-    svg.add("<text transform=\"translate(" + coordinate(panel.left + 10) + "," + coordinate((gridTop + gridBottom) / 2) +
+    const Box grid{panel.left + axisTitleWidth, panel.top + 24, panel.right, axisTitleY - 12};
+    svg.add("<text transform=\"translate(" + coordinate(panel.left + 10) + "," + coordinate((grid.top + grid.bottom) / 2) +
             ") rotate(-90)\" text-anchor=\"middle\" font-size=\"11\">megabytes moved per second (log scale)</text>");
+    return grid;
+}
 
+SeriesLayout layoutOf(std::size_t seriesCount)
+{
     SeriesLayout layout;
-    layout.count = static_cast<int>(inputs.size());
+    layout.count = static_cast<int>(seriesCount);
     layout.spread = std::min(3.0, 2 * largestOffset / std::max(1, layout.count));
     layout.radius = layout.count > 8 ? 2.6 : 3.5;
+    return layout;
+}
 
-    // The record sizes' plot fills the grid when no pass has one of its own; else it takes the
-    // upper part and the pass plots share the rest, side by side for two, two by two for more.
-    const std::size_t passPlots = drawnKinds.size();
-    const double passRows = passPlots == 0 ? 0 : passPlots <= 2 ? 1 : 2;
-    const double mainBottom = passPlots == 0 ? gridBottom : gridTop + (gridBottom - gridTop) * (passRows == 1 ? 0.52 : 0.40);
-    const Box mainFrame{gridLeft + 34, gridTop + 16, panel.right - 8, mainBottom - 18};
-    const RatePlot main{mainFrame, decadesAround(range, mainFrame.bottom, mainFrame.top)};
-    drawFrame(svg, main, chartRecordSizeRow().title + ": recovered from the report's totals", gridTop + 11);
+// The record sizes' plot fills the grid when no pass has one of its own; else it takes the upper
+// part and the pass plots share the rest, side by side for two, two by two for more.
+double passRowsOf(std::size_t passPlots)
+{
+    return passPlots == 0 ? 0 : passPlots <= 2 ? 1 : 2;
+}
+
+double recordSizePlotBottom(const Box& grid, std::size_t passPlots)
+{
+    if (passPlots == 0)
+        return grid.bottom;
+    return grid.top + (grid.bottom - grid.top) * (passRowsOf(passPlots) == 1 ? 0.52 : 0.40);
+}
+
+// The plot of each record size's four passes together, with the series' regimes beside their
+// last points where the series differ in regime and are few enough to label.
+void drawRecordSizePlot(Svg& svg, const std::vector<DiskSeries>& inputs, const AxisRange& range, const Box& grid,
+                        double bottom, const std::string& commonRegime, const SeriesLayout& layout)
+{
+    const Box frame{grid.left + 34, grid.top + 16, grid.right - 8, bottom - 18};
+    const RatePlot plot{frame, decadesAround(range, frame.bottom, frame.top)};
+    drawFrame(svg, plot, chartRecordSizeRow().title + ": recovered from the report's totals", grid.top + 11);
     std::vector<SeriesLabel> labels;
     for (int s = 0; s < layout.count; ++s) {
         const DiskSeries& series = inputs[static_cast<std::size_t>(s)];
-        const auto [lastX, lastY] = drawSeries(svg, main, series, series.recordSizes, chartRecordSizeRow().title, "",
-                                               layout, s);
+        const auto [lastX, lastY] =
+            drawSeries(svg, plot, series, series.recordSizes, chartRecordSizeRow().title, "", layout, s);
         if (commonRegime.empty() && layout.count <= labelledSeriesLimit && !series.regime.empty() && lastX > 0)
             labels.push_back({lastX - 7, lastY + 12, series.regime, series.input});
     }
     drawSeriesLabels(svg, labels);
-    if (passPlots == 0)
-        return;
+}
 
-    const double passTop = mainBottom + 2;
-    svg.label(gridLeft, passTop + 10, "Single passes, printed to " + secondsText(passPrintedStep()) + ": limits only",
+// A plot of each pass kind drawn, in the grid below top, on the record sizes' rate scale.
+void drawPassPlots(Svg& svg, const std::vector<DiskSeries>& inputs, const std::vector<int>& drawnKinds,
+                   const AxisRange& range, const Box& grid, double top, const std::string& commonRegime,
+                   const SeriesLayout& layout)
+{
+    const std::size_t passPlots = drawnKinds.size();
+    svg.label(grid.left, top + 10, "Single passes, printed to " + secondsText(passPrintedStep()) + ": limits only",
               "font-size=\"10\" font-style=\"italic\" fill=\"#444\"");
     const double columns = passPlots == 1 ? 1 : 2;
-    const double cellWidth = (panel.right - gridLeft) / columns;
-    const double cellHeight = (gridBottom - passTop - 12) / passRows;
+    const double cellWidth = (grid.right - grid.left) / columns;
+    const double cellHeight = (grid.bottom - top - 12) / passRowsOf(passPlots);
     for (std::size_t i = 0; i < passPlots; ++i) {
         const int kind = drawnKinds[i];
-        const double cellLeft = gridLeft + static_cast<double>(i % 2) * cellWidth;
-        const double cellTop = passTop + 12 + static_cast<double>(i / 2) * cellHeight;
+        const double cellLeft = grid.left + static_cast<double>(i % 2) * cellWidth;
+        const double cellTop = top + 12 + static_cast<double>(i / 2) * cellHeight;
         const Box frame{cellLeft + 34, cellTop + 16, cellLeft + cellWidth - 8, cellTop + cellHeight - 18};
         const RatePlot plot{frame, decadesAround(range, frame.bottom, frame.top)};
         const ChartRow& row = chartPassRows()[static_cast<std::size_t>(kind)];
@@ -359,4 +401,26 @@ void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& p
                        layout, s);
         }
     }
+}
+
+}  // namespace
+
+void drawDiskPanel(Svg& svg, const std::vector<DiskSeries>& inputs, const Box& panel)
+{
+    const PassKinds kinds = passKindsOf(inputs);
+    const RateSpan rates = rateSpanOf(inputs, kinds.drawn);
+    std::vector<std::string> regimes;
+    for (const DiskSeries& series : inputs)
+        regimes.push_back(series.regime);
+    const std::string commonRegime = sharedRegime(regimes);
+
+    drawHeading(svg, inputs, commonRegime, regimes, panel);
+    const bool strip = !kinds.hidden.empty() || rates.bands;
+    const double stripTop = strip ? drawStrip(svg, kinds.hidden, rates.bands, panel) : panel.bottom;
+    const Box grid = drawAxisTitles(svg, panel, stripTop, strip);
+    const SeriesLayout layout = layoutOf(inputs.size());
+    const double recordSizesBottom = recordSizePlotBottom(grid, kinds.drawn.size());
+    drawRecordSizePlot(svg, inputs, rates.range, grid, recordSizesBottom, commonRegime, layout);
+    if (!kinds.drawn.empty())
+        drawPassPlots(svg, inputs, kinds.drawn, rates.range, grid, recordSizesBottom + 2, commonRegime, layout);
 }

@@ -175,12 +175,6 @@ std::optional<double> medianWork(const std::vector<const ChartRun*>& runs, const
     return medianOf(works);
 }
 
-const FigureKind& atRecordSize(const FigureKind& kind, const std::string& recordSize)
-{
-    const FigureKind* sized = findFigureKind(kind.program, kind.name, recordSize, kind.unit);
-    return sized ? *sized : kind;
-}
-
 // One orvane group's estimates. Every pass moves the whole file once (record_size_steps.h), so a
 // pass moves the file's megabytes and a record size's four passes four times that; these are
 // plain megabytes per second, not the report's credited KB/s.
@@ -287,15 +281,10 @@ std::vector<ChartRow> rowsOf(Program program, Pick pick)
     std::vector<ChartRow> rows;
     const std::vector<FigureKind>& catalogue = figureCatalogue(program);
     for (const FigureKind& kind : catalogue) {
-        if (!kind.lowerIsBetter || !pick(kind))
+        if (!kind.isSeconds || !pick(kind))
             continue;
-        ChartRow row{&kind, nullptr, titleOf(kind)};
-        if (kind.group != FigureGroup::DiskPass)
-            for (const FigureKind& rate : catalogue)
-                if (!row.rate && rate.secondsName == kind.name && rate.group == kind.group &&
-                    rate.recordSize == kind.recordSize)
-                    row.rate = &rate;
-        rows.push_back(row);
+        // veskar's memory rows are drawn in operations per second, the first of their rates.
+        rows.push_back(ChartRow{&kind, kind.rates.empty() ? nullptr : kind.rates.front(), titleOf(kind)});
     }
     return rows;
 }
@@ -376,9 +365,7 @@ const std::vector<const FigureKind*>& chartKindsRead(Program program)
 bool drawnOnChart(const Figure& figure)
 {
     // A row is drawn at every record size.
-    const auto inRow = [&](const FigureKind* kind) {
-        return kind && figure.kind && figure.kind->name == kind->name && figure.kind->unit == kind->unit;
-    };
+    const auto inRow = [&](const FigureKind* kind) { return kind && figure.kind && figure.kind->row == kind->row; };
     for (const ChartRow& row : chartPassRows())
         if (inRow(row.seconds))
             return true;

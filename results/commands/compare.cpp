@@ -19,10 +19,13 @@
 #include "results/page/compare_page.h"
 #include "results/page/page_file.h"
 #include "results/report/input_files.h"
+#include "results/report/message_sink.h"
 #include "results/report/printable_text.h"
 #include "results/report/utf8_text.h"
 
 namespace {
+
+const MessageSink compareMessages = commandMessages("compare");
 
 struct CompareOptions {
     std::string basePath;
@@ -44,7 +47,7 @@ bool writeComparePage(const CompareOptions& options, const Comparison& compariso
     if (writePageFile(options.htmlPath, comparePage(comparison, rule, {options.basePath, options.newPath, options.historyPaths}),
                       problem))
         return true;
-    printDiagnostic(stderr, "benchlog compare: cannot write " + options.htmlPath + ": " + problem);
+    say(compareMessages, "cannot write " + options.htmlPath + ": " + problem);
     return false;
 }
 
@@ -71,11 +74,11 @@ bool readSide(const char* side, const std::string& path, const std::string& buil
         return false;
     if (runs.runCount > 0)
         return true;
-    const std::string named = std::string("benchlog compare: ") + side + " (" + path + ")";
+    const std::string named = std::string(side) + " (" + path + ")";
     if (build.empty())
-        printDiagnostic(stderr, named + " holds no completed run");
+        say(compareMessages, named + " holds no completed run");
     else
-        printDiagnostic(stderr, named + " holds no run of the build '" + build + "'; its builds: " + listOf(buildsSeen));
+        say(compareMessages, named + " holds no run of the build '" + build + "'; its builds: " + listOf(buildsSeen));
     return false;
 }
 
@@ -93,16 +96,15 @@ std::set<std::string> severalBuilds(const CompareSide& runs)
 // side's figures by none, so the user is told how to pick.
 void explainNothingMatched(const Comparison& comparison, const CompareSide& base, const CompareSide& fresh)
 {
-    printDiagnostic(stderr, "benchlog compare: BASE and NEW have no figure in common (" +
-                                std::to_string(comparison.onlyInBase.size()) + " only in BASE, " +
-                                std::to_string(comparison.onlyInNew.size()) + " only in NEW)");
+    say(compareMessages, "BASE and NEW have no figure in common (" + std::to_string(comparison.onlyInBase.size()) +
+                             " only in BASE, " + std::to_string(comparison.onlyInNew.size()) + " only in NEW)");
     const std::set<std::string> baseBuilds = severalBuilds(base);
     const std::set<std::string> newBuilds = severalBuilds(fresh);
     if (baseBuilds.empty() != newBuilds.empty()) {
         const bool inNew = baseBuilds.empty();
-        printDiagnostic(stderr, std::string("benchlog compare: ") + (inNew ? "NEW" : "BASE") + " holds the builds " +
-                                    listOf(inNew ? newBuilds : baseBuilds) + "; choose one with " +
-                                    (inNew ? "--new-build" : "--base-build"));
+        say(compareMessages, std::string(inNew ? "NEW" : "BASE") + " holds the builds " +
+                                 listOf(inNew ? newBuilds : baseBuilds) + "; choose one with " +
+                                 (inNew ? "--new-build" : "--base-build"));
     }
 }
 
@@ -132,7 +134,7 @@ Comparison printableNames(const Comparison& comparison)
 void runCompare(const CompareOptions& options, CommandOutcome& outcome)
 {
     if (options.basePath == "-" && options.newPath == "-") {
-        printDiagnostic(stderr, "benchlog compare: BASE and NEW cannot both be standard input (-)");
+        say(compareMessages, "BASE and NEW cannot both be standard input (-)");
         outcome.exitStatus = exitBadInput;
         return;
     }
@@ -143,7 +145,7 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
         std::vector<std::string> inputs = options.historyPaths;
         inputs.insert(inputs.end(), {options.basePath, options.newPath});
         if (const std::string input = inputNamedBy(options.htmlPath, inputs); !input.empty()) {
-            printDiagnostic(stderr, "benchlog compare: " + options.htmlPath + " (--html) is also an input; it would be replaced");
+            say(compareMessages, options.htmlPath + " (--html) is also an input; it would be replaced");
             outcome.exitStatus = exitBadInput;
             return;
         }

@@ -1,8 +1,9 @@
 // benchlog: reads the reports orvane and veskar write back as data (CSV, JSON), compares runs,
 // repeats runs and draws charts. main lists the commands, each of which lives in a file of its
 // own, and turns what the command line got wrong into a message that names the word at fault
-// and what is allowed there. Every message goes out through printDiagnostic, so no byte of a
-// word the user gave can move the terminal's cursor or forge a line.
+// and what is allowed there. Every message of every command goes out through a MessageSink
+// (report/message_sink.h), so no byte of a word the user gave can move the terminal's cursor
+// or forge a line.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,7 @@
 #include "platform/process_start.h"
 #include "results/benchlog_version.h"
 #include "results/commands/command.h"
-#include "results/report/printable_text.h"
+#include "results/report/message_sink.h"
 
 namespace {
 
@@ -29,22 +30,27 @@ std::string commandName(const CLI::App& app)
     return chosen.empty() ? std::string("benchlog") : "benchlog " + chosen.front()->get_name();
 }
 
+MessageSink messagesOf(const CLI::App& app)
+{
+    const auto chosen = app.get_subcommands();
+    return commandMessages(chosen.empty() ? "" : chosen.front()->get_name());
+}
+
 // What was wrong with the command line, in one line: the word at fault is quoted as given, and
-// printDiagnostic makes it printable with the rest.
+// the sink makes it printable with the rest.
 std::string usageMessage(const CLI::App& app, const CLI::ParseError& error)
 {
-    const std::string name = commandName(app);
     const auto chosen = app.get_subcommands();
     const std::vector<std::string> extras = chosen.empty() ? app.remaining() : chosen.front()->remaining();
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !extras.empty()) {
         const std::string& word = extras.front();
         if (!word.empty() && word[0] == '-')
-            return name + ": unknown option '" + word + "'";
-        if (name == "benchlog")
-            return "benchlog: unknown command '" + word + "'; the commands are " + commandList;
-        return name + ": unexpected argument '" + word + "'";
+            return "unknown option '" + word + "'";
+        if (chosen.empty())
+            return "unknown command '" + word + "'; the commands are " + commandList;
+        return "unexpected argument '" + word + "'";
     }
-    return name + ": " + error.what();
+    return error.what();
 }
 
 // Help and version go to standard output like any data: a write that fails is an error too,
@@ -55,8 +61,8 @@ int finishStandardOutput(const char* what)
     if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout))
         return 0;
     const int reason = errno;
-    printDiagnostic(stderr, std::string("benchlog: cannot write the ") + what + ": " +
-                                (reason != 0 ? std::strerror(reason) : "write error"));
+    say(commandMessages(""),
+        std::string("cannot write the ") + what + ": " + (reason != 0 ? std::strerror(reason) : "write error"));
     return exitBadInput;
 }
 
@@ -80,7 +86,7 @@ int main(int argc, char** argv)
         app.parse(argc, argv);
     } catch (const std::bad_alloc&) {
         // The command's own memory is gone with the unwinding; the message needs only a little.
-        printDiagnostic(stderr, commandName(app) + ": out of memory; nothing more was written");
+        say(messagesOf(app), "out of memory; nothing more was written");
         return exitBadInput;
     } catch (const CLI::CallForHelp& help) {
         errno = 0;
@@ -91,16 +97,16 @@ int main(int argc, char** argv)
         app.exit(version);
         return finishStandardOutput("version");
     } catch (const CLI::ParseError& error) {
-        printDiagnostic(stderr, usageMessage(app, error));
+        say(messagesOf(app), usageMessage(app, error));
         printDiagnostic(stderr, "Run '" + commandName(app) + " --help' for what it takes.");
         return exitBadInput;
     } catch (const std::exception& error) {
         // No command throws on purpose; a message and status 2 are still better than an abort.
-        printDiagnostic(stderr, commandName(app) + ": cannot go on: " + error.what());
+        say(messagesOf(app), std::string("cannot go on: ") + error.what());
         return exitBadInput;
     }
     if (app.get_subcommands().empty()) {
-        printDiagnostic(stderr, std::string("benchlog: a command is required: ") + commandList);
+        say(messagesOf(app), std::string("a command is required: ") + commandList);
         printDiagnostic(stderr, "Run 'benchlog --help' for what each does.");
         return exitBadInput;
     }

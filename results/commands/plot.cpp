@@ -12,10 +12,12 @@
 #include "results/chart/svg_chart.h"
 #include "results/commands/command.h"
 #include "results/page/run_page.h"
-#include "results/report/printable_text.h"
+#include "results/report/message_sink.h"
 #include "results/report/utf8_text.h"
 
 namespace {
+
+const MessageSink plotMessages = commandMessages("plot");
 
 struct PlotRequest {
     std::vector<std::string> files;
@@ -25,7 +27,7 @@ struct PlotRequest {
 
 void sayNotWritten(const std::string& path, int error)
 {
-    printDiagnostic(stderr, "benchlog plot: cannot write " + path + ": " + std::strerror(error));
+    say(plotMessages, "cannot write " + path + ": " + std::strerror(error));
 }
 
 bool writeChart(const std::string& path, const std::string& svg)
@@ -76,8 +78,8 @@ int plotPage(const PlotRequest& request)
         std::string problem;
         RunRecord record;
         if (!readWholeInput(path, text, problem) || !readRunRecord(path, text, record, problem)) {
-            printDiagnostic(stderr, "benchlog plot: " + path + ": " + problem +
-                                        (problem.find("results file") != std::string::npos
+            say(plotMessages, path + ": " + problem +
+                                  (problem.find("results file") != std::string::npos
                                              ? "; a page is made of results files of benchlog run"
                                              : ""));
             status = exitBadInput;
@@ -103,8 +105,8 @@ int plotPage(const PlotRequest& request)
 int plot(const PlotRequest& request)
 {
     if (replacesAnInput(request)) {
-        printDiagnostic(stderr, "benchlog plot: " + request.outputPath + " is also an input; the " +
-                                    (pageWanted(request.outputPath) ? "page" : "chart") + " would replace it");
+        say(plotMessages, request.outputPath + " is also an input; the " +
+                              (pageWanted(request.outputPath) ? "page" : "chart") + " would replace it");
         return exitBadInput;
     }
     if (pageWanted(request.outputPath))
@@ -116,7 +118,7 @@ int plot(const PlotRequest& request)
         const InputOutcome outcome = readChartInput(path, input);
         if (!outcome.readable || outcome.blocks == 0) {
             if (outcome.readable)
-                printDiagnostic(stderr, "benchlog plot: " + path + " holds no results");
+                say(plotMessages, path + " holds no results");
             status = exitBadInput;
             continue;
         }
@@ -129,7 +131,7 @@ int plot(const PlotRequest& request)
     // A title given is text of the chart's, as a document's names are (utf8_text.h).
     const ChartData data = chartDataFrom(inputs, request.title.empty() ? defaultChartTitle(inputs) : utf8Text(request.title));
     if (data.disk.empty() && data.system.empty()) {
-        printDiagnostic(stderr, "benchlog plot: the inputs hold no completed run");
+        say(plotMessages, "the inputs hold no completed run");
         return exitBadInput;
     }
     if (!writeChart(request.outputPath, svgChart(data)))

@@ -11,12 +11,14 @@
 #include "results/commands/command.h"
 #include "results/page/page_file.h"
 #include "results/page/run_page.h"
-#include "results/report/printable_text.h"
+#include "results/report/message_sink.h"
 #include "results/run/run_limits.h"
 #include "results/run/session.h"
 #include "results/run/stopping_rule.h"
 
 namespace {
+
+const MessageSink runMessages = commandMessages("run");
 
 // CLI11 puts the option's name before each message; the words follow command.h's checks.
 CLI::Validator driveLetter()
@@ -61,8 +63,16 @@ bool writeRunPage(const std::string& path, const std::string& resultsText, const
         if (writePageFile(path, runPage({record}, chart, title), problem))
             return true;
     }
-    printDiagnostic(stderr, "benchlog run: cannot write " + path + " (--html): " + problem);
+    say(runMessages, "cannot write " + path + " (--html): " + problem);
     return false;
+}
+
+std::string defaultProgramList()
+{
+    std::string list;
+    for (const std::string_view program : defaultPrograms)
+        list += (list.empty() ? "" : ",") + std::string(program);
+    return list;
 }
 
 int exitStatusOf(const RunOutcome& outcome)
@@ -115,10 +125,13 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
         ->type_name("SECONDS")
         ->check(numberWithin(1, 86400))
         ->needs(precision);
-    command->add_option("--drive", request->drive, "orvane's drive letter (default d)")->check(driveLetter());
-    command->add_option("--size", request->size, "orvane's file size in MB, 1 to 10, or : for 10 (default 2)")
+    command->add_option("--drive", request->drive, "orvane's drive letter (default " + std::string(defaultDrive) + ")")
+        ->check(driveLetter());
+    command
+        ->add_option("--size", request->size,
+                     "orvane's file size in MB, 1 to 10, or : for 10 (default " + std::string(defaultSize) + ")")
         ->check(fileSize());
-    command->add_option("--programs", request->programs, "Programs to run (default orvane,veskar)")
+    command->add_option("--programs", request->programs, "Programs to run (default " + defaultProgramList() + ")")
         ->delimiter(',')
         ->check(CLI::IsMember({"orvane", "veskar"}));
     command->add_option("--builds", request->builds, "Builds to run instead, e.g. orvane,orvane-v3")->delimiter(',');
@@ -148,7 +161,7 @@ void addRunCommand(CLI::App& app, CommandOutcome& outcome)
         if (!htmlPath->empty()) {
             if (*htmlPath == request->outputPath || *htmlPath == "-" ||
                 (!request->outputPath.empty() && sameExistingFile(*htmlPath, request->outputPath))) {
-                printDiagnostic(stderr, "benchlog run: --html " + *htmlPath + " names the results file (or standard output)");
+                say(runMessages, "--html " + *htmlPath + " names the results file (or standard output)");
                 outcome.exitStatus = exitBadInput;
                 return;
             }

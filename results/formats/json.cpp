@@ -1,6 +1,7 @@
 // Numbers are numbers in the JSON, and "n/a" is null; the printed text goes along as well, since
 // a double does not say how many decimals the report showed ("1.50" reads as 1.5). Every text
 // goes in through utf8Text, so a name that is not UTF-8 is written as the readers read it.
+#include "results/report/document_members.h"
 #include "results/formats/json.h"
 
 #include "results/report/utf8_text.h"
@@ -71,39 +72,38 @@ json jsonRecordSize(const std::string& recordSize)
 json figureToJson(const Figure& figure)
 {
     json object = json::object();
-    object["figure"] = utf8Text(figure.name);
-    object["record_size"] = jsonPrintedNumber(figure.recordSize);
-    object["value"] = jsonPrintedNumber(figure.printed);
-    object["printed"] = figure.printed.empty() ? std::string("n/a") : figure.printed;
-    object["unit"] = utf8Text(figure.unit);
+    object[member::figure] = utf8Text(figure.name);
+    object[member::recordSize] = jsonPrintedNumber(figure.recordSize);
+    object[member::value] = jsonPrintedNumber(figure.printed);
+    object[member::printed] = figure.printed.empty() ? std::string("n/a") : figure.printed;
+    object[member::unit] = utf8Text(figure.unit);
     return object;
 }
 
 json runToJson(const Report& run)
 {
     json object = json::object();
-    object["program"] = utf8Text(run.program);
-    object["source"] = utf8Text(run.source);
-    object["block"] = run.block;
-    object["line"] = run.line;
-    object["started"] = jsonTextOrNull(run.started);
-    object["drive"] = jsonTextOrNull(run.drive);
-    object["file_mb"] = jsonPrintedNumber(run.fileMb);
+    object[member::program] = utf8Text(run.program);
+    object[member::source] = utf8Text(run.source);
+    object[member::block] = run.block;
+    object[member::line] = run.line;
+    object[member::started] = jsonTextOrNull(run.started);
+    object[member::drive] = jsonTextOrNull(run.drive);
+    object[member::fileMb] = jsonPrintedNumber(run.fileMb);
     // Only a results file's runs name their build; compare keeps builds apart by it.
     if (!run.build.empty())
-        object["build"] = utf8Text(run.build);
+        object[member::build] = utf8Text(run.build);
     json figures = json::array();
     for (const Figure& figure : run.figures)
         figures.push_back(figureToJson(figure));
-    object["figures"] = std::move(figures);
+    object[member::figures] = std::move(figures);
     return object;
 }
 
 void appendJsonOpening(std::string& out)
 {
-    out += "{\"format\": \"";
-    out += documentFormatName;
-    out += "\", \"version\": " + std::to_string(documentFormatVersion) + ", \"runs\": [\n";
+    out += std::string("{\"") + member::format + "\": \"" + documentFormatName + "\", \"" + member::version +
+           "\": " + std::to_string(documentFormatVersion) + ", \"" + member::runs + "\": [\n";
 }
 
 namespace {

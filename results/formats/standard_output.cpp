@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/binary_streams.h"
-#include "results/report/printable_text.h"
+#include "results/report/message_sink.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ bool finishOutput(OutputWriter& writer)
         writer.error = errno;
     }
     if (writer.failed)
-        printDiagnostic(stderr, std::string("benchlog: cannot write the output: ") +
-                                    (writer.error != 0 ? std::strerror(writer.error) : "write error"));
+        say(commandMessages(""),
+            std::string("cannot write the output: ") + (writer.error != 0 ? std::strerror(writer.error) : "write error"));
     return !writer.failed;
 }

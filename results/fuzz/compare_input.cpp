@@ -1,8 +1,6 @@
 // Reading both sides in memory and comparing them as benchlog compare does.
 #include "results/fuzz/compare_input.h"
 
-#include <vector>
-
 #include "results/analysis/comparison.h"
 #include "results/analysis/comparison_table.h"
 #include "results/formats/json.h"
@@ -10,19 +8,19 @@
 
 namespace {
 
-std::vector<Report> runsIn(std::string_view text)
+CompareSide sideOf(std::string_view text)
 {
-    std::vector<Report> runs;
-    const auto take = [&runs](const Report& run) { runs.push_back(run); };
+    CompareSide side;
+    const auto take = [&side](const Report& run) { addRun(side, run); };
     const auto ignore = [](long long, const std::string&) {};
     if (!text.empty() && text.front() == '{') {
         readDocument(text, nullptr, take, ignore);
-        return runs;
+        return side;
     }
     ReportParser parser;
     startParsing(parser, "fuzz", ReportSinks{take, ignore});
     parseText(parser, text);
-    return runs;
+    return side;
 }
 
 }  // namespace
@@ -32,13 +30,13 @@ CompareFuzzOutcome compareFuzzInput(std::string_view bytes)
     const std::size_t split = bytes.find('\0');
     const std::string_view baseText = bytes.substr(0, split);
     const std::string_view newText = split == std::string_view::npos ? bytes : bytes.substr(split + 1);
-    const std::vector<Report> base = runsIn(baseText);
-    const std::vector<Report> fresh = runsIn(newText);
+    const CompareSide base = sideOf(baseText);
+    const CompareSide fresh = sideOf(newText);
     const CompareRule rule;
-    const Comparison comparison = compareRuns(base, fresh, rule);
+    const Comparison comparison = compareSides(base, fresh, rule);
     CompareFuzzOutcome outcome;
-    outcome.baseRuns = base.size();
-    outcome.newRuns = fresh.size();
+    outcome.baseRuns = base.runCount;
+    outcome.newRuns = fresh.runCount;
     outcome.figures = comparison.figures.size();
     outcome.table = narrowComparisonTable(comparison, rule);
     wideComparisonTable(comparison, rule);

@@ -2,7 +2,7 @@
 // text that wrote it. Each format yields one line with text and, through its "\n"s, the empty
 // lines around it; the empty lines before a heading are not part of the template, since a block
 // is found by its heading. The figures are the catalogue's (figure_table.h): a template only
-// points its fields at them by the programs' own pass and test names.
+// points its fields at them, by the programs' own pass and test names or by the table's rows.
 #include "results/report/block_patterns.h"
 
 #include "disk/report_format.h"
@@ -37,27 +37,36 @@ void addFormat(BlockTemplate& block, std::string_view format, const std::string&
     }
 }
 
-// The field of the catalogue's figure of this name, record size and unit. A name the table
-// lacks leaves the field unread, which the catalogue's test of one field per figure catches.
-FieldTarget figureField(const BlockTemplate& block, std::string_view name, std::string_view recordSize,
-                        std::string_view unit)
+// The field of the catalogue's figure of this row at this record size ("" where it has none).
+FieldTarget figureField(const BlockTemplate& block, const FigureRow& row, std::string_view recordSize = "")
 {
     for (std::size_t slot = 0; slot < block.figures.size(); ++slot) {
         const FigureKind& kind = block.figures[slot];
-        if (kind.name == name && kind.recordSize == recordSize && kind.unit == unit)
+        if (kind.row == &row && kind.recordSize == recordSize)
             return FieldTarget{FieldUse::Figure, static_cast<int>(slot)};
     }
     return FieldTarget{};
 }
 
-// The table's name for a pass kind or test.
+// The fields of every row of a pass kind or test, in the table's order, which is the order the
+// report prints them in: seconds, then operations, then bytes per second.
 template <std::size_t rowCount>
-const char* partName(const FigureRow (&rows)[rowCount], int part)
+std::vector<FieldTarget> partFields(const BlockTemplate& block, const FigureRow (&rows)[rowCount], int part)
 {
+    std::vector<FieldTarget> fields;
     for (const FigureRow& row : rows)
         if (row.part == part)
-            return row.name;
-    return "";
+            fields.push_back(figureField(block, row));
+    return fields;
+}
+
+// The table's seconds row of an orvane pass kind.
+const FigureRow& passRow(int kind)
+{
+    for (const FigureRow& row : figure_table::orvaneRows)
+        if (row.part == kind)
+            return row;
+    return figure_table::orvaneRows[0];
 }
 
 std::string rowName(const char* format)
@@ -77,12 +86,12 @@ std::string stepRatesLine()
     return line;
 }
 
-// One figure at each of the six record sizes, in the report's column order.
-std::vector<FieldTarget> sixFields(const BlockTemplate& block, std::string_view name, std::string_view unit)
+// One row's figure at each of the six record sizes, in the report's column order.
+std::vector<FieldTarget> sixFields(const BlockTemplate& block, const FigureRow& row)
 {
     std::vector<FieldTarget> fields;
     for (const std::string& size : recordSizeNames())
-        fields.push_back(figureField(block, name, size, unit));
+        fields.push_back(figureField(block, row, size));
     return fields;
 }
 
@@ -95,17 +104,17 @@ BlockTemplate makeDiskTemplate()
               {{FieldUse::FileMb}, {FieldUse::Drive}, {FieldUse::Started}});
     // The time stamp brings a newline of its own: one more empty line after the heading.
     addFormat(block, std::string_view(timestampFormat).substr(std::string_view(timestampFormat).size() - 1), "");
-    addFormat(block, totalSecondsFormat, "the 'Total elapsed time' line", {figureField(block, "total", "", "s")});
-    addFormat(block, totalRateFormat, "the 'Total transfer rate' line",
-              {figureField(block, "total_rate", "", "KB/s")});
+    using namespace figure_table;
+    addFormat(block, totalSecondsFormat, "the 'Total elapsed time' line", {figureField(block, orvaneRows[DiskTotal])});
+    addFormat(block, totalRateFormat, "the 'Total transfer rate' line", {figureField(block, orvaneRows[DiskTotalRate])});
     addFormat(block, recordSizeHeaderLine, "the 'Record Size' header");
     addFormat(block, recordSizeRuleLine, "the rule under the header");
     for (int kind = 0; kind < passKindCount; ++kind)
         addFormat(block, passRowFormats[kind], rowName(passRowFormats[kind]),
-                  sixFields(block, partName(figure_table::orvaneRows, kind), "s"));
-    addFormat(block, stepSecondsFormat, rowName(stepSecondsFormat), sixFields(block, "size_total", "s"));
+                  sixFields(block, passRow(kind)));
+    addFormat(block, stepSecondsFormat, rowName(stepSecondsFormat), sixFields(block, orvaneRows[SizeTotal]));
     const std::string ratesLine = stepRatesLine();
-    addFormat(block, ratesLine, rowName(stepRatesFormat), sixFields(block, "size_rate", "KB/s"));
+    addFormat(block, ratesLine, rowName(stepRatesFormat), sixFields(block, orvaneRows[SizeRate]));
     return block;
 }
 
@@ -114,23 +123,20 @@ BlockTemplate makeSystemTemplate()
     BlockTemplate block;
     block.program = Program::Veskar;
     block.figures = figureCatalogue(Program::Veskar);
-    const auto testField = [&block](int test, std::string_view unit) {
-        return figureField(block, partName(figure_table::veskarRows, test), "", unit);
-    };
+    using namespace figure_table;
     addFormat(block, elapsedFormat, "the 'Total elapsed time including overhead' heading",
-              {figureField(block, "elapsed", "", "s")});
+              {figureField(block, veskarRows[Elapsed])});
     addFormat(block, tableHeadingLine, "the 'seconds   operations/second' heading");
     addFormat(block, tableRuleLine, "the rule under the heading");
     for (int test = NullLoop; test <= FloatingPoint; ++test)
         addFormat(block, processorRowFormats[test].withRates, rowName(processorRowFormats[test].withRates),
-                  {testField(test, "s"), testField(test, "op/s")});
+                  partFields(block, veskarRows, test));
     for (int test = CreateArrays; test <= RandomCopy; ++test) {
         const RowFormats& formats = memoryRowFormats[test - CreateArrays];
-        addFormat(block, formats.withRates, rowName(formats.withRates),
-                  {testField(test, "s"), testField(test, "op/s"), testField(test, "B/s")});
+        addFormat(block, formats.withRates, rowName(formats.withRates), partFields(block, veskarRows, test));
     }
     addFormat(block, totalRowFormats.withRates, "the 'Total:' row",
-              {figureField(block, "total", "", "s"), figureField(block, "total", "", "op/s")});
+              {figureField(block, veskarRows[SystemTotal]), figureField(block, veskarRows[SystemTotalOperations])});
     return block;
 }
 
@@ -158,12 +164,6 @@ const CompiledFormat& calibrationLineProgram()
 {
     static const CompiledFormat program = compileFormat(calibrationLineFormat());
     return program;
-}
-
-const FigureKind& calibrationFigureKind()
-{
-    static const FigureKind kind = figureKindOf(Program::Veskar, figure_table::calibrationRow, "");
-    return kind;
 }
 
 Figure calibrationFigure()

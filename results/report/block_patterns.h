@@ -37,4 +37,3 @@ const BlockTemplate& systemBlockTemplate();
 const std::string& calibrationLineFormat();
 const CompiledFormat& calibrationLineProgram();
 Figure calibrationFigure();
-const FigureKind& calibrationFigureKind();

@@ -1,11 +1,14 @@
 // The pass reads every byte once, and below the top level looks only for the bytes that open or
-// close a string or a container: the runs, which are nearly the whole document, go by at the
-// speed of a table look-up, so the pass costs little beside the parse that follows it.
+// close a string or a container (json_nesting.h, as the fleet's scan does): the runs, which are
+// nearly the whole document, go by at the speed of a table look-up, so the pass costs little
+// beside the parse that follows it.
 #include "results/report/document_header.h"
 
-#include <array>
+#include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "results/report/document_members.h"
 
 namespace {
 
@@ -16,48 +19,18 @@ const std::string notOurs = notABenchlogDocument;
 const std::string otherVersion = otherDocumentVersion;
 const std::string noRuns = documentWithoutRuns;
 
-// Bytes that matter below the top level, in a string or out of one.
-constexpr std::array<bool, 256> structural = [] {
-    std::array<bool, 256> table{};
-    for (const unsigned char c : {'"', '\\', '{', '}', '[', ']'})
-        table[c] = true;
-    return table;
-}();
-
-// Below the top level, where no member is gathered: one loop over both strings and the rest,
-// stopping only at the bytes of the table. Returns where the top level is reached again (or end).
+// Below the top level, where no member is gathered: the nesting pass alone, back to the top level.
 const char* skipNested(HeaderScan& scan, const char* at, const char* end)
 {
-    while (at < end) {
-        if (scan.escaped) {
-            scan.escaped = false;
-            ++at;
-            continue;
-        }
-        while (at < end && !structural[static_cast<unsigned char>(*at)])
-            ++at;
-        if (at == end)
-            break;
-        const char c = *at++;
-        if (c == '"') {
-            scan.inString = !scan.inString;
-        } else if (c == '\\') {
-            scan.escaped = scan.inString;
-        } else if (!scan.inString) {
-            if (c == '{' || c == '[') {
-                ++scan.depth;
-            } else if (--scan.depth == 1) {
-                scan.expect = HeaderScan::Expect::Comma;
-                return at;
-            }
-        }
-    }
+    at = passNesting(scan.nesting, at, end, 1);
+    if (scan.nesting.depth == 1)
+        scan.expect = HeaderScan::Expect::Comma;
     return at;
 }
 
 bool isHeaderKey(const std::string& key)
 {
-    return key == "format" || key == "version" || key == "runs";
+    return key == member::format || key == member::version || key == member::runs;
 }
 
 // A string's text as JSON reads it: only one that holds an escape needs the library.
@@ -83,15 +56,15 @@ void found(HeaderScan& scan, const std::string& problem)
 void judgeValue(HeaderScan& scan, char kind)
 {
     const std::string& key = scan.key;
-    if (key == "format") {
+    if (key == member::format) {
         scan.formatSeen = true;
-        if (kind != '"' || scan.overlong || decodedString(scan.text) != "benchlog")
+        if (kind != '"' || scan.overlong || decodedString(scan.text) != documentFormatName)
             found(scan, notOurs);
-    } else if (key == "version") {
+    } else if (key == member::version) {
         scan.versionSeen = true;
-        if (kind != 0 || scan.overlong || scan.text != "1")
+        if (kind != 0 || scan.overlong || scan.text != std::to_string(documentFormatVersion))
             found(scan, otherVersion);
-    } else if (key == "runs") {
+    } else if (key == member::runs) {
         scan.runsSeen = true;
         if (kind != '[')
             found(scan, noRuns);
@@ -147,10 +120,10 @@ void topLevelByte(HeaderScan& scan, char c)
     using Expect = HeaderScan::Expect;
     switch (c) {
     case '"':
-        scan.inString = true;
-        if (scan.depth == 1 && scan.expect == Expect::Key)
+        scan.nesting.inString = true;
+        if (scan.nesting.depth == 1 && scan.expect == Expect::Key)
             startCollecting(scan, true);
-        else if (scan.depth == 1 && scan.expect == Expect::Value) {
+        else if (scan.nesting.depth == 1 && scan.expect == Expect::Value) {
             scan.expect = Expect::Comma;
             if (wanted(scan))
                 startCollecting(scan, true);
@@ -158,27 +131,27 @@ void topLevelByte(HeaderScan& scan, char c)
         return;
     case '{':
     case '[':
-        if (scan.depth == 0 && c != '{')
+        if (scan.nesting.depth == 0 && c != '{')
             scan.notAnObject = true;
-        if (scan.depth == 1 && scan.expect == Expect::Value) {
+        if (scan.nesting.depth == 1 && scan.expect == Expect::Value) {
             scan.expect = Expect::Comma;
             if (wanted(scan))
                 judgeValue(scan, c);
         }
-        ++scan.depth;
+        ++scan.nesting.depth;
         return;
     case '}':
     case ']':
         endScalar(scan);
-        if (scan.depth == 0)
+        if (scan.nesting.depth == 0)
             scan.notAnObject = true;
-        else if (--scan.depth == 0)
+        else if (--scan.nesting.depth == 0)
             scan.finished = true;
         return;
     default:
         break;
     }
-    if (scan.depth != 1)
+    if (scan.nesting.depth != 1)
         return;
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
         endScalar(scan);
@@ -206,13 +179,13 @@ void scanHeader(HeaderScan& scan, std::string_view bytes)
     const char* at = bytes.data();
     const char* const end = at + bytes.size();
     while (at < end && !scan.finished && !scan.notAnObject) {
-        if (scan.depth > 1) {
+        if (scan.nesting.depth > 1) {
             at = skipNested(scan, at, end);
             continue;
         }
-        if (scan.inString) {
-            if (scan.escaped) {
-                scan.escaped = false;
+        if (scan.nesting.inString) {
+            if (scan.nesting.escaped) {
+                scan.nesting.escaped = false;
                 if (scan.collecting)
                     collect(scan, *at);
                 ++at;
@@ -226,11 +199,11 @@ void scanHeader(HeaderScan& scan, std::string_view bytes)
             }
             const char c = *at++;
             if (c == '\\') {
-                scan.escaped = true;
+                scan.nesting.escaped = true;
                 if (scan.collecting)
                     collect(scan, c);
             } else if (c == '"') {
-                scan.inString = false;
+                scan.nesting.inString = false;
                 endString(scan);
             } else {
                 collect(scan, c);

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "results/report/json_nesting.h"
+
 struct HeaderScan {
     // What the bytes so far come to.
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;        // the last byte of a string was a backslash
+    JsonNesting nesting;
     bool finished = false;       // the top-level object has closed
     bool notAnObject = false;    // the document is no object at all
     // The top-level member being read: its key, then (for one of the three) its value.

@@ -22,6 +22,7 @@
 
 #include "platform/binary_streams.h"
 #include "results/report/document_header.h"
+#include "results/report/document_members.h"
 #include "results/report/figure_catalogue.h"
 #include "results/report/printed_number.h"
 
@@ -165,12 +166,12 @@ std::optional<Figure> figureFromJson(const json& object, std::optional<Program> 
         return std::nullopt;
     }
     Figure figure;
-    if (!requiredText(object, "figure", figure.name, problem) || !requiredText(object, "unit", figure.unit, problem) ||
-        !optionalWholeNumber(object, "record_size", figure.recordSize, problem))
+    if (!requiredText(object, member::figure, figure.name, problem) || !requiredText(object, member::unit, figure.unit, problem) ||
+        !optionalWholeNumber(object, member::recordSize, figure.recordSize, problem))
         return std::nullopt;
     figure.kind = catalogueKindOf(program, figure);
-    const auto printed = object.find("printed");
-    const auto value = object.find("value");
+    const auto printed = object.find(member::printed);
+    const auto value = object.find(member::value);
     if (printed != object.end() && printed->is_string()) {
         figure.printed = printed->get<std::string>();
         const PrintedNumber number = printedNumber(figure.printed);
@@ -195,7 +196,7 @@ std::optional<Figure> figureFromJson(const json& object, std::optional<Program> 
 
 bool isFailedRun(const json& object)
 {
-    const auto status = object.find("status");
+    const auto status = object.find(member::status);
     if (status == object.end() || status->is_null())
         return false;
     return !(status->is_number() && status->get<double>() == 0.0);
@@ -206,20 +207,11 @@ bool isFailedRun(const json& object)
 // is bounded by maxRunValues, and asking this of its every key would cost reading speed.)
 bool isRunKey(std::string_view key)
 {
-    switch (key.size()) {
-    case 4:
-        return key == "line";
-    case 5:
-        return key == "drive" || key == "build" || key == "block";
-    case 6:
-        return key == "source" || key == "status";
-    case 7:
-        return key == "program" || key == "started" || key == "file_mb" || key == "figures";
-    case 10:
-        return key == "repetition";
-    default:
-        return false;
-    }
+    using namespace member;
+    for (const std::string_view runKey : {line, drive, build, block, source, status, program, started, fileMb, figures, repetition})
+        if (key == runKey)
+            return true;
+    return false;
 }
 
 
@@ -311,22 +303,22 @@ private:
             return stop(notABenchlogDocument);
         if (depth_ == 1)
             return topValue(item);
-        if (depth_ == 2 && topKey_ == "runs" && inRuns)
+        if (depth_ == 2 && topKey_ == member::runs && inRuns)
             return takeRun(item);
         return true;
     }
 
     bool topValue(const json& item)
     {
-        if (topKey_ == "format") {
+        if (topKey_ == member::format) {
             if (item != documentFormatName)
                 return stop(notABenchlogDocument);
             formatSeen = true;
-        } else if (topKey_ == "version") {
+        } else if (topKey_ == member::version) {
             if (!item.is_number_unsigned() || item.get<std::uint64_t>() != documentFormatVersion)
                 return stop(otherDocumentVersion);
             versionSeen = true;
-        } else if (topKey_ == "runs") {
+        } else if (topKey_ == member::runs) {
             return stop(documentWithoutRuns);
         } else if (wantsMember()) {
             takeMember_.take(topKey_, item);
@@ -368,7 +360,7 @@ private:
                 return stop(notABenchlogDocument);
             return true;
         }
-        if (depth_ == 2 && topKey_ == "runs") {
+        if (depth_ == 2 && topKey_ == member::runs) {
             if (!container.is_array())
                 return stop(documentWithoutRuns);
             // Written by us, "format" comes first; where the first pass could not look ahead
@@ -378,11 +370,11 @@ private:
             inRuns = true;
             return true;
         }
-        if (depth_ == 3 && topKey_ == "runs") {
+        if (depth_ == 3 && topKey_ == member::runs) {
             source_.mark();
             beginItem(std::move(container), false);
         }
-        if (depth_ == 2 && topKey_ != "runs") {
+        if (depth_ == 2 && topKey_ != member::runs) {
             if (wantsMember())
                 beginItem(std::move(container), true);
             else
@@ -492,7 +484,7 @@ private:
         }
         // The runs of a results file are each a program's whole output, so each would be block
         // 1 of its build: numbered by their place in the file instead, repetitions are told apart.
-        if (object.contains("repetition"))
+        if (object.contains(member::repetition))
             run->block = index;
         takeRun_(*run);
         return keepReading();
@@ -533,14 +525,14 @@ std::optional<Report> runFromJson(const json& object, std::string& problem)
         return std::nullopt;
     }
     Report run;
-    if (!requiredText(object, "program", run.program, problem) || !requiredText(object, "source", run.source, problem) ||
-        !optionalText(object, "started", run.started, problem) || !optionalText(object, "drive", run.drive, problem) ||
-        !optionalWholeNumber(object, "file_mb", run.fileMb, problem) || !optionalText(object, "build", run.build, problem) ||
-        !countField(object, "block", run.block, problem) ||
-        !countField(object, "line", run.line, problem))
+    if (!requiredText(object, member::program, run.program, problem) || !requiredText(object, member::source, run.source, problem) ||
+        !optionalText(object, member::started, run.started, problem) || !optionalText(object, member::drive, run.drive, problem) ||
+        !optionalWholeNumber(object, member::fileMb, run.fileMb, problem) || !optionalText(object, member::build, run.build, problem) ||
+        !countField(object, member::block, run.block, problem) ||
+        !countField(object, member::line, run.line, problem))
         return std::nullopt;
     run.known = programNamed(run.program);
-    const auto figures = object.find("figures");
+    const auto figures = object.find(member::figures);
     if (figures == object.end() || !figures->is_array()) {
         problem = "\"figures\" is missing or not an array";
         return std::nullopt;

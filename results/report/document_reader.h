@@ -13,14 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "results/report/document_members.h"
 #include "results/report/report.h"
 
 // Objects keep their keys in the order written, so a document reads top to bottom as a run does.
 using JsonValue = nlohmann::ordered_json;
-
-// What a document says it is: written by every writer of one, checked by every reader.
-inline constexpr char documentFormatName[] = "benchlog";
-inline constexpr int documentFormatVersion = 1;
 
 // The most text one run (or one member of the document beside "runs") may take: a run of ours
 // is a few kilobytes, and a longer one must not make the reader's memory grow.

@@ -1,9 +1,9 @@
 // The catalogue is the figure table's rows, each orvane row per record size spread over the six
-// sizes: one list, filled in once, that the block patterns point their fields into.
+// sizes: one list, filled in once and then linked (each rate to its seconds, each seconds to its
+// rates), that the block patterns point their fields into.
 #include "results/report/figure_catalogue.h"
 
 #include "disk/record_size_steps.h"
-#include "results/report/block_patterns.h"
 #include "results/report/figure_table.h"
 #include "system/credited_work.h"
 
@@ -23,6 +23,8 @@ double fixedWorkOf(const FigureRow& row)
     return row.credited == CreditedPart::Operations ? work.operations : work.bytes;
 }
 
+// The entries are linked where they lie, once the list is whole: a vector's move keeps its
+// elements where they are, so the links hold in the catalogue that keeps the list.
 template <std::size_t rowCount>
 std::vector<FigureKind> catalogueOf(Program program, const FigureRow (&rows)[rowCount])
 {
@@ -34,6 +36,15 @@ std::vector<FigureKind> catalogueOf(Program program, const FigureRow (&rows)[row
         }
         for (const std::string& size : recordSizeNames())
             kinds.push_back(figureKindOf(program, row, size));
+    }
+    for (FigureKind& rate : kinds) {
+        if (rate.row->seconds == noSeconds)
+            continue;
+        for (FigureKind& seconds : kinds)
+            if (seconds.row == &rows[rate.row->seconds] && seconds.recordSize == rate.recordSize) {
+                rate.seconds = &seconds;
+                seconds.rates.push_back(&rate);
+            }
     }
     return kinds;
 }
@@ -48,8 +59,8 @@ FigureKind figureKindOf(Program program, const FigureRow& row, const std::string
     kind.recordSize = recordSize;
     kind.unit = row.unit;
     kind.decimals = row.decimals;
-    kind.lowerIsBetter = kind.unit == "s";
-    kind.secondsName = row.secondsName;
+    kind.isSeconds = kind.unit == "s";
+    kind.row = &row;
     kind.group = row.group;
     kind.startPhase = row.startPhase;
     kind.fixedWork = fixedWorkOf(row);
@@ -91,11 +102,21 @@ const FigureKind* findFigureKind(Program program, std::string_view name, std::st
 
 const FigureKind* spanSecondsOf(const FigureKind& kind)
 {
-    if (kind.lowerIsBetter)
-        return &kind;
-    if (kind.secondsName.empty())
-        return nullptr;
-    return findFigureKind(kind.program, kind.secondsName, kind.recordSize, "s");
+    return kind.isSeconds ? &kind : kind.seconds;
+}
+
+const FigureKind& atRecordSize(const FigureKind& kind, std::string_view recordSize)
+{
+    for (const FigureKind& other : figureCatalogue(kind.program))
+        if (other.row == kind.row && other.recordSize == recordSize)
+            return other;
+    return kind;
+}
+
+const FigureKind& calibrationFigureKind()
+{
+    static const FigureKind kind = figureKindOf(Program::Veskar, figure_table::calibrationRow, "");
+    return kind;
 }
 
 const std::vector<std::string>& recordSizeNames()

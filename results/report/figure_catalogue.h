@@ -1,8 +1,9 @@
 // What the suite knows about every figure its two programs print, written once: name, record
-// size, unit, printed decimals, whether lower is better, the seconds a rate is computed from and
-// the part of the machine the row measures. It is spread out from the figure table
-// (figure_table.h), whose decimals a test holds against the very conversions that print them.
-// Every part of benchlog that needs such a fact asks here.
+// size, unit, printed decimals, whether it is seconds (and so better lower), the seconds a rate
+// is computed from and the rates of a seconds figure, and the part of the machine the row
+// measures. It is spread out from the figure table (figure_table.h), whose decimals a test holds
+// against the very conversions that print them. Every part of benchlog that needs such a fact
+// asks here, and follows the links between entries rather than matching their names.
 #pragma once
 
 #include <optional>
@@ -45,15 +46,20 @@ enum class ClockPhase {
     Unknown,
 };
 
+struct FigureRow;
+
 struct FigureKind {
     Program program = Program::Orvane;
     std::string name;        // "seq_write", "size_rate", "copy_array", "elapsed", ...
     std::string recordSize;  // "512" to "16384" for orvane's per-size figures, else empty
     std::string unit;        // "s", "KB/s", "op/s", "B/s" or "count"
     int decimals = 0;        // as the writer's conversion prints it
-    bool lowerIsBetter = false;  // seconds; rates and counts are better higher
-    // A rate: the name of the seconds figure (same record size) it was computed from; else empty.
-    std::string secondsName;
+    bool isSeconds = false;  // a span's seconds, which are better lower; rates and counts higher
+    // A rate: the seconds figure (same record size) it was computed from; else none.
+    const FigureKind* seconds = nullptr;
+    // A seconds figure: the rates computed from it, in the table's order (op/s before B/s).
+    std::vector<const FigureKind*> rates;
+    const FigureRow* row = nullptr;  // the figure table's row; every record size of a row has the same
     FigureGroup group = FigureGroup::DiskPass;
     ClockPhase startPhase = ClockPhase::Random;  // a rate's span is its seconds figure's
     // A rate's work where the program fixes it whatever the run measured (veskar's tests but
@@ -70,5 +76,10 @@ const FigureKind* findFigureKind(Program program, std::string_view name, std::st
 // The seconds figure a figure's span is read from: itself for seconds, for a rate the seconds
 // (same record size) it is computed from; none for a count.
 const FigureKind* spanSecondsOf(const FigureKind& kind);
+// The figure of the same row at another record size; kind itself where there is none.
+const FigureKind& atRecordSize(const FigureKind& kind, std::string_view recordSize);
+// The count veskar's calibration prints before its report, which the catalogue knows beside
+// veskar's figures.
+const FigureKind& calibrationFigureKind();
 // The six record sizes as the report's columns name them, smallest first.
 const std::vector<std::string>& recordSizeNames();

@@ -8,8 +8,9 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/binary_streams.h"
 #include "results/report/document_reader.h"
+#include "results/report/message_sink.h"
+#include "results/report/open_input.h"
 #include "results/report/printable_text.h"
 #include "results/report/text_reader.h"
 
@@ -18,36 +19,23 @@ namespace {
 constexpr std::size_t chunkSize = 1024 * 1024;
 constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
 
-struct InputFile {
-    std::FILE* file = nullptr;
-    bool isStandardInput = false;
-};
-
-InputFile openInput(const std::string& path)
-{
-    if (path == "-") {
-        makeStandardInputBinary();
-        return {stdin, true};
-    }
-    return {std::fopen(path.c_str(), "rb"), false};
-}
-
-void closeInput(InputFile& input)
-{
-    if (input.file != nullptr && !input.isStandardInput)
-        std::fclose(input.file);
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Diagnostics go nowhere when there is no stream: a look ahead says nothing.
-void say(std::FILE* diagnostics, const std::string& message)
+// Diagnostics go nowhere when there is no stream: a look ahead says nothing. Damage is told as
+// "FILE:LINE: what", naming its file first; what befell the input as a whole, as benchlog's.
+void tell(std::FILE* diagnostics, const std::string& message)
 {
     if (diagnostics != nullptr)
         printDiagnostic(diagnostics, message);
+}
+
+void tellAsBenchlog(std::FILE* diagnostics, const std::string& message)
+{
+    if (diagnostics != nullptr)
+        say(commandMessages("", streamWriter(diagnostics)), message);
 }
 
 // The buffer the text is read through, and where in the input it stands.
@@ -107,11 +95,11 @@ InputOutcome readDocumentInput(const std::string& path, TextBuffer& buffer, std:
     const std::string_view start(buffer.data.get() + buffer.start, buffer.held - buffer.start);
     const DocumentOutcome document =
         readDocument(start, buffer.atEnd ? nullptr : file, takeRun, [&](long long index, const std::string& what) {
-            say(diagnostics, index == 0 ? path + ": " + what : path + ": run " + std::to_string(index) + ": " + what);
+            tell(diagnostics, index == 0 ? path + ": " + what : path + ": run " + std::to_string(index) + ": " + what);
         }, untilFirstBlock, takeMember);
     if (!document.isDocument) {
         // Not ours: unusable as a whole, like a file that cannot be read.
-        say(diagnostics, path + ":1: " + document.problem);
+        tell(diagnostics, path + ":1: " + document.problem);
         return outcome;
     }
     outcome.readable = true;
@@ -127,7 +115,7 @@ InputOutcome readTextInput(const std::string& path, TextBuffer& buffer, std::FIL
 {
     ReportParser parser;
     startParsing(parser, path, ReportSinks{takeRun, [&](long long line, const std::string& what) {
-                                               say(diagnostics, path + ":" + std::to_string(line) + ": " + what);
+                                               tell(diagnostics, path + ":" + std::to_string(line) + ": " + what);
                                            }});
     long long number = buffer.lines;
     bool skippingRest = false;  // the rest of an overlong line, up to its end
@@ -179,7 +167,7 @@ InputOutcome readOpenInput(const std::string& path, std::FILE* file, const std::
             ? readDocumentInput(path, buffer, file, takeRun, diagnostics, untilFirstBlock, takeMember)
             : readTextInput(path, buffer, file, takeRun, diagnostics, untilFirstBlock);
     if (std::ferror(file) != 0) {
-        say(diagnostics, "benchlog: " + path + ": cannot read: " + std::strerror(errno));
+        tellAsBenchlog(diagnostics, path + ": cannot read: " + std::strerror(errno));
         outcome.readable = false;
     }
     return outcome;
@@ -188,9 +176,9 @@ InputOutcome readOpenInput(const std::string& path, std::FILE* file, const std::
 InputOutcome readInputPart(const std::string& path, const std::function<void(const Report&)>& takeRun,
                            std::FILE* diagnostics, bool untilFirstBlock, const MemberSink& takeMember = {})
 {
-    InputFile input = openInput(path);
+    OpenInput input = openInput(path);
     if (input.file == nullptr) {
-        say(diagnostics, "benchlog: " + path + ": cannot open: " + std::strerror(errno));
+        tellAsBenchlog(diagnostics, path + ": cannot open: " + std::strerror(errno));
         return {};
     }
     const InputOutcome outcome = readOpenInput(path, input.file, takeRun, diagnostics, untilFirstBlock, takeMember);
@@ -215,7 +203,7 @@ bool holdsBlocks(const std::string& path, const InputOutcome& outcome, std::FILE
 {
     if (outcome.blocks > 0)
         return true;
-    say(diagnostics, "benchlog: " + path +
+    tellAsBenchlog(diagnostics, path +
                          (outcome.failedRuns > 0 ? ": every run in it failed; no figures to read"
                                                  : ": no orvane results block or veskar report in it"));
     return false;
@@ -245,7 +233,7 @@ ReadSummary readInputs(const std::vector<std::string>& paths, const std::functio
         const std::filesystem::file_status status = std::filesystem::status(path, error);
         if (path == "-" || (!error && status.type() != std::filesystem::file_type::directory))
             continue;
-        say(diagnostics, "benchlog: " + path + ": cannot open: " + (error ? error.message() : std::strerror(EISDIR)));
+        tellAsBenchlog(diagnostics, path + ": cannot open: " + (error ? error.message() : std::strerror(EISDIR)));
         summary.anyUnusable = true;
     }
     if (summary.anyUnusable)

@@ -47,9 +47,3 @@ std::string printableText(std::string_view text)
     }
     return out;
 }
-
-void printDiagnostic(std::FILE* stream, std::string_view message)
-{
-    const std::string line = printableText(message) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stream);
-}

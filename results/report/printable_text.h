@@ -3,11 +3,10 @@
 // cursor or rings the bell, and never breaks the encoding of what is around it.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
-std::string printableText(std::string_view text);
+// printDiagnostic, the message sink's front, is declared with the sink.
+#include "results/report/message_sink.h"
 
-// Writes the message, made printable, and a line end to the stream, whatever bytes it holds.
-void printDiagnostic(std::FILE* stream, std::string_view message);
+std::string printableText(std::string_view text);

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "results/report/figure_catalogue.h"
-#include "results/report/printable_text.h"
 
 bool isOrvane(const PlannedBuild& build)
 {
@@ -18,19 +17,19 @@ bool planBuilds(const RunRequest& request, const RunSystem& system, std::vector<
     for (const std::string& name : names) {
         const std::optional<Program> program = programOfBuild(name);
         if (!program) {
-            system.writeDiagnostics("benchlog run: " + printableText(name) + " is no build of orvane or veskar\n");
+            say(system.messages, name + " is no build of orvane or veskar");
             return false;
         }
         const std::string path = system.findProgram(name);
         if (path.empty()) {
-            system.writeDiagnostics("benchlog run: cannot find " + printableText(name) + " beside benchlog or on PATH\n");
+            say(system.messages, "cannot find " + name + " beside benchlog or on PATH");
             return false;
         }
         if (std::none_of(builds.begin(), builds.end(), [&](const PlannedBuild& b) { return b.buildName == name; }))
             builds.push_back({*program, name, path});
     }
     if (builds.empty()) {
-        system.writeDiagnostics("benchlog run: no program to run\n");
+        say(system.messages, "no program to run");
         return false;
     }
     return true;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "results/report/printable_text.h"
 #include "results/run/build_search.h"
 
 void noteMissingDrive(const RunRequest& request, const std::vector<PlannedBuild>& builds, const RunSystem& system)
@@ -14,7 +13,6 @@ void noteMissingDrive(const RunRequest& request, const std::vector<PlannedBuild>
     const std::string folder = system.driveDirectory(request.drive[0]);
     std::error_code error;
     if (folder.empty() || !std::filesystem::is_directory(folder, error))
-        system.writeDiagnostics("benchlog run: drive " + request.drive.substr(0, 1) + " is the folder " +
-                                printableText(folder.empty() ? "(none)" : folder) +
-                                ", which does not exist: orvane cannot run there\n");
+        say(system.messages, "drive " + request.drive.substr(0, 1) + " is the folder " +
+                                 (folder.empty() ? "(none)" : folder) + ", which does not exist: orvane cannot run there");
 }

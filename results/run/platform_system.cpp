@@ -51,7 +51,7 @@ RunSystem platformRunSystem()
     system.runChild = runChild;
     system.interruptionSignal = interruptionSignal;
     system.tidyDrive = tidyScratchFile;
-    system.writeDiagnostics = [](const std::string& text) { return writeWithoutPipeSignal(stderr, text); };
+    system.messages = commandMessages("run", [](const std::string& text) { return writeWithoutPipeSignal(stderr, text); });
     system.writeOutput = [](const std::string& text) { return writeWithoutPipeSignal(stdout, text); };
     system.diagnosticsOnTerminal = standardErrorIsTerminal();
     system.fallbackFolders = fallbackFolders();

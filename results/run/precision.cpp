@@ -135,13 +135,13 @@ std::string precisionNote(const std::vector<FigureEstimate>& estimates, const st
     if (answer.reached) {
         text = "precision: every recoverable figure within " + asked + " (95 % interval) after " + after +
                ";\nthe least precise " + precisionText(answer.worstPercent) + "\n";
-    } else if (rounds < precisionMinimumRounds) {
+    } else if (answer.unclaimed == Unclaimed::BeforeJudging) {
         // Stopped by the time allowed (or an interruption) before the first judgement.
         text = "precision: too few rounds to judge: " + after + ", where " + std::to_string(precisionMinimumRounds) +
                " are needed\n";
         if (missed > 0)
             text += missedLine + " so far\n" + tables(estimates, builds, heading, notWithin);
-    } else if (rounds < precisionClaimRounds && answer.reason != StopReason::NoReport) {
+    } else if (answer.unclaimed == Unclaimed::BeforeClaiming) {
         text = std::string("precision: no claim of the target: ") +
                (answer.reason == StopReason::TimeAllowed ? "the time allowed ended the run" : "the run ended") +
                " after " + after + ",\nbefore the " + std::to_string(precisionClaimRounds) +

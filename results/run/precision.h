@@ -15,9 +15,9 @@
 PrecisionJudgement judgePrecision(const std::vector<PlannedBuild>& builds, const std::vector<RunAttempt>& attempts,
                                   const PrecisionTarget& target);
 
-// The note printed after the summary: whether the rule claimed the target (answer), and if not
-// why and which figures were not within with the precision they reached; then the figures that
-// only have bounds. In 100 columns.
+// The note printed after the summary: whether the rule claimed the target, and if not why (both
+// as the rule's answer says) and which figures were not within with the precision they reached;
+// then the figures that only have bounds. rounds and seconds are only told. In 100 columns.
 std::string precisionNote(const std::vector<FigureEstimate>& estimates, const std::vector<PlannedBuild>& builds,
                           const PrecisionTarget& target, const StopAnswer& answer, int rounds, double seconds);
 

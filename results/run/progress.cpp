@@ -68,6 +68,5 @@ std::string finishedRunLine(const Progress& progress, const std::string& buildNa
     std::snprintf(seconds, sizeof seconds, "%.1f", runSeconds);
     const std::string count =
         progress.total > 0 ? std::to_string(progress.done) + "/" + std::to_string(progress.total) : std::to_string(progress.done);
-    return "benchlog: " + count + " " + buildName +
-           " finished in " + seconds + " s" + outcome + "\n";
+    return count + " " + buildName + " finished in " + seconds + " s" + outcome;
 }

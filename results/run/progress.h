@@ -26,8 +26,8 @@ struct Progress {
 // the time allowed: "\r[##    ] 41 runs  veskar  1:02 of 10:00  worst 3.4 %, target 2.0 %".
 std::string progressBar(const Progress& progress);
 
-// "benchlog: 4/10 orvane-v3 finished in 2.1 s" with the outcome appended ("", or ": failed ...");
-// "benchlog: 4 orvane-v3 ..." when no count is planned.
+// "4/10 orvane-v3 finished in 2.1 s" with the outcome appended ("", or ": failed ..."); "4
+// orvane-v3 ..." when no count is planned. The message sink adds who speaks and the line end.
 std::string finishedRunLine(const Progress& progress, const std::string& buildName, double runSeconds,
                             const std::string& outcome);
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "results/report/printable_text.h"
+#include "results/report/message_sink.h"
 #include "results/run/requested_rounds.h"
 
 // Builds can differ a hundredfold, and a guess from the others would show "0:00 left" before an
@@ -59,7 +59,7 @@ std::string failureShown(const std::string& failure)
         first.resize(end);
         cut = true;
     }
-    return printableText(first) + (cut ? " ... (the whole message is in the results file)" : "");
+    return first + (cut ? " ... (the whole message is in the results file)" : "");
 }
 
 }  // namespace
@@ -68,7 +68,8 @@ void showFinished(ProgressDisplay& display, const Progress& progress, const std:
                   const RunAttempt& attempt)
 {
     const std::string outcome = attempt.failure.empty() ? "" : ": failed, " + failureShown(attempt.failure);
-    const std::string line = finishedRunLine(progress, buildName, attempt.wallSeconds, outcome);
+    const std::string line = messageLine(display.system.messages,
+                                         finishedRunLine(progress, buildName, attempt.wallSeconds, outcome));
     if (!display.bar)
         display.show(line);
     else if (!outcome.empty())
@@ -83,10 +84,6 @@ void showLastBar(ProgressDisplay& display, const std::vector<RunAttempt>& attemp
         return;
     Progress progress{runsDone(attempts), planned > 0 ? std::max(planned, static_cast<int>(attempts.size())) : 0, "",
                       seconds, -1};
-    if (precisionAsked(request)) {
-        progress.targetPercent = request.precisionPercent;
-        progress.maxSeconds = request.maxSeconds;
-        progress.worstPercent = worstPercent;
-    }
+    showTarget(progress, request, worstPercent);
     display.show(progressBar(progress) + "\n");
 }

@@ -1,4 +1,5 @@
-// Standard error between runs: the bar on a terminal, plain lines elsewhere. Once standard error
+// Standard error between runs: the bar on a terminal, plain lines elsewhere, both through the
+// RunSystem's message sink. Once standard error
 // is gone (a closed pipe or terminal), nothing more is written to it and the runs go on.
 #pragma once
 
@@ -14,9 +15,10 @@ struct ProgressDisplay {
     bool bar = false;
     bool open = true;
 
+    // Text as it is: the bar, which moves the cursor, or lines the sink has made.
     void show(const std::string& text)
     {
-        open = open && system.writeDiagnostics(text);
+        open = open && system.messages.write(text);
     }
 };
 

@@ -13,9 +13,28 @@ PrecisionTarget precisionTargetOf(const RunRequest& request)
     return {request.precisionPercent, request.maxSeconds, maximumRepeat};
 }
 
+int runsOfEachBuild(const RunRequest& request)
+{
+    return precisionAsked(request) ? 0 : request.repeat;
+}
+
 int runsPlanned(const RunRequest& request, int buildCount)
 {
-    return precisionAsked(request) ? 0 : buildCount * request.repeat;
+    return buildCount * runsOfEachBuild(request);
+}
+
+int recordedRepeat(const RunRequest& request, int roundsRun)
+{
+    return precisionAsked(request) ? roundsRun : request.repeat;
+}
+
+void showTarget(Progress& progress, const RunRequest& request, double worstPercent)
+{
+    if (!precisionAsked(request))
+        return;
+    progress.targetPercent = request.precisionPercent;
+    progress.maxSeconds = request.maxSeconds;
+    progress.worstPercent = worstPercent;
 }
 
 StoppingRule stoppingRuleFor(const RunRequest& request, const std::vector<PlannedBuild>& builds)

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "results/report/printable_text.h"
 #include "results/run/io_result.h"
 #include "results/run/results_name.h"
 
@@ -24,24 +23,20 @@ bool openResults(const std::string& path, const std::string& stem, const std::ve
         const IoResult opened = openNumberedNewFile(results, "", stem);
         if (opened.done)
             return true;
-        system.writeDiagnostics("benchlog run: cannot write " + printableText(stem) + ".json in the current folder: " +
-                                std::strerror(opened.error) + "\n");
+        say(system.messages, "cannot write " + stem + ".json in the current folder: " + std::strerror(opened.error));
         return false;
     }
     for (const PlannedBuild& build : builds)
         if (sameExistingFile(path, build.path)) {
-            system.writeDiagnostics("benchlog run: the results file " + printableText(path) + " is the program " +
-                                    printableText(build.buildName) + "; name another file\n");
+            say(system.messages, "the results file " + path + " is the program " + build.buildName + "; name another file");
             return false;
         }
     const IoResult opened = openReplacement(results, path) ? ioDone() : ioFailed();
     if (!opened.done) {
         if (system.interruptionSignal() != 0)
-            system.writeDiagnostics("benchlog run: interrupted while opening " + printableText(path) +
-                                    "; nothing was run\n");
+            say(system.messages, "interrupted while opening " + path + "; nothing was run");
         else
-            system.writeDiagnostics("benchlog run: cannot write " + printableText(path) + ": " +
-                                    std::strerror(opened.error) + "\n");
+            say(system.messages, "cannot write " + path + ": " + std::strerror(opened.error));
         return false;
     }
     return true;
@@ -53,9 +48,8 @@ Saved saveResults(const std::string& text, bool toStandardOutput, ReplacementFil
     const IoResult asAsked = toStandardOutput ? writeThrough(system.writeOutput, text) : writeAndCommit(results, text);
     if (asAsked.done)
         return {SavedAt::AsAsked, toStandardOutput ? "" : results.finalPath};
-    const std::string failed = "benchlog run: cannot write " +
-                               (toStandardOutput ? std::string("the results to standard output")
-                                                 : printableText(results.finalPath)) +
+    const std::string failed = "cannot write " +
+                               (toStandardOutput ? std::string("the results to standard output") : results.finalPath) +
                                ": " + reasonOf(asAsked);
     for (const std::string& folder : system.fallbackFolders) {
         ReplacementFile fallback;
@@ -63,23 +57,23 @@ Saved saveResults(const std::string& text, bool toStandardOutput, ReplacementFil
             continue;
         const std::string fallbackPath = fallback.finalPath;
         if (writeAndCommit(fallback, text).done) {
-            system.writeDiagnostics(failed + "; the results are in " + printableText(fallbackPath) + "\n");
+            say(system.messages, failed + "; the results are in " + fallbackPath);
             return {SavedAt::Fallback, fallbackPath};
         }
     }
     const std::string noFile = ", nor a file in the temporary or current folder";
-    const std::string lost = std::to_string(runs) + (runs == 1 ? " run is" : " runs are") + " lost\n";
+    const std::string lost = std::to_string(runs) + (runs == 1 ? " run is" : " runs are") + " lost";
     if (!toStandardOutput) {
         const IoResult onStandardOutput = writeThrough(system.writeOutput, text);
         if (onStandardOutput.done) {
-            system.writeDiagnostics(failed + noFile + "; the results follow on standard output\n");
+            say(system.messages, failed + noFile + "; the results follow on standard output");
             return {SavedAt::StandardOutput, ""};
         }
-        system.writeDiagnostics(failed + noFile + ", nor standard output (" + reasonOf(onStandardOutput) +
-                                "): nothing could be saved; the " + lost);
+        say(system.messages,
+            failed + noFile + ", nor standard output (" + reasonOf(onStandardOutput) + "): nothing could be saved; the " + lost);
         return {};
     }
-    system.writeDiagnostics(failed + noFile + ": nothing could be saved; the " + lost);
+    say(system.messages, failed + noFile + ": nothing could be saved; the " + lost);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include "program_build_flags_generated.h"
 #include "results/benchlog_version.h"
 #include "results/formats/json.h"
+#include "results/report/document_members.h"
 #include "results/analysis/regime.h"
 #include "results/run/summary_table.h"
 
@@ -32,7 +33,7 @@ json machineJson(const RunContext& context)
     for (const CacheLevel& cache : machine.caches)
         caches.push_back({{"level", cache.level}, {"type", cache.type}, {"bytes", jsonCountOrNull(cache.bytes)}});
     return {
-        {"host", machine.hostName},
+        {member::host, machine.hostName},
         {"operating_system", machine.operatingSystem},
         {"kernel", jsonTextOrNull(machine.kernel)},
         {"processor", jsonTextOrNull(machine.processorModel)},
@@ -78,11 +79,11 @@ json buildsJson(const std::vector<PlannedBuild>& builds)
     json list = json::array();
     for (const PlannedBuild& build : builds) {
         const std::string flags = flagsOf(build.buildName);
-        list.push_back({{"build", build.buildName},
-                        {"program", std::string(programName(build.program))},
+        list.push_back({{member::build, build.buildName},
+                        {member::program, std::string(programName(build.program))},
                         {"path", build.path},
                         {"compiler", flags.empty() ? json(nullptr) : json(programCompiler)},
-                        {"flags", flags.empty() ? json(nullptr) : json(flags)},
+                        {member::flags, flags.empty() ? json(nullptr) : json(flags)},
                         {"source_flags", sourceFlagsOf(build.buildName, !flags.empty())}});
     }
     return list;
@@ -99,15 +100,16 @@ json attemptJson(const RunAttempt& attempt, const std::vector<PlannedBuild>& bui
         stored.build.clear();
         object = runToJson(stored);
     } else {
-        object = {{"program", std::string(programName(build.program))}, {"source", build.buildName}, {"figures", json::array()}};
+        object = {{member::program, std::string(programName(build.program))}, {member::source, build.buildName},
+                  {member::figures, json::array()}};
     }
     const ChildEnding& ending = attempt.ending;
     // A failed run always has a status other than 0: a program ended by a signal, or that
     // exited with 0 but printed no report, counts as status 1 here.
-    object["status"] = attempt.failure.empty() ? 0 : ending.exitStatus > 0 ? ending.exitStatus : 1;
-    object["message"] = jsonTextOrNull(attempt.failure);
-    object["build"] = build.buildName;
-    object["repetition"] = attempt.repetition;
+    object[member::status] = attempt.failure.empty() ? 0 : ending.exitStatus > 0 ? ending.exitStatus : 1;
+    object[member::message] = jsonTextOrNull(attempt.failure);
+    object[member::build] = build.buildName;
+    object[member::repetition] = attempt.repetition;
     object["exit_status"] = ending.started && ending.signalNumber == 0 ? json(ending.exitStatus) : json(nullptr);
     object["signal"] = ending.signalNumber != 0 ? json(ending.signalNumber) : json(nullptr);
     object["block_inputs"] = jsonCountOrNull(ending.blockInputs);
@@ -122,13 +124,13 @@ json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector
 {
     json list = json::array();
     for (const FigureSummary& figure : figures) {
-        json object = {{"build", figure.build},
-                       {"program", figure.program},
-                       {"figure", figure.figure},
-                       {"record_size", figure.recordSize.empty() ? json(nullptr) : json(std::stoi(figure.recordSize))},
-                       {"unit", figure.unit},
-                       {"n", figure.n},
-                       {"missing", figure.missing},
+        json object = {{member::build, figure.build},
+                       {member::program, figure.program},
+                       {member::figure, figure.figure},
+                       {member::recordSize, figure.recordSize.empty() ? json(nullptr) : json(std::stoi(figure.recordSize))},
+                       {member::unit, figure.unit},
+                       {member::n, figure.n},
+                       {member::missing, figure.missing},
                        {"regime", jsonTextOrNull(figure.regime)}};
         if (figure.n > 0) {
             object["median"] = figure.median;
@@ -141,11 +143,11 @@ json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector
                 findEstimate(estimates, figure.build, figure.kind)) {
             const Estimate& value = *entry->value;
             // A bound's limits are all the runs tell: no figure between them is an estimate.
-            object["estimate"] = value.estimator == Estimator::Bound ? json(nullptr) : jsonFiniteOrNull(value.estimate);
+            object[member::estimate] = value.estimator == Estimator::Bound ? json(nullptr) : jsonFiniteOrNull(value.estimate);
             // An end of an interval that reaches no limit (a rate of a span that may be 0 s) is null.
-            object["ci_low"] = jsonFiniteOrNull(value.ciLow);
-            object["ci_high"] = jsonFiniteOrNull(value.ciHigh);
-            object["estimator"] = std::string(estimatorName(value.estimator));
+            object[member::ciLow] = jsonFiniteOrNull(value.ciLow);
+            object[member::ciHigh] = jsonFiniteOrNull(value.ciHigh);
+            object[member::estimator] = std::string(estimatorName(value.estimator));
             object["ticks_per_run"] = jsonFiniteOrNull(value.ticksPerRun);
             object["heavy_tail"] = value.heavyTail;
             object["equal_readings"] = value.equalReadings;
@@ -197,23 +199,23 @@ json runDocument(const RunContext& context, const std::vector<PlannedBuild>& bui
     for (const RunAttempt& attempt : attempts)
         runs.push_back(attemptJson(attempt, builds));
     return {
-        {"format", documentFormatName},
-        {"version", documentFormatVersion},
-        {"generator", "benchlog run"},
-        {"suite_version", suiteVersion},
-        {"started", context.startedAt},
-        {"repeat", context.repeat},
-        {"precision", precisionJson(context.precision)},
-        {"interrupted", context.interrupted},
-        {"machine", machineJson(context)},
-        {"builds", buildsJson(builds)},
-        {"regimes",
-         {{"orvane", jsonTextOrNull(context.diskRegime)},
-          {"veskar_memory", jsonTextOrNull(context.arrayRegime)},
+        {member::format, documentFormatName},
+        {member::version, documentFormatVersion},
+        {member::generator, "benchlog run"},
+        {member::suiteVersion, suiteVersion},
+        {member::started, context.startedAt},
+        {member::repeat, context.repeat},
+        {member::precision, precisionJson(context.precision)},
+        {member::interrupted, context.interrupted},
+        {member::machine, machineJson(context)},
+        {member::builds, buildsJson(builds)},
+        {member::regimes,
+         {{member::diskRegime, jsonTextOrNull(context.diskRegime)},
+          {member::arrayRegime, jsonTextOrNull(context.arrayRegime)},
           {"veskar_processor", coreRegime},
           {"below_resolution", resolutionAdvice(context.size)}}},
-        {"runs", runs},
-        {"statistics", statisticsJson(figures, estimates)},
+        {member::runs, runs},
+        {member::statistics, statisticsJson(figures, estimates)},
     };
 }
 

@@ -38,7 +38,7 @@ void playRounds(const std::vector<PlannedBuild>& builds, const RunRequest& reque
     const int buildCount = static_cast<int>(builds.size());
     const int planned = runsPlanned(request, buildCount);
     std::vector<RunAttempt>& attempts = run.attempts;
-    std::vector<int> runsLeft(builds.size(), precisionAsked(request) ? 0 : request.repeat);
+    std::vector<int> runsLeft(builds.size(), runsOfEachBuild(request));
     const double firstStart = system.secondsNow();
     StopAnswer answer;
     for (int round = 1; !answer.stop; ++round) {
@@ -50,11 +50,7 @@ void playRounds(const std::vector<PlannedBuild>& builds, const RunRequest& reque
                               planned > 0 ? std::max(planned, static_cast<int>(attempts.size()) + 1) : 0,
                               build.buildName, system.secondsNow() - firstStart,
                               planned > 0 ? estimateLeft(attempts, runsLeft) : -1.0};
-            if (precisionAsked(request)) {
-                progress.targetPercent = request.precisionPercent;
-                progress.maxSeconds = request.maxSeconds;
-                progress.worstPercent = answer.worstPercent;
-            }
+            showTarget(progress, request, answer.worstPercent);
             showStarting(display, progress);
             std::optional<RunAttempt> attempt = settled(runOnce(build, index, round, request, system), build, request, system);
             if (!attempt)

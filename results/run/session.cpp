@@ -34,7 +34,6 @@ RunContext gatherContext(const RunRequest& request, const RunSystem& system, con
 {
     RunContext context;
     context.startedAt = isoTime(startedAt);
-    context.repeat = request.repeat;
     context.machine = system.machineFacts();
     context.drive = system.driveFacts(system.driveDirectory(request.drive[0]));
     context.arrayRegime = arrayRegime(context.machine.caches);
@@ -81,7 +80,7 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, con
     // -o -: the document is standard output, and everything said to a person goes to standard
     // error, so a scheduler's file of a task's output holds the JSON alone.
     const bool toStandardOutput = request.outputPath == "-";
-    const auto& writeSummary = toStandardOutput ? system.writeDiagnostics : system.writeOutput;
+    const auto& writeSummary = toStandardOutput ? system.messages.write : system.writeOutput;
     ReplacementFile results;
     if (!toStandardOutput && !openResults(request.outputPath, stem, builds, system, results)) {
         // Waiting to open a FIFO, say, that nobody reads: the signal is the user's answer.
@@ -105,12 +104,10 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, con
     const std::vector<FigureEstimate> estimates = estimateFigures(builds, attempts, EstimatesOf::Everything);
     showLastBar(display, attempts, request, runsPlanned(request, static_cast<int>(builds.size())), seconds,
                 run.answer.worstPercent);
+    context.repeat = recordedRepeat(request, rounds);
     if (precisionAsked(request)) {
-        // No count was asked: the file records the rounds run, the runs of each build that the
-        // chart's title and every reader of "repeat" expect.
-        context.repeat = rounds;
-        context.precision = PrecisionRecord{request.precisionPercent, request.maxSeconds, rounds, run.answer.reached,
-                                            run.answer.reason};
+        const PrecisionTarget target = precisionTargetOf(request);
+        context.precision = PrecisionRecord{target.percent, target.maxSeconds, rounds, run.answer.reached, run.answer.reason};
     }
     const std::string text = resultsText(runDocument(context, builds, attempts, figures, estimates));
     const Saved saved = saveResults(text, toStandardOutput, results, stem, static_cast<int>(attempts.size()), system);
@@ -127,14 +124,13 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, con
     const IoResult summaryWrite = writeThrough(writeSummary, summary);
     const bool summaryWritten = summaryWrite.done || toStandardOutput;
     if (!summaryWritten)
-        system.writeDiagnostics("benchlog run: cannot write the summary to standard output: " +
-                                reasonOf(summaryWrite) + "\n");
+        say(system.messages, "cannot write the summary to standard output: " + reasonOf(summaryWrite));
 
     if (signalNumber != 0) {
         const int planned = runsPlanned(request, static_cast<int>(builds.size()));
-        system.writeDiagnostics("benchlog run: interrupted; " + std::to_string(runsDone(attempts)) +
-                                (planned > 0 ? " of " + std::to_string(planned) : std::string()) + " runs done" +
-                                (saved.path.empty() ? "" : ", results in " + printableText(saved.path)) + "\n");
+        say(system.messages, "interrupted; " + std::to_string(runsDone(attempts)) +
+                                 (planned > 0 ? " of " + std::to_string(planned) : std::string()) + " runs done" +
+                                 (saved.path.empty() ? "" : ", results in " + saved.path));
     }
     // The page is made of the results as saved, after the summary, so a page that fails loses nothing.
     const bool pageFailed = request.writePage && saved.at != SavedAt::Nowhere && !request.writePage(text, saved.path);

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/child_process.h"
 #include "platform/clock.h"
 #include "platform/machine_facts.h"
+#include "results/report/message_sink.h"
 #include "results/run/attempt.h"
 #include "results/run/plan.h"
 #include "results/run/run_limits.h"
@@ -18,9 +20,9 @@
 
 struct RunRequest {
     int repeat = defaultRepeat;  // 1 to maximumRepeat
-    std::string drive = "d";  // an ASCII letter, perhaps with a colon; orvane is given the letter
-    std::string size = "2";   // the file size in MB, "1" to "10", or ":" for 10
-    std::vector<std::string> programs{"orvane", "veskar"};
+    std::string drive{defaultDrive};  // an ASCII letter, perhaps with a colon; orvane is given the letter
+    std::string size{defaultSize};    // the file size in MB, "1" to "10", or ":" for 10
+    std::vector<std::string> programs{std::begin(defaultPrograms), std::end(defaultPrograms)};
     std::vector<std::string> builds;  // overrides programs: exactly these builds
     // "" for a new benchlog-HOST-YYYYmmdd-HHMMSS.json (-2, -3... when taken) in the current folder;
     // "-" for standard output, the summary and every message then going to standard error.
@@ -48,8 +50,10 @@ struct RunSystem {
     // After an interrupted orvane: remove the scratch file it may have left, unless another
     // run holds the drive.
     std::function<void(char driveLetter)> tidyDrive;
-    // Standard error and standard output; false with errno when the write failed.
-    std::function<bool(const std::string& text)> writeDiagnostics;
+    // Messages on standard error, "benchlog run: " before each; the progress bar and a summary
+    // that goes to standard error are written through messages.write as they are.
+    MessageSink messages;
+    // Standard output; false with errno when the write failed.
     std::function<bool(const std::string& text)> writeOutput;
     bool diagnosticsOnTerminal = false;
     // Where the results go when the output path cannot take them at the end, in this order, as a

@@ -26,6 +26,10 @@ StopAnswer lookAtTheEnd(PrecisionStop& rule, int roundsDone, const std::function
         answer.reached = judgement.within;
     }
     answer.reached = answer.reached && roundsDone >= precisionClaimRounds;
+    answer.unclaimed = answer.reached                            ? Unclaimed::No
+                       : roundsDone < precisionMinimumRounds ? Unclaimed::BeforeJudging
+                       : roundsDone < precisionClaimRounds   ? Unclaimed::BeforeClaiming
+                                                             : Unclaimed::NotWithin;
     return stopped(answer, reason);
 }
 
@@ -51,7 +55,8 @@ StopAnswer afterRound(PrecisionStop& rule, int roundsDone, double elapsedSeconds
         rule.last.worstPercent = judgement.worstPercent;
         rule.last.reached = judgement.within;
         if (roundsDone >= precisionMinimumRounds && judgement.buildWithoutReport)
-            return rule.last = stopped(StopAnswer{false, false, judgement.worstPercent}, StopReason::NoReport);
+            return rule.last = stopped(StopAnswer{false, false, judgement.worstPercent, StopReason::None, Unclaimed::NotWithin},
+                                       StopReason::NoReport);
         if (roundsDone >= precisionClaimRounds && judgement.within) {
             if (rule.confirmAt == 0 && judgement.farOut) {
                 rule.confirmAt = roundsDone * precisionConfirmFactor;

@@ -11,7 +11,7 @@
 
 struct PrecisionTarget {
     double percent = 0.0;                // the half-width asked for, as a share of the estimate
-    double maxSeconds = defaultMaxSeconds;  // no round starts that would end later, at the pace so far
+    double maxSeconds = 0.0;             // no round starts that would end later, at the pace so far
     int maxRounds = maximumRepeat;       // and never more rounds than this
 };
 
@@ -55,11 +55,20 @@ enum class StopReason {
     Interrupted,  // a signal ended the rounds
 };
 
+// Why a stop under --precision claimed no target, as the rule saw it: the closing note says so.
+enum class Unclaimed {
+    No,              // claimed, going on, or no target
+    BeforeJudging,   // stopped (by the time or a signal) before precisionMinimumRounds
+    BeforeClaiming,  // judged, but stopped before precisionClaimRounds
+    NotWithin,       // rounds enough, or a build without a report: some figure is not within
+};
+
 struct StopAnswer {
     bool stop = false;
     bool reached = false;         // under --precision: the target is claimed
     double worstPercent = -1.0;   // the least precise recoverable figure's, -1 before any look
     StopReason reason = StopReason::None;
+    Unclaimed unclaimed = Unclaimed::No;
 };
 
 // What a look at the runs so far found, under --precision.

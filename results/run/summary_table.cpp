@@ -25,7 +25,7 @@ std::string printedValueText(const FigureSummary& figure, double value)
 {
     int decimals = 0;
     if (const FigureKind* kind = figure.kind)
-        decimals = kind->decimals + (kind->lowerIsBetter ? 1 : 0);
+        decimals = kind->decimals + (kind->isSeconds ? 1 : 0);
     const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
     std::string text(static_cast<std::size_t>(length), '\0');
     std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);

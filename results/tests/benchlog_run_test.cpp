@@ -82,10 +82,10 @@ void RunsEachProgramTheGivenTimesInterleaved([[maybe_unused]] const DriveFolder*
     ASSERT_EQ(run->exitStatus, 0) << describeEnding(*run);
     // Through a pipe: one plain line per finished run, in the interleaved order, no bar.
     EXPECT_TRUE(std::regex_search(run->standardError,
-                                  std::regex("^benchlog: 1/4 orvane finished in [0-9.]+ s\n"
-                                             "benchlog: 2/4 veskar finished in [0-9.]+ s\n"
-                                             "benchlog: 3/4 veskar finished in [0-9.]+ s\n"
-                                             "benchlog: 4/4 orvane finished in [0-9.]+ s\n$")))
+                                  std::regex("^benchlog run: 1/4 orvane finished in [0-9.]+ s\n"
+                                             "benchlog run: 2/4 veskar finished in [0-9.]+ s\n"
+                                             "benchlog run: 3/4 veskar finished in [0-9.]+ s\n"
+                                             "benchlog run: 4/4 orvane finished in [0-9.]+ s\n$")))
         << run->standardError;
     EXPECT_EQ(run->standardError.find('\r'), std::string::npos);
 }
@@ -332,7 +332,7 @@ TEST(RunCommand, AFailedRunIsRecordedWithItsStatusAndMessage)
     std::filesystem::remove(folder.drive);  // drive D names no folder: orvane cannot open its file
     const ProgramRun run = runBenchlog(folder, {"run", "--programs", "orvane", "--repeat", "2", "--size", "1", "-o", folder.results});
     EXPECT_EQ(run.exitStatus, 1) << describeEnding(run);
-    EXPECT_NE(run.standardError.find("benchlog: 1/2 orvane finished in"), std::string::npos);
+    EXPECT_NE(run.standardError.find("benchlog run: 1/2 orvane finished in"), std::string::npos);
     EXPECT_NE(run.standardError.find("drive d is the folder " + folder.drive + "/, which does not exist"),
               std::string::npos)
         << run.standardError;
@@ -415,7 +415,7 @@ TEST(RunCommand, PrecisionRunsRoundsUntilEveryRecoverableFigureIsThereOrTheTimeI
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_EQ(run.exitStatus, 0) << describeEnding(run);
     EXPECT_LT(seconds, 20.0) << "no round starts that would end after the time allowed";
-    EXPECT_EQ(run.standardError.rfind("benchlog: 1 orvane finished in ", 0), 0u) << run.standardError;
+    EXPECT_EQ(run.standardError.rfind("benchlog run: 1 orvane finished in ", 0), 0u) << run.standardError;
 
     const json document = resultsOf(folder.results);
     ASSERT_TRUE(document.is_object());
@@ -534,7 +534,7 @@ TEST(RunCommand, WithADashTheDocumentIsStandardOutputAndTheRestStandardError)
     const json document = json::parse(run.standardOutput, nullptr, false);
     ASSERT_TRUE(document.is_object()) << run.standardOutput.substr(0, 300);
     EXPECT_EQ(document["runs"].size(), 2u);
-    EXPECT_NE(run.standardError.find("benchlog: 2/2 orvane finished in "), std::string::npos) << run.standardError;
+    EXPECT_NE(run.standardError.find("benchlog run: 2/2 orvane finished in "), std::string::npos) << run.standardError;
     EXPECT_NE(run.standardError.find("orvane (2 runs; page cache)\n"), std::string::npos) << run.standardError;
     EXPECT_NE(run.standardError.find("\nresults: standard output\n"), std::string::npos) << run.standardError;
     std::vector<std::string> left;

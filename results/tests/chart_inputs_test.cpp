@@ -9,6 +9,7 @@
 
 #include "results/analysis/tick_recovery.h"
 #include "results/chart/series_from_reports.h"
+#include "results/tests/chart_text.h"
 #include "results/tests/identified_report.h"
 #include "results/tests/parse_collect.h"
 #include "results/tests/report_samples.h"
@@ -344,7 +345,7 @@ TEST(ChartData, RowsAreTheCataloguesFigures)
     EXPECT_EQ(chartSystemRows().back().title, "Random copy array");
     for (const ChartRow& row : chartSystemRows()) {
         ASSERT_NE(row.rate, nullptr) << row.title;
-        EXPECT_FALSE(row.rate->lowerIsBetter) << row.title;
+        EXPECT_FALSE(row.rate->isSeconds) << row.title;
     }
 }
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "results/tests/identified_report.h"
-#include "results/analysis/comparison.h"
+#include "results/tests/compared_runs.h"
 
 #include <cmath>
 

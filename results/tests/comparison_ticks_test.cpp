@@ -9,7 +9,7 @@
 #include <string>
 
 #include "results/tests/identified_report.h"
-#include "results/analysis/comparison.h"
+#include "results/tests/compared_runs.h"
 #include "results/tests/parse_collect.h"
 #include "results/tests/report_samples.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <random>
 
-#include "results/analysis/comparison.h"
+#include "results/tests/compared_runs.h"
 #include "results/analysis/family_error.h"
 #include "results/tests/parse_collect.h"
 #include "results/tests/report_samples.h"

@@ -3,6 +3,7 @@
 // from exactly one field, every rate must name seconds that exist, and no figure is listed twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -86,7 +87,7 @@ TEST(FigureCatalogue, FixedWorkIsWhatTheWriterDividesBy)
         if (kind.fixedWork == 0.0)
             continue;
         ++fixed;
-        const FigureKind* seconds = findFigureKind(Program::Veskar, kind.secondsName, "", "s");
+        const FigureKind* seconds = kind.seconds;
         ASSERT_NE(seconds, nullptr) << kind.name;
         const std::optional<double> rate = printedValue(kind);
         const std::optional<double> span = printedValue(*seconds);
@@ -97,23 +98,46 @@ TEST(FigureCatalogue, FixedWorkIsWhatTheWriterDividesBy)
     EXPECT_EQ(findFigureKind(Program::Veskar, "floating_point", "", "op/s")->fixedWork, 0.0);
 }
 
-TEST(FigureCatalogue, EveryRateNamesSecondsOfItsOwnRecordSize)
+// The links between entries, both ways: a rate to the seconds of its own record size and
+// those seconds back to it, and a row's figure at every record size.
+TEST(FigureCatalogue, EveryRateIsLinkedToSecondsOfItsOwnRecordSize)
 {
+    int rates = 0;
     for (const Program program : {Program::Orvane, Program::Veskar}) {
         std::set<std::tuple<std::string, std::string, std::string>> seen;
         for (const FigureKind& kind : figureCatalogue(program)) {
             EXPECT_TRUE(seen.insert({kind.name, kind.recordSize, kind.unit}).second) << kind.name;
-            EXPECT_EQ(kind.lowerIsBetter, kind.unit == "s") << kind.name;
-            if (kind.unit == "s") {
-                EXPECT_TRUE(kind.secondsName.empty()) << kind.name;
+            EXPECT_EQ(kind.isSeconds, kind.unit == "s") << kind.name;
+            EXPECT_EQ(&atRecordSize(kind, kind.recordSize), &kind) << kind.name;
+            if (kind.isSeconds) {
+                EXPECT_EQ(kind.seconds, nullptr) << kind.name;
+                EXPECT_EQ(spanSecondsOf(kind), &kind) << kind.name;
+                for (const FigureKind* rate : kind.rates)
+                    EXPECT_EQ(rate->seconds, &kind) << kind.name << " " << rate->unit;
                 continue;
             }
-            const FigureKind* seconds = findFigureKind(program, kind.secondsName, kind.recordSize, "s");
+            ++rates;
+            const FigureKind* seconds = kind.seconds;
             ASSERT_NE(seconds, nullptr) << kind.name << " " << kind.unit;
+            EXPECT_TRUE(seconds->isSeconds) << kind.name;
+            EXPECT_EQ(spanSecondsOf(kind), seconds) << kind.name;
+            EXPECT_EQ(seconds->recordSize, kind.recordSize) << kind.name;
             EXPECT_EQ(seconds->group, kind.group) << kind.name;
             EXPECT_EQ(seconds->startPhase, kind.startPhase) << kind.name << " " << kind.unit;
+            EXPECT_NE(std::find(seconds->rates.begin(), seconds->rates.end(), &kind), seconds->rates.end()) << kind.name;
         }
     }
+    EXPECT_EQ(rates, 6 + 1 + 11) << "orvane's size_rate at six sizes and total_rate; veskar's op/s and B/s";
+    const FigureKind* sizeRate = findFigureKind(Program::Orvane, "size_rate", "512", "KB/s");
+    ASSERT_NE(sizeRate, nullptr);
+    EXPECT_EQ(&atRecordSize(*sizeRate, "4096"), findFigureKind(Program::Orvane, "size_rate", "4096", "KB/s"));
+    EXPECT_EQ(sizeRate->seconds, findFigureKind(Program::Orvane, "size_total", "512", "s"));
+    const FigureKind* copy = findFigureKind(Program::Veskar, "copy_array", "", "s");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->rates.size(), 2u);
+    EXPECT_EQ(copy->rates[0]->unit, "op/s");
+    EXPECT_EQ(copy->rates[1]->unit, "B/s");
+    EXPECT_EQ(spanSecondsOf(calibrationFigureKind()), nullptr);
 }
 
 TEST(FigureCatalogue, ProgramsAndRecordSizesByName)

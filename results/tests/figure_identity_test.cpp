@@ -16,6 +16,7 @@ namespace {
 void expectIdentified(const Report& run, Program program)
 {
     ASSERT_EQ(run.known, program) << run.program;
+    ASSERT_FALSE(run.figures.empty()) << run.program << ": a run without figures shows no identity";
     for (const Figure& figure : run.figures) {
         ASSERT_NE(figure.kind, nullptr) << figure.name << " " << figure.recordSize << " " << figure.unit;
         EXPECT_EQ(figure.kind, findFigureKind(program, figure.name, figure.recordSize, figure.unit)) << figure.name;

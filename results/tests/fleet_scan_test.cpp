@@ -4,8 +4,12 @@
 // document must be refused with a reason, never read in part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "results/report/results_file_scan.h"
 
@@ -28,6 +32,8 @@ JsonValue documentWithMessage(const std::string& message)
     JsonValue failed = run;
     failed["status"] = 3;
     failed["figures"] = JsonValue::array();
+    JsonValue larger = run;
+    larger["file_mb"] = 2;
     return {{"format", "benchlog"},
             {"version", 1},
             {"generator", "benchlog run"},
@@ -36,7 +42,7 @@ JsonValue documentWithMessage(const std::string& message)
                          {"caches", JsonValue::array({{{"bytes", 49152}, {"type", nullptr}}})}, {"scheduler", nullptr},
                          {"drive", {{"file_system", "ext4"}, {"synchronous_writes", true}}}}},
             {"builds", JsonValue::array({{{"build", "orvane"}, {"source_flags", {{"a.cpp", "-x"}}}, {"flags", "-O3 \"x\""}}})},
-            {"runs", JsonValue::array({run, failed, run})},
+            {"runs", JsonValue::array({run, failed, larger})},
             {"statistics", JsonValue::array({statisticsEntry("seq_write", 512, 0.25), statisticsEntry("total", nullptr, 1.5)})},
             {"extra", {{"nested", JsonValue::array({"]", "}", "\\"})}}}};
 }
@@ -49,6 +55,126 @@ bool scanText(const std::string& text, ScannedResults& results, std::string& pro
     const bool read = scanResultsFile(file, results, problem);
     std::fclose(file);
     return read;
+}
+
+// What a full parse of the text gives, in the scanner's records: the expected side of the
+// comparison, built from the JSON library's tree of the whole document.
+void flattenMachine(const JsonValue& value, const std::string& path, bool inArray, std::vector<ScannedFact>& facts)
+{
+    if (value.is_object() || value.is_array()) {
+        std::size_t index = 0;
+        for (auto member = value.begin(); member != value.end(); ++member, ++index) {
+            const std::string key = value.is_object() ? member.key() : std::to_string(index);
+            flattenMachine(*member, path.empty() ? key : path + "." + key, inArray || value.is_array(), facts);
+        }
+        return;
+    }
+    if (value.is_null())
+        return;
+    ScannedFact fact;
+    fact.path = path;
+    fact.isString = value.is_string();
+    fact.isNumber = value.is_number();
+    fact.inArray = inArray;
+    fact.value = fact.isString ? value.get<std::string>() : value.dump();
+    fact.number = fact.isNumber ? value.get<double>() : 0.0;
+    facts.push_back(fact);
+}
+
+std::optional<double> numberOrNone(const JsonValue& entry, const char* key)
+{
+    if (!entry.contains(key) || entry[key].is_null())
+        return std::nullopt;
+    return entry[key].get<double>();
+}
+
+ScannedResults fullParse(const std::string& text)
+{
+    const JsonValue document = JsonValue::parse(text);
+    ScannedResults results;
+    results.generator = document.value("generator", "");
+    results.interrupted = document.value("interrupted", false);
+    flattenMachine(document["machine"], "", false, results.machine);
+    for (const JsonValue& build : document["builds"])
+        results.builds.push_back({build["build"], build.value("flags", "")});
+    results.hasStatistics = document.contains("statistics");
+    for (const JsonValue& entry : document["statistics"]) {
+        ScannedStatistic statistic;
+        statistic.build = entry["build"];
+        statistic.program = entry["program"];
+        statistic.figure = entry["figure"];
+        statistic.recordSize = entry["record_size"].is_null() ? "" : entry["record_size"].dump();
+        statistic.unit = entry["unit"];
+        statistic.n = entry["n"];
+        statistic.missing = entry["missing"];
+        statistic.estimator = entry.value("estimator", "");
+        statistic.estimate = numberOrNone(entry, "estimate");
+        statistic.ciLow = numberOrNone(entry, "ci_low");
+        statistic.ciHigh = numberOrNone(entry, "ci_high");
+        results.statistics.push_back(statistic);
+    }
+    for (const JsonValue& run : document["runs"]) {
+        auto kept = std::find_if(results.runs.begin(), results.runs.end(),
+                                 [&](const ScannedRuns& runs) { return runs.build == run["build"]; });
+        if (kept == results.runs.end())
+            kept = results.runs.insert(results.runs.end(), ScannedRuns{run["build"], run["program"], 0, 0, ""});
+        ++kept->runs;
+        kept->failed += run.value("status", 0) != 0 ? 1 : 0;
+        const std::string fileMb = run["file_mb"].dump();
+        if (kept->fileMb.empty())
+            kept->fileMb = fileMb;
+        else if (("," + kept->fileMb + ",").find("," + fileMb + ",") == std::string::npos)
+            kept->fileMb += "," + fileMb;
+    }
+    return results;
+}
+
+void expectSameAsFullParse(const ScannedResults& scanned, const ScannedResults& full, const char* row)
+{
+    EXPECT_EQ(scanned.generator, full.generator) << row;
+    EXPECT_EQ(scanned.interrupted, full.interrupted) << row;
+    EXPECT_EQ(scanned.hasStatistics, full.hasStatistics) << row;
+    ASSERT_EQ(scanned.machine.size(), full.machine.size()) << row;
+    for (std::size_t at = 0; at < full.machine.size(); ++at) {
+        const ScannedFact& got = scanned.machine[at];
+        const ScannedFact& want = full.machine[at];
+        EXPECT_EQ(got.path, want.path) << row;
+        EXPECT_EQ(got.value, want.value) << row << ": " << want.path;
+        EXPECT_EQ(got.isString, want.isString) << row << ": " << want.path;
+        EXPECT_EQ(got.isNumber, want.isNumber) << row << ": " << want.path;
+        EXPECT_EQ(got.inArray, want.inArray) << row << ": " << want.path;
+        EXPECT_EQ(got.number, want.number) << row << ": " << want.path;
+    }
+    ASSERT_EQ(scanned.builds.size(), full.builds.size()) << row;
+    for (std::size_t at = 0; at < full.builds.size(); ++at) {
+        EXPECT_EQ(scanned.builds[at].build, full.builds[at].build) << row;
+        EXPECT_EQ(scanned.builds[at].flags, full.builds[at].flags) << row;
+    }
+    ASSERT_EQ(scanned.statistics.size(), full.statistics.size()) << row;
+    for (std::size_t at = 0; at < full.statistics.size(); ++at) {
+        const ScannedStatistic& got = scanned.statistics[at];
+        const ScannedStatistic& want = full.statistics[at];
+        const std::string which = std::string(row) + ": " + want.figure + " " + want.recordSize;
+        EXPECT_EQ(got.build, want.build) << which;
+        EXPECT_EQ(got.program, want.program) << which;
+        EXPECT_EQ(got.figure, want.figure) << which;
+        EXPECT_EQ(got.recordSize, want.recordSize) << which;
+        EXPECT_EQ(got.unit, want.unit) << which;
+        EXPECT_EQ(got.n, want.n) << which;
+        EXPECT_EQ(got.missing, want.missing) << which;
+        EXPECT_EQ(got.estimator, want.estimator) << which;
+        EXPECT_EQ(got.estimate, want.estimate) << which;
+        EXPECT_EQ(got.ciLow, want.ciLow) << which;
+        EXPECT_EQ(got.ciHigh, want.ciHigh) << which;
+    }
+    ASSERT_EQ(scanned.runs.size(), full.runs.size()) << row;
+    for (std::size_t at = 0; at < full.runs.size(); ++at) {
+        EXPECT_EQ(scanned.runs[at].build, full.runs[at].build) << row;
+        EXPECT_EQ(scanned.runs[at].program, full.runs[at].program) << row;
+        EXPECT_EQ(scanned.runs[at].runs, full.runs[at].runs) << row;
+        EXPECT_EQ(scanned.runs[at].failed, full.runs[at].failed) << row;
+        EXPECT_EQ(scanned.runs[at].fileMb, full.runs[at].fileMb) << row;
+    }
 }
 
 struct MessageCase {
@@ -68,32 +194,17 @@ TEST(ResultsFileScan, KeepsWhatAFullParseGivesWhateverTheRunsHold)
     for (const MessageCase& row : cases) {
         const JsonValue document = documentWithMessage(row.message);
         for (int indent : {-1, 1}) {
+            const std::string text = document.dump(indent);
             ScannedResults results;
             std::string problem;
-            ASSERT_TRUE(scanText(document.dump(indent), results, problem)) << row.row << ": " << problem;
+            ASSERT_TRUE(scanText(text, results, problem)) << row.row << ": " << problem;
+            // The fixture holds what each comparison needs: nested and indexed machine facts
+            // beside null ones, several statistics, a failed run and two file sizes.
             ASSERT_EQ(results.machine.size(), 5u) << row.row;
-            EXPECT_EQ(results.machine[0].path, "host");
-            EXPECT_EQ(results.machine[0].value, "n\u00e9ud \"1\"");
-            EXPECT_EQ(results.machine[1].value, "6.1 {x}");
-            EXPECT_EQ(results.machine[2].path, "caches.0.bytes");
-            EXPECT_TRUE(results.machine[2].isNumber && results.machine[2].inArray);
-            EXPECT_EQ(results.machine[2].number, 49152);
-            EXPECT_EQ(results.machine[3].path, "drive.file_system");
-            EXPECT_EQ(results.machine[4].path, "drive.synchronous_writes");
-            EXPECT_EQ(results.machine[4].value, "true");
-            ASSERT_EQ(results.builds.size(), 1u);
-            EXPECT_EQ(results.builds[0].flags, "-O3 \"x\"");
-            ASSERT_EQ(results.statistics.size(), 2u) << row.row;
-            EXPECT_EQ(results.statistics[0].figure, "seq_write");
-            EXPECT_EQ(results.statistics[0].recordSize, "512");
-            EXPECT_EQ(results.statistics[0].estimate, 0.25);
-            EXPECT_EQ(results.statistics[0].ciHigh, 0.25 * 1.1);
-            EXPECT_EQ(results.statistics[0].estimator, "mean_ticks");
-            EXPECT_EQ(results.statistics[1].recordSize, "");
             ASSERT_EQ(results.runs.size(), 1u) << row.row;
-            EXPECT_EQ(results.runs[0].runs, 3);
-            EXPECT_EQ(results.runs[0].failed, 1);
-            EXPECT_EQ(results.runs[0].fileMb, "1");
+            EXPECT_EQ(results.runs[0].failed, 1) << row.row;
+            EXPECT_EQ(results.runs[0].fileMb, "1,2") << row.row;
+            expectSameAsFullParse(results, fullParse(text), row.row);
         }
     }
 }

@@ -54,11 +54,11 @@ TEST(ProgressBar, UnderPrecisionFillsWithTheTimeAllowedAndShowsTheLeastPreciseFi
 
 TEST(FinishedRunLine, OneLinePerRunWithItsOutcome)
 {
-    EXPECT_EQ(finishedRunLine({2, 10, "", 0, -1}, "veskar", 3.26, ""), "benchlog: 2/10 veskar finished in 3.3 s\n");
+    EXPECT_EQ(finishedRunLine({2, 10, "", 0, -1}, "veskar", 3.26, ""), "2/10 veskar finished in 3.3 s");
     EXPECT_EQ(finishedRunLine({1, 2, "", 0, -1}, "orvane", 0.04, ": failed, exit status 1"),
-              "benchlog: 1/2 orvane finished in 0.0 s: failed, exit status 1\n");
+              "1/2 orvane finished in 0.0 s: failed, exit status 1");
     // --precision plans no count.
-    EXPECT_EQ(finishedRunLine({7, 0, "", 0, -1}, "veskar", 3.26, ""), "benchlog: 7 veskar finished in 3.3 s\n");
+    EXPECT_EQ(finishedRunLine({7, 0, "", 0, -1}, "veskar", 3.26, ""), "7 veskar finished in 3.3 s");
 }
 
 }  // namespace

@@ -112,13 +112,13 @@ struct FakeSystem {
         };
         system.interruptionSignal = [this] { return signal; };
         system.tidyDrive = [this](char letter) { tidied.push_back(letter); };
-        system.writeDiagnostics = [this](const std::string& text) {
+        system.messages = commandMessages("run", [this](const std::string& text) {
             ++diagnosticWrites;
             if (diagnosticsClosed)
                 return false;
             diagnostics += text;
             return true;
-        };
+        });
         system.writeOutput = [this](const std::string& text) {
             if (outputFails) {
                 errno = ENOSPC;
@@ -445,7 +445,7 @@ TEST(RunPrecision, TheBarShowsTheLeastPreciseFigureAndPlainLinesCountTheRuns)
                 << "the last bar shows the precision reached: " << shown;
             EXPECT_EQ(shown.find("finished in"), std::string::npos);
         } else {
-            EXPECT_EQ(shown.rfind("benchlog: 1 veskar finished in 1.0 s\nbenchlog: 2 veskar finished in 1.0 s\n", 0), 0u) << shown;
+            EXPECT_EQ(shown.rfind("benchlog run: 1 veskar finished in 1.0 s\nbenchlog run: 2 veskar finished in 1.0 s\n", 0), 0u) << shown;
             EXPECT_EQ(shown.find("worst"), std::string::npos) << "the precision only on a terminal";
         }
     }
@@ -540,7 +540,7 @@ TEST(RunPrecision, ARateWithoutAnUpperEndIsAtLeastItsLowEnd)
     const std::vector<FigureEstimate> estimates{{"veskar", copy, false, bound, INFINITY}};
     const std::string note =
         precisionNote(estimates, {{Program::Veskar, "veskar", "/bin/veskar"}}, PrecisionTarget{2.0, 600.0, 10000},
-                      StopAnswer{true, false, 0.0, StopReason::TimeAllowed}, 25, 80);
+                      StopAnswer{true, false, 0.0, StopReason::TimeAllowed, Unclaimed::BeforeClaiming}, 25, 80);
     EXPECT_TRUE(std::regex_search(note, std::regex("\n  copy_array +op/s +at least 110000000\n"))) << note;
     EXPECT_EQ(note.find("inf"), std::string::npos) << note;
     EXPECT_NE(note.find("veskar's tests from the floating-point one on start at a phase"), std::string::npos) << note;
@@ -563,7 +563,8 @@ TEST(RunPrecision, AHeavyTailIsNeverWithinTheTarget)
         narrow.heavyTail = tail;
         const std::vector<FigureEstimate> estimates{{"orvane", total, true, narrow, precisionPercentOf(narrow)}};
         EXPECT_EQ(everyFigureWithin(estimates, {build}, target), !tail);
-        const StopAnswer answer{true, !tail, precisionPercentOf(narrow), tail ? StopReason::TimeAllowed : StopReason::Reached};
+        const StopAnswer answer{true, !tail, precisionPercentOf(narrow), tail ? StopReason::TimeAllowed : StopReason::Reached,
+                                tail ? Unclaimed::NotWithin : Unclaimed::No};
         const std::string note = precisionNote(estimates, {build}, target, answer, 300, 10);
         EXPECT_EQ(note.find("tail: readings too skewed") != std::string::npos, tail) << note;
         EXPECT_EQ(note.find("  total") != std::string::npos && note.find("tail 0.1 %") != std::string::npos, tail) << note;
