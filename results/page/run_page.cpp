@@ -12,7 +12,7 @@
 
 namespace {
 
-const JsonValue& member(const JsonValue& object, const char* key)
+const JsonValue& memberOf(const JsonValue& object, const char* key)
 {
     static const JsonValue none;
     if (!object.is_object())
@@ -63,21 +63,21 @@ std::string buildList(const RunRecord& record)
 // How the run ended, in the words of its summary.
 std::string endingText(const RunRecord& record, int failed)
 {
-    const JsonValue& precision = member(record.document, "precision");
-    const JsonValue& interrupted = member(record.document, "interrupted");
+    const JsonValue& precision = memberOf(record.document, "precision");
+    const JsonValue& interrupted = memberOf(record.document, "interrupted");
     if (interrupted.is_boolean() && interrupted.get<bool>())
         return "it was interrupted; what was collected is shown";
     std::string text;
     if (precision.is_object()) {
-        const std::string target = percentText(member(precision, "target_percent").is_number()
-                                                   ? member(precision, "target_percent").get<double>()
+        const std::string target = percentText(memberOf(precision, "target_percent").is_number()
+                                                   ? memberOf(precision, "target_percent").get<double>()
                                                    : 0.0);
-        const std::string stopped = textOf(member(precision, "stopped"));
-        const bool reached = member(precision, "reached").is_boolean() && member(precision, "reached").get<bool>();
+        const std::string stopped = textOf(memberOf(precision, "stopped"));
+        const bool reached = memberOf(precision, "reached").is_boolean() && memberOf(precision, "reached").get<bool>();
         if (reached)
             text = "the precision asked (" + target + ") was reached";
         else if (stopped == "time")
-            text = "it stopped at the time allowed (" + textOf(member(precision, "max_seconds")) +
+            text = "it stopped at the time allowed (" + textOf(memberOf(precision, "max_seconds")) +
                    " s) before every figure reached " + target;
         else
             text = "it stopped (" + stopped + ") before every figure reached " + target;
@@ -90,7 +90,7 @@ std::string endingText(const RunRecord& record, int failed)
 
 std::string hostOf(const RunRecord& record)
 {
-    const std::string host = textOf(member(member(record.document, "machine"), "host"));
+    const std::string host = textOf(memberOf(memberOf(record.document, "machine"), "host"));
     return host.empty() ? "an unnamed host" : host;
 }
 
@@ -144,11 +144,11 @@ Table buildTable(const RunRecord& record)
                 {}};
     for (const BuildRuns& runs : record.builds) {
         JsonValue described;
-        for (const JsonValue& build : member(record.document, "builds"))
-            if (textOf(member(build, "build")) == runs.build)
+        for (const JsonValue& build : memberOf(record.document, "builds"))
+            if (textOf(memberOf(build, "build")) == runs.build)
                 described = build;
-        table.rows.push_back({{textCell(runs.build), textCell(runs.program), textCell(textOf(member(described, "path"))),
-                               textCell(textOf(member(described, "compiler"))), textCell(textOf(member(described, "flags"))),
+        table.rows.push_back({{textCell(runs.build), textCell(runs.program), textCell(textOf(memberOf(described, "path"))),
+                               textCell(textOf(memberOf(described, "compiler"))), textCell(textOf(memberOf(described, "flags"))),
                                textCell(runs.fileMb),
                                numberCell(std::to_string(runs.runs), runs.runs),
                                numberCell(std::to_string(runs.failed), runs.failed),
@@ -173,24 +173,24 @@ std::string runFacts(const RunRecord& record)
     const int runs = runsOf(record, failed, seconds);
     std::vector<std::pair<std::string, std::string>> facts = {
         {"results file", record.path},
-        {"written by", textOf(member(record.document, "generator")) + " " + textOf(member(record.document, "suite_version"))},
-        {"started", textOf(member(record.document, "started"))},
+        {"written by", textOf(memberOf(record.document, "generator")) + " " + textOf(memberOf(record.document, "suite_version"))},
+        {"started", textOf(memberOf(record.document, "started"))},
         {"runs", std::to_string(runs) + " (" + std::to_string(failed) + " failed), " +
-                     textOf(member(record.document, "repeat")) + " of each build"},
+                     textOf(memberOf(record.document, "repeat")) + " of each build"},
         {"time in the programs", secondsText(seconds)},
         {"ended", endingText(record, failed)}};
-    const JsonValue& precision = member(record.document, "precision");
+    const JsonValue& precision = memberOf(record.document, "precision");
     if (precision.is_object())
-        facts.push_back({"precision asked", textOf(member(precision, "target_percent")) + " %, at most " +
-                                                textOf(member(precision, "max_seconds")) + " s; " +
-                                                textOf(member(precision, "rounds")) + " rounds run"});
+        facts.push_back({"precision asked", textOf(memberOf(precision, "target_percent")) + " %, at most " +
+                                                textOf(memberOf(precision, "max_seconds")) + " s; " +
+                                                textOf(memberOf(precision, "rounds")) + " rounds run"});
     return factList(facts);
 }
 
 std::string regimeFacts(const RunRecord& record)
 {
     std::vector<std::pair<std::string, std::string>> facts;
-    for (const auto& [key, value] : member(record.document, "regimes").items())
+    for (const auto& [key, value] : memberOf(record.document, "regimes").items())
         if (key != "below_resolution")
             facts.push_back({key, value.is_null() ? "unknown" : textOf(value)});
     return factList(facts);
@@ -242,9 +242,9 @@ BuildNote buildNoteOf(const BuildRuns& runs, const RunRecord& record)
         attempts.push_back(attempt);
     }
     RunContext context;
-    const JsonValue& regimes = member(record.document, "regimes");
-    context.diskRegime = textOf(member(regimes, "orvane"));
-    context.arrayRegime = textOf(member(regimes, "veskar_memory"));
+    const JsonValue& regimes = memberOf(record.document, "regimes");
+    context.diskRegime = textOf(memberOf(regimes, "orvane"));
+    context.arrayRegime = textOf(memberOf(regimes, "veskar_memory"));
     return buildNote({*program, runs.build, ""}, 0, attempts, context);
 }
 
@@ -253,7 +253,7 @@ std::string figureSections(const RunRecord& record, std::size_t index)
     std::vector<BuildSection> sections;
     for (const BuildRuns& runs : record.builds)
         sections.push_back({runs.build, buildNoteOf(runs, record)});
-    const std::string advice = textOf(member(member(record.document, "regimes"), "below_resolution"));
+    const std::string advice = textOf(memberOf(memberOf(record.document, "regimes"), "below_resolution"));
     const Summary summary = summaryOf(record.figures, record.estimates, sections, {false, advice});
     std::string out;
     for (std::size_t s = 0; s < summary.sections.size(); ++s) {
@@ -300,7 +300,7 @@ std::string runAnswer(const RunRecord& record)
     int failed = 0;
     double seconds = 0;
     const int runs = runsOf(record, failed, seconds);
-    const std::string started = textOf(member(record.document, "started"));
+    const std::string started = textOf(memberOf(record.document, "started"));
     return hostOf(record) + ": " + buildList(record) + ", " + std::to_string(runs) + (runs == 1 ? " run" : " runs") +
            (started.empty() ? "" : " from " + started) + " taking " + secondsText(seconds) + "; " +
            endingText(record, failed) + ".";
@@ -313,7 +313,7 @@ std::string runPage(const std::vector<RunRecord>& records, const std::string& ch
         int failed = 0;
         double seconds = 0;
         runsOf(record, failed, seconds);
-        const JsonValue& interrupted = member(record.document, "interrupted");
+        const JsonValue& interrupted = memberOf(record.document, "interrupted");
         const bool bad = failed > 0 || (interrupted.is_boolean() && interrupted.get<bool>());
         body += "<p class=\"answer " + std::string(bad ? "bad" : "good") + "\" data-answer=\"run\">" +
                 htmlText(runAnswer(record)) + "</p>\n";
@@ -331,7 +331,7 @@ std::string runPage(const std::vector<RunRecord>& records, const std::string& ch
                               "note");
         contents += figureSections(record, r);
         contents += failureList(record);
-        contents += "<h3>Machine</h3>\n" + tableHtml(factTable(member(record.document, "machine")), {id + "-machine", "", "", {}});
+        contents += "<h3>Machine</h3>\n" + tableHtml(factTable(memberOf(record.document, "machine")), {id + "-machine", "", "", {}});
         contents += "<h3>Regimes</h3>\n" + regimeFacts(record);
         body += pageSection(id, "Run on " + hostOf(record) + " (" + record.path + ")", contents);
     }

@@ -32,7 +32,7 @@ double numberOf(const JsonValue& value, double otherwise)
     return value.is_number() ? value.get<double>() : otherwise;
 }
 
-const JsonValue& member(const JsonValue& object, const char* key)
+const JsonValue& memberOf(const JsonValue& object, const char* key)
 {
     static const JsonValue none;
     if (!object.is_object())
@@ -51,39 +51,39 @@ struct Gathering {
 
 void takeRun(Gathering& gathering, const JsonValue& run)
 {
-    const std::string build = textOf(member(run, "build")).empty() ? textOf(member(run, "program"))
-                                                                   : textOf(member(run, "build"));
+    const std::string build = textOf(memberOf(run, "build")).empty() ? textOf(memberOf(run, "program"))
+                                                                   : textOf(memberOf(run, "build"));
     auto [at, added] = gathering.buildAt.try_emplace(build, gathering.record.builds.size());
     if (added)
-        gathering.record.builds.push_back({build, textOf(member(run, "program")), 0, 0, 0.0, "", {}, {}});
+        gathering.record.builds.push_back({build, textOf(memberOf(run, "program")), 0, 0, 0.0, "", {}, {}});
     BuildRuns& runs = gathering.record.builds[at->second];
     ++runs.runs;
     if (runs.fileMb.empty())
-        runs.fileMb = textOf(member(run, "file_mb"));
-    const double wall = numberOf(member(run, "wall_seconds"), 0.0);
+        runs.fileMb = textOf(memberOf(run, "file_mb"));
+    const double wall = numberOf(memberOf(run, "wall_seconds"), 0.0);
     if (std::isfinite(wall) && wall > 0)
         runs.wallSeconds += wall;
-    const JsonValue& status = member(run, "status");
+    const JsonValue& status = memberOf(run, "status");
     const bool failed = status.is_number() && status.get<double>() != 0;
-    const JsonValue& inputs = member(run, "block_inputs");
-    const JsonValue& outputs = member(run, "block_outputs");
+    const JsonValue& inputs = memberOf(run, "block_inputs");
+    const JsonValue& outputs = memberOf(run, "block_outputs");
     runs.blocks.push_back({failed, inputs.is_number_integer() ? inputs.get<long long>() : -1,
                            outputs.is_number_integer() ? outputs.get<long long>() : -1});
     if (failed) {
         ++runs.failed;
         if (runs.failures.size() < shownFailures)
-            runs.failures.push_back(textOf(member(run, "message")));
+            runs.failures.push_back(textOf(memberOf(run, "message")));
         return;
     }
-    const JsonValue& figures = member(run, "figures");
+    const JsonValue& figures = memberOf(run, "figures");
     if (!figures.is_array())
         return;
     for (const JsonValue& figure : figures) {
-        const JsonValue& value = member(figure, "value");
+        const JsonValue& value = memberOf(figure, "value");
         if (!value.is_number())
             continue;
-        FigureKeyText key{build, textOf(member(figure, "figure")), textOf(member(figure, "record_size")),
-                          textOf(member(figure, "unit"))};
+        FigureKeyText key{build, textOf(memberOf(figure, "figure")), textOf(memberOf(figure, "record_size")),
+                          textOf(memberOf(figure, "unit"))};
         auto [place, isNew] = gathering.valuesAt.try_emplace(key, gathering.record.values.size());
         if (isNew)
             gathering.record.values.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key), {}});
@@ -102,39 +102,39 @@ std::optional<Estimator> estimatorNamed(const std::string& name)
 // The statistics entries as run's summary had them before it wrote them.
 void rebuildStatistics(RunRecord& record)
 {
-    const JsonValue& statistics = member(record.document, "statistics");
+    const JsonValue& statistics = memberOf(record.document, "statistics");
     for (const JsonValue& entry : statistics) {
         FigureSummary figure;
-        figure.build = textOf(member(entry, "build"));
-        figure.program = textOf(member(entry, "program"));
-        figure.figure = textOf(member(entry, "figure"));
-        figure.recordSize = textOf(member(entry, "record_size"));
-        figure.unit = textOf(member(entry, "unit"));
-        figure.n = static_cast<int>(numberOf(member(entry, "n"), 0));
-        figure.missing = static_cast<int>(numberOf(member(entry, "missing"), 0));
+        figure.build = textOf(memberOf(entry, "build"));
+        figure.program = textOf(memberOf(entry, "program"));
+        figure.figure = textOf(memberOf(entry, "figure"));
+        figure.recordSize = textOf(memberOf(entry, "record_size"));
+        figure.unit = textOf(memberOf(entry, "unit"));
+        figure.n = static_cast<int>(numberOf(memberOf(entry, "n"), 0));
+        figure.missing = static_cast<int>(numberOf(memberOf(entry, "missing"), 0));
         const double nan = std::nan("");
-        figure.median = numberOf(member(entry, "median"), nan);
-        figure.lowerQuartile = numberOf(member(entry, "lower_quartile"), nan);
-        figure.upperQuartile = numberOf(member(entry, "upper_quartile"), nan);
-        figure.minimum = numberOf(member(entry, "minimum"), nan);
-        figure.maximum = numberOf(member(entry, "maximum"), nan);
-        figure.regime = textOf(member(entry, "regime"));
+        figure.median = numberOf(memberOf(entry, "median"), nan);
+        figure.lowerQuartile = numberOf(memberOf(entry, "lower_quartile"), nan);
+        figure.upperQuartile = numberOf(memberOf(entry, "upper_quartile"), nan);
+        figure.minimum = numberOf(memberOf(entry, "minimum"), nan);
+        figure.maximum = numberOf(memberOf(entry, "maximum"), nan);
+        figure.regime = textOf(memberOf(entry, "regime"));
         if (const std::optional<Program> program = programNamed(figure.program))
             figure.kind = findFigureKind(*program, figure.figure, figure.recordSize, figure.unit);
         record.figures.push_back(figure);
-        const std::optional<Estimator> estimator = estimatorNamed(textOf(member(entry, "estimator")));
+        const std::optional<Estimator> estimator = estimatorNamed(textOf(memberOf(entry, "estimator")));
         if (!estimator || figure.kind == nullptr)
             continue;
         Estimate value;
         value.estimator = *estimator;
-        value.estimate = numberOf(member(entry, "estimate"), figure.median);
-        value.ciLow = numberOf(member(entry, "ci_low"), nan);
+        value.estimate = numberOf(memberOf(entry, "estimate"), figure.median);
+        value.ciLow = numberOf(memberOf(entry, "ci_low"), nan);
         // A null upper end is an interval that reaches no limit.
-        value.ciHigh = numberOf(member(entry, "ci_high"), INFINITY);
-        value.ticksPerRun = numberOf(member(entry, "ticks_per_run"), nan);
-        value.heavyTail = member(entry, "heavy_tail").is_boolean() && member(entry, "heavy_tail").get<bool>();
+        value.ciHigh = numberOf(memberOf(entry, "ci_high"), INFINITY);
+        value.ticksPerRun = numberOf(memberOf(entry, "ticks_per_run"), nan);
+        value.heavyTail = memberOf(entry, "heavy_tail").is_boolean() && memberOf(entry, "heavy_tail").get<bool>();
         value.equalReadings =
-            member(entry, "equal_readings").is_boolean() && member(entry, "equal_readings").get<bool>();
+            memberOf(entry, "equal_readings").is_boolean() && memberOf(entry, "equal_readings").get<bool>();
         record.estimates.push_back({figure.build, figure.kind, *estimator != Estimator::Bound, value, 0.0});
     }
 }
@@ -164,7 +164,7 @@ bool readRunRecord(const std::string& path, const std::string& text, RunRecord& 
         problem = "is no results file of benchlog run (no JSON document of benchlog)";
         return false;
     }
-    if (textOf(member(record.document, "format")) != "benchlog" || !member(record.document, "statistics").is_array()) {
+    if (textOf(memberOf(record.document, "format")) != "benchlog" || !memberOf(record.document, "statistics").is_array()) {
         problem = "is no results file of benchlog run (it has no \"statistics\")";
         return false;
     }

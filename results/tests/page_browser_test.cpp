@@ -107,10 +107,13 @@ void checkInEveryView(const PageCheck& check, const std::string& directory, Loop
             ASSERT_EQ(shot.width, 1200);
             std::uint32_t background = 0;
             EXPECT_GT(shareNotBackground(shot, background), 0.01) << "a blank page";
+            // The page's own ground, at its top left corner: a large chart is drawn on a light
+            // panel in either scheme, so the commonest colour need not be the page's.
+            const std::uint32_t ground = shot.pixels.front();
             if (dark) {
-                EXPECT_LT(luminance(background), 60) << std::hex << background;
+                EXPECT_LT(luminance(ground), 60) << std::hex << ground;
             } else {
-                EXPECT_GT(luminance(background), 200) << std::hex << background;
+                EXPECT_GT(luminance(ground), 200) << std::hex << ground;
             }
             // The answer's panel in the page's own colour: the style sheet was let in by its hash.
             const std::uint32_t panel = dark ? 0x222833 : 0xEEF2F8;
