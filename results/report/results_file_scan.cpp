@@ -591,6 +591,8 @@ bool scanResultsFile(std::FILE* file, ScannedResults& results, std::string& prob
                 read = scanner.readNumber(version);
             else if (key == "generator")
                 read = scanner.readScalarText(results.generator);
+            else if (key == "started")
+                read = scanner.readScalarText(results.started);
             else if (key == "interrupted") {
                 std::string word;
                 read = scanner.readScalarText(word);
