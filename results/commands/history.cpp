@@ -57,7 +57,8 @@ std::string storeLocation(const char* command, const std::string& given, bool ma
         complain(command, problem);
         return "";
     }
-    if (makeFolders && !isServerLocation(location) && std::getenv("BENCHLOG_DB") == nullptr) {
+    const char* named = std::getenv("BENCHLOG_DB");
+    if (makeFolders && (named == nullptr || *named == '\0')) {
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(location).parent_path(), error);
     }

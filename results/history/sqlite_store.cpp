@@ -6,7 +6,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,24 @@
 #include "results/history/store_time.h"
 
 namespace {
+
+// A path as an SQLite URI writes it: every byte but the unreserved ones and '/' as %XX.
+std::string uriPath(const std::string& path)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string uri;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += digits[byte >> 4];
+            uri += digits[byte & 15];
+        }
+    }
+    return uri;
+}
 
 // Long enough for seven other writers' adds (each a few milliseconds to tens) to pass first.
 constexpr int busyTimeoutMs = 5000;
@@ -83,8 +103,9 @@ public:
     std::string name() const override { return path_; }
 
     // What went wrong with code, in words that say what to do.
-    StoreError failure(int code, const char* doing) const
+    StoreError failure(int code, const char* doing)
     {
+        lastCode_ = code & 0xff;
         const int systemError = sqlite3_system_errno(db_);
         const std::string detail = sqlite3_errmsg(db_);
         StoreError error;
@@ -319,6 +340,7 @@ public:
     }
 
     int version_ = 0;
+    int lastCode_ = SQLITE_OK;
 
 private:
     bool prepared(Statement& statement, const char* text, StoreError& error)
@@ -483,20 +505,54 @@ std::unique_ptr<SessionStore> openSqliteStore(const std::string& path, StoreAcce
         error = {StoreFailure::NotFound, "no store at " + path + " (history add makes one)"};
         return nullptr;
     }
-    sqlite3* db = nullptr;
-    const int flags = (access == StoreAccess::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
-                      SQLITE_OPEN_NOFOLLOW;
-    const int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-    auto store = std::make_unique<SqliteStore>(db, path);
-    if (code != SQLITE_OK) {
-        error = store->failure(code, "open");
+    // A reader opens the file for writing where it may, though it writes nothing: only a writer's
+    // connection can take WAL's two side files away again when it closes. Where it may not, it
+    // reads; and on read-only media, where WAL's side files cannot be made, it reads the file as
+    // it stands, which holds everything once no side file is there.
+    struct Attempt {
+        int flags;
+        bool immutable;
+    };
+    std::vector<Attempt> attempts;
+    if (access == StoreAccess::Write) {
+        attempts.push_back({SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false});
+    } else {
+        attempts.push_back({SQLITE_OPEN_READWRITE, false});
+        attempts.push_back({SQLITE_OPEN_READONLY, false});
+        if (!fs::exists(path + "-wal", problem))
+            attempts.push_back({SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, true});
+    }
+    std::unique_ptr<SqliteStore> store;
+    bool empty = false;
+    for (const Attempt& attempt : attempts) {
+        sqlite3* db = nullptr;
+        const std::string name = attempt.immutable ? "file:" + uriPath(path) + "?immutable=1" : path;
+        const int code = sqlite3_open_v2(name.c_str(), &db, attempt.flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+        store = std::make_unique<SqliteStore>(db, path);
+        if (code != SQLITE_OK) {
+            error = store->failure(code, "open");
+        } else {
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, busyTimeoutMs);
+            if (store->judgeContent(empty, error))
+                break;
+        }
+        const bool unopenable = store->lastCode_ == SQLITE_CANTOPEN || store->lastCode_ == SQLITE_READONLY ||
+                                store->lastCode_ == SQLITE_PERM;
+        store.reset();
+        if (!unopenable)
+            break;
+    }
+    if (store == nullptr) {
+        // SQLite tells a read-only file system as a side file it could not open; the file says why.
+        if (access == StoreAccess::Write && exists && error.failure != StoreFailure::ReadOnly) {
+            if (std::FILE* probe = std::fopen(path.c_str(), "r+b"); probe != nullptr)
+                std::fclose(probe);
+            else if (errno == EROFS || errno == EACCES || errno == EPERM)
+                error = {StoreFailure::ReadOnly, path + " cannot be written (read-only): " + std::strerror(errno)};
+        }
         return nullptr;
     }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    bool empty = false;
-    if (!store->judgeContent(empty, error))
-        return nullptr;
     if (access == StoreAccess::Write && (empty || store->version_ < storeSchemaVersion)) {
         if (!store->prepareForWriting(error)) {
             store.reset();

@@ -270,19 +270,25 @@ TEST_F(HistoryStore, AFullDiskIsToldAndTheStoreKeepsWhatItHad)
     ASSERT_EQ(benchlog({"history", "add", "--db", db, sessionFile(directory.path, 1)}).exitStatus, 0);
     const std::string before = readWholeFile(db);
     RunOptions options;
-    options.fileSizeLimit = 16 * 1024;
+    // Each session's file fits beneath it (it is copied to a temporary file first); three in
+    // one transaction do not.
+    options.fileSizeLimit = static_cast<long long>(readWholeFile(sessionFile(directory.path, 2)).size()) + 8192;
     const ProgramRun added =
-        benchlog({"history", "add", "--db", db, sessionFile(directory.path, 2), sessionFile(directory.path, 3)}, options);
+        benchlog({"history", "add", "--db", db, sessionFile(directory.path, 2), sessionFile(directory.path, 3),
+                  sessionFile(directory.path, 4)}, options);
     EXPECT_EQ(added.exitStatus, 2) << added.standardError;
     EXPECT_NE(added.standardError.find("nothing was stored"), std::string::npos) << added.standardError;
     EXPECT_EQ(readWholeFile(db), before);
     EXPECT_EQ(sqliteValue(db, "SELECT count(*) FROM session"), "1");
     EXPECT_EQ(sessionsShown(db), 1u);
-    // A store made anew on the full disk is taken away again, not left half made.
+    // A store made anew on the full disk holds its tables or is not there, never half a session;
+    // it is not taken away, since another writer may have begun to use it meanwhile.
     const ProgramRun fresh = benchlog({"history", "add", "--db", directory.path + "/new.sqlite", sessionFile(directory.path, 4)},
                                       options);
     EXPECT_EQ(fresh.exitStatus, 2);
-    EXPECT_FALSE(std::filesystem::exists(directory.path + "/new.sqlite"));
+    if (std::filesystem::exists(directory.path + "/new.sqlite")) {
+        EXPECT_EQ(sqliteValue(directory.path + "/new.sqlite", "SELECT count(*) FROM session"), "0");
+    }
 }
 
 // Read-only: as root the permission bits do not stop a write, so a read-only bind mount does.
