@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <cmath>
@@ -209,11 +211,30 @@ public:
         return true;
     }
 
+    // WAL, so that readers never wait for a writer. Turning it on takes the file for a moment
+    // without the busy handler, so writers that meet there (the first ones of a new store) try
+    // again within the same timeout.
+    bool useWal(StoreError& error)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+        for (;;) {
+            const int code = sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+            if (code == SQLITE_OK)
+                return true;
+            const int primary = code & 0xff;
+            if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || std::chrono::steady_clock::now() > until) {
+                error = failure(code, "set up");
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
     // Makes the tables in an empty file, or brings an older store up to this version, in one
     // transaction taken before looking, so that two first writers cannot both make them.
     bool prepareForWriting(StoreError& error)
     {
-        if (!execute("PRAGMA journal_mode = WAL", error, "set up"))
+        if (!useWal(error))
             return false;
         if (!execute("BEGIN IMMEDIATE", error, "lock"))
             return false;
@@ -554,15 +575,9 @@ std::unique_ptr<SessionStore> openSqliteStore(const std::string& path, StoreAcce
         return nullptr;
     }
     if (access == StoreAccess::Write && (empty || store->version_ < storeSchemaVersion)) {
-        if (!store->prepareForWriting(error)) {
-            store.reset();
-            // A store this call began and could not finish is no store: take away what it left.
-            if (!exists)
-                for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                    fs::remove(path + suffix, problem);
+        if (!store->prepareForWriting(error))
             return nullptr;
-        }
-    } else if (access == StoreAccess::Write && !store->execute("PRAGMA journal_mode = WAL", error, "set up")) {
+    } else if (access == StoreAccess::Write && !store->useWal(error)) {
         return nullptr;
     }
     return store;

@@ -555,7 +555,7 @@ TEST_F(HistoryStore, TheManualPageDocumentsEveryColumn)
     while (sqlite3_step(columns) == SQLITE_ROW) {
         const std::string table = reinterpret_cast<const char*>(sqlite3_column_text(columns, 0));
         const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(columns, 1));
-        EXPECT_NE(manual.find("\\fB" + table + "\\fR"), std::string::npos) << table;
+        EXPECT_NE(manual.find(".B " + table + "\n"), std::string::npos) << table;
         EXPECT_NE(manual.find(table + "." + column), std::string::npos) << table << "." << column;
         ++count;
     }
