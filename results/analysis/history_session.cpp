@@ -9,6 +9,20 @@
 
 namespace {
 
+// Text as both databases hold it: UTF-8 (PostgreSQL refuses anything else), and no NUL, which
+// PostgreSQL's text cannot hold and a JSON string may escape as \u0000.
+std::string storable(const std::string& text)
+{
+    std::string out;
+    for (const char c : utf8Text(text)) {
+        if (c == '\0')
+            out += "\xEF\xBF\xBD";
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string known(const std::string& text)
 {
     return text.empty() ? std::string("unknown") : text;
@@ -19,13 +33,13 @@ std::string machineJson(const std::vector<ScannedFact>& facts)
     JsonValue object = JsonValue::object();
     for (const ScannedFact& fact : facts) {
         if (fact.isString)
-            object[fact.path] = fact.value;
+            object[storable(fact.path)] = storable(fact.value);
         else if (fact.isNumber)
-            object[fact.path] = fact.number;
+            object[storable(fact.path)] = fact.number;
         else if (fact.value == "true" || fact.value == "false")
-            object[fact.path] = fact.value == "true";
+            object[storable(fact.path)] = fact.value == "true";
         else
-            object[fact.path] = fact.value;
+            object[storable(fact.path)] = storable(fact.value);
     }
     return object.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
 }
@@ -36,8 +50,9 @@ std::string machineClassText(const ScannedResults& results)
 {
     const FleetNode node = fleetNodeFrom("", results);
     const MachineClassFacts& facts = node.machineClass;
-    return known(facts.processor) + ", " + known(facts.logicalProcessors) + " logical processors, " +
-           known(facts.memory) + " memory, caches " + known(facts.caches) + ", file system " + known(facts.fileSystem);
+    return storable(known(facts.processor) + ", " + known(facts.logicalProcessors) + " logical processors, " +
+                    known(facts.memory) + " memory, caches " + known(facts.caches) + ", file system " +
+                    known(facts.fileSystem));
 }
 
 StoredSession storedSessionFrom(const std::string& name, std::string bytes, const ScannedResults& results,
@@ -45,34 +60,35 @@ StoredSession storedSessionFrom(const std::string& name, std::string bytes, cons
 {
     StoredSession session;
     session.contentHash = contentHash;
-    session.started = results.started;
-    session.addedFrom = utf8Text(name);
+    session.started = storable(results.started);
+    session.addedFrom = storable(name);
     session.machineClass = machineClassText(results);
     const FleetNode node = fleetNodeFrom(name, results);
-    session.node = node.name;
-    session.host = node.host;
-    session.generator = results.generator;
+    session.node = storable(node.name);
+    session.host = storable(node.host);
+    session.generator = storable(results.generator);
     session.interrupted = results.interrupted;
     session.machineJson = machineJson(results.machine);
     for (const ScannedRuns& runs : results.runs) {
-        StoredBuild build{runs.build, runs.program, "", runs.fileMb, runs.runs, runs.failed};
+        StoredBuild build{storable(runs.build), storable(runs.program), "", storable(runs.fileMb), runs.runs,
+                          runs.failed};
         for (const BuildFlags& flags : results.builds)
             if (flags.build == runs.build)
-                build.flags = flags.flags;
+                build.flags = storable(flags.flags);
         session.builds.push_back(std::move(build));
     }
     for (const ScannedStatistic& statistic : results.statistics) {
         StoredFigure figure;
-        figure.program = statistic.program;
-        figure.build = statistic.build;
+        figure.program = storable(statistic.program);
+        figure.build = storable(statistic.build);
         for (const ScannedRuns& runs : results.runs)
             if (runs.build == statistic.build && runs.program == statistic.program)
-                figure.fileMb = runs.fileMb;
-        figure.figure = statistic.figure;
-        figure.recordSize = statistic.recordSize;
-        figure.unit = statistic.unit;
+                figure.fileMb = storable(runs.fileMb);
+        figure.figure = storable(statistic.figure);
+        figure.recordSize = storable(statistic.recordSize);
+        figure.unit = storable(statistic.unit);
+        figure.estimator = storable(statistic.estimator);
         figure.higherIsBetter = statistic.kind != nullptr ? !statistic.kind->lowerIsBetter : statistic.unit != "s";
-        figure.estimator = statistic.estimator;
         figure.estimate = statistic.estimate;
         figure.low = statistic.ciLow;
         figure.high = statistic.ciHigh;

@@ -7,6 +7,10 @@
 
 namespace {
 
+// The newest sessions of the class that compare learns the drift from: a series' drift of the
+// last months, not of years ago, and a bounded read of a store of any size.
+constexpr std::size_t storeHistorySessions = 50;
+
 bool wholeFile(const std::string& path, std::string& bytes)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -54,17 +58,22 @@ bool historyFromStore(const std::string& location, const std::string& basePath, 
         return false;
     }
     sessions = 0;
-    const bool read = store->sessionsOfClass(machineClassText(scanned), leftOut, [&](const StoredResults& stored) {
+    std::vector<HistorySession> newestFirst;
+    const bool read = store->sessionsOfClass(machineClassText(scanned), leftOut, storeHistorySessions,
+                                             [&](const StoredResults& stored) {
         HistorySession session;
         readDocument(stored.resultsFile, nullptr, [&](const Report& run) {
             if (comparedBuild(base, run) || comparedBuild(fresh, run))
                 addRun(session, run);
         }, [](long long, const std::string&) {});
         if (!session.spansOf.empty()) {
-            history.push_back(std::move(session));
+            newestFirst.push_back(std::move(session));
             ++sessions;
         }
     }, error);
+    // Oldest first, as history files are given.
+    for (auto session = newestFirst.rbegin(); session != newestFirst.rend(); ++session)
+        history.push_back(std::move(*session));
     if (!read)
         problem = error.message;
     return read;

@@ -1,4 +1,4 @@
-// compare's history from the store of sessions: the sessions of BASE's machine class, the same
+// compare's history from the store of sessions: the newest 50 sessions of BASE's machine class, the same
 // builds as BASE and NEW, each turned into the per-session record a history file gives, BASE and
 // NEW themselves left out (by content: a copy of either is either).
 #pragma once

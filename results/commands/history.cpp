@@ -29,6 +29,8 @@ namespace {
 // A results file of ours is a few megabytes at most (a session of thousands of runs); more is no
 // results file, and must not be held in memory.
 constexpr long long maxResultsBytes = 512LL * 1024 * 1024;
+// A transaction of add holds the files it stores in memory until it commits.
+constexpr std::size_t addBatchBytes = 64 * 1024 * 1024;
 
 struct HistoryRequest {
     std::string db;
@@ -126,6 +128,24 @@ bool sessionOf(const std::string& path, StoredSession& session, std::string& pro
     return true;
 }
 
+// The lines that say what became of each file, once its transaction is committed.
+void reportAdded(OutputWriter& output, const std::vector<StoredSession>& sessions, const std::vector<std::string>& names,
+                 const std::vector<AddOutcome>& outcomes)
+{
+    for (std::size_t at = 0; at < sessions.size(); ++at) {
+        const StoredSession& session = sessions[at];
+        if (outcomes[at].added)
+            output.pending += printableText(names[at]) + ": stored as session " + session.contentHash.substr(0, 12) +
+                              " (" + std::to_string(session.figures.size()) + " figures, started " +
+                              printableText(session.started.empty() ? "unknown" : session.started) + ")\n";
+        else
+            output.pending += printableText(names[at]) + ": already stored as session " +
+                              session.contentHash.substr(0, 12) + " (added " +
+                              printableText(outcomes[at].addedBefore) + "); not stored again\n";
+    }
+    writeWhenFull(output);
+}
+
 int historyAdd(const HistoryRequest& request)
 {
     if (std::count(request.files.begin(), request.files.end(), std::string("-")) > 1) {
@@ -135,9 +155,38 @@ int historyAdd(const HistoryRequest& request)
     const std::string location = storeLocation("add", request.db, true);
     if (location.empty())
         return exitBadInput;
+    OutputWriter output;
+    startOutput(output);
+    std::unique_ptr<SessionStore> store;
     std::vector<StoredSession> sessions;
     std::vector<std::string> names;
+    std::size_t batchBytes = 0;
+    std::size_t stored = 0;
     bool allRead = true;
+    // The files of one command go in as few transactions as hold them within addBatchBytes, so
+    // that a fleet's files neither sit in memory all at once nor hold the store's lock while
+    // they are read.
+    const auto commit = [&]() {
+        if (sessions.empty())
+            return true;
+        StoreError error;
+        if (store == nullptr && (store = openStore(location, StoreAccess::Write, error)) == nullptr) {
+            complain("add", error.message + "; nothing was stored");
+            return false;
+        }
+        std::vector<AddOutcome> outcomes;
+        if (!store->addSessions(sessions, outcomes, error)) {
+            complain("add", error.message + (stored == 0 ? "; nothing was stored"
+                                                         : "; nothing more was stored (the files above were)"));
+            return false;
+        }
+        reportAdded(output, sessions, names, outcomes);
+        stored += sessions.size();
+        sessions.clear();
+        names.clear();
+        batchBytes = 0;
+        return true;
+    };
     for (const std::string& path : request.files) {
         if (path != "-" && !isServerLocation(location) && sameExistingFile(path, location)) {
             complain("add", path + " is the store itself");
@@ -151,38 +200,21 @@ int historyAdd(const HistoryRequest& request)
             allRead = false;
             continue;
         }
+        batchBytes += session.resultsFile.size();
         sessions.push_back(std::move(session));
         names.push_back(path);
+        if (batchBytes >= addBatchBytes && !commit()) {
+            finishOutput(output);
+            return exitBadInput;
+        }
     }
-    if (sessions.empty())
+    if (!commit()) {
+        finishOutput(output);
         return exitBadInput;
-    StoreError error;
-    const std::unique_ptr<SessionStore> store = openStore(location, StoreAccess::Write, error);
-    if (store == nullptr) {
-        complain("add", error.message + "; nothing was stored");
-        return exitBadInput;
-    }
-    std::vector<AddOutcome> outcomes;
-    if (!store->addSessions(sessions, outcomes, error)) {
-        complain("add", error.message + "; nothing was stored");
-        return exitBadInput;
-    }
-    OutputWriter output;
-    startOutput(output);
-    for (std::size_t at = 0; at < sessions.size(); ++at) {
-        const StoredSession& session = sessions[at];
-        if (outcomes[at].added)
-            output.pending += printableText(names[at]) + ": stored as session " + session.contentHash.substr(0, 12) +
-                              " (" + std::to_string(session.figures.size()) + " figures, started " +
-                              printableText(session.started.empty() ? "unknown" : session.started) + ")\n";
-        else
-            output.pending += printableText(names[at]) + ": already stored as session " +
-                              session.contentHash.substr(0, 12) + " (added " +
-                              printableText(outcomes[at].addedBefore) + "); not stored again\n";
     }
     if (!finishOutput(output))
         return exitBadInput;
-    return allRead ? exitAllRead : exitBadInput;
+    return allRead && stored > 0 ? exitAllRead : exitBadInput;
 }
 
 std::unique_ptr<SessionStore> storeToRead(const char* command, const HistoryRequest& request)
@@ -376,7 +408,8 @@ void addHistoryCommand(CLI::App& app, CommandOutcome& outcome)
     add->add_option("RESULTS", addRequest->files, "results files of benchlog run (- is standard input)")->required();
     addStoreOption(add, *addRequest);
     add->footer("A session is known by its content: a file, a copy or a link added again is stored once, and\n"
-                "the line of that file says so. All the files given are stored in one transaction.\n"
+                "the line of that file says so. The files are stored in one transaction (one per 64 MiB of\n"
+                "files), and a line for each once it is committed.\n"
                 "Exit status: 0 every file stored (or stored already), 2 usage, a file that is no results\n"
                 "file (the others are stored), or a store that cannot be written (then none is).");
     add->callback([addRequest, &outcome] { guarded("add", outcome, [&] { return historyAdd(*addRequest); }); });

@@ -293,14 +293,17 @@ public:
     }
 
     bool sessionsOfClass(const std::string& machineClass, const std::vector<std::string>& leftOut,
-                         const std::function<void(const StoredResults&)>& take, StoreError& error) override
+                         std::size_t newest, const std::function<void(const StoredResults&)>& take,
+                         StoreError& error) override
     {
         if (!version_)
             return true;
         // The results come back as raw bytes: a text result would be the bytes in hexadecimal.
-        std::vector<const char*> values = {machineClass.c_str()};
-        const Result sessions(PQexecParams(connection_, storeSql::classSessions, 1, nullptr, values.data(), nullptr,
+        const std::string limit = std::to_string(newest + leftOut.size());
+        std::vector<const char*> values = {machineClass.c_str(), limit.c_str()};
+        const Result sessions(PQexecParams(connection_, storeSql::classSessions, 2, nullptr, values.data(), nullptr,
                                            nullptr, 0));
+        std::size_t taken = 0;
         if (!sessions.fine()) {
             error = failure(sessions, "read");
             return false;
@@ -309,6 +312,8 @@ public:
             StoredResults results{sessions.text(row, 0), sessions.text(row, 1), {}};
             if (std::find(leftOut.begin(), leftOut.end(), results.contentHash) != leftOut.end())
                 continue;
+            if (taken++ == newest)
+                break;
             std::size_t length = 0;
             unsigned char* bytes = PQunescapeBytea(
                 reinterpret_cast<const unsigned char*>(PQgetvalue(sessions.get(), row, 2)), &length);

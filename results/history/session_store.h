@@ -67,10 +67,11 @@ public:
     // machine's points are held at once, so a store of any size reads in bounded memory.
     virtual bool eachMachine(const SeriesFilter& filter, const std::function<bool(std::vector<Series>&)>& take,
                              StoreError& error) = 0;
-    // Every stored session of a machine class (of any node), oldest first, but those whose
-    // content hash is in leftOut.
+    // The newest stored sessions of a machine class (of any node), at most newest of them, but
+    // those whose content hash is in leftOut; newest first.
     virtual bool sessionsOfClass(const std::string& machineClass, const std::vector<std::string>& leftOut,
-                                 const std::function<void(const StoredResults&)>& take, StoreError& error) = 0;
+                                 std::size_t newest, const std::function<void(const StoredResults&)>& take,
+                                 StoreError& error) = 0;
     // What the location names, for messages: the file's path, or the server's URL without its password.
     virtual std::string name() const = 0;
 };

@@ -339,18 +339,24 @@ public:
     }
 
     bool sessionsOfClass(const std::string& machineClass, const std::vector<std::string>& leftOut,
-                         const std::function<void(const StoredResults&)>& take, StoreError& error) override
+                         std::size_t newest, const std::function<void(const StoredResults&)>& take,
+                         StoreError& error) override
     {
         if (!version_)
             return true;
         Statement sessions;
         int code = sessions.prepare(db_, storeSql::classSessions);
-        if (code == SQLITE_OK)
+        if (code == SQLITE_OK) {
             sessions.bind(1, machineClass);
+            sessions.bind(2, static_cast<long long>(newest + leftOut.size()));
+        }
+        std::size_t taken = 0;
         while ((code == SQLITE_OK || code == SQLITE_ROW) && (code = sessions.step()) == SQLITE_ROW) {
             StoredResults results{sessions.text(0), sessions.text(1), {}};
             if (std::find(leftOut.begin(), leftOut.end(), results.contentHash) != leftOut.end())
                 continue;
+            if (taken++ == newest)
+                break;
             results.resultsFile = sessions.text(2);
             take(results);
         }

@@ -57,6 +57,6 @@ inline constexpr char seriesPoints[] =
     "JOIN session x ON x.id = e.session_id WHERE e.series_id = $1 ORDER BY x.started, x.id";
 inline constexpr char classSessions[] =
     "SELECT x.content_sha256, x.started, x.results FROM session x JOIN machine_class c ON c.id = x.class_id "
-    "WHERE c.description = $1 ORDER BY x.started, x.id";
+    "WHERE c.description = $1 ORDER BY x.started DESC, x.id DESC LIMIT $2";
 inline constexpr char storeFacts[] = "SELECT name, value FROM store_facts";
 }  // namespace storeSql
