@@ -23,6 +23,7 @@
 #include "results/history/content_hash.h"
 #include "results/history/session_store.h"
 #include "results/report/printable_text.h"
+#include "results/report/utf8_text.h"
 
 namespace {
 
@@ -239,6 +240,13 @@ bool writePlot(const std::string& path, const std::string& svg)
     return true;
 }
 
+// Names on the command line are read as a document's names are (utf8_text.h), so that a name
+// shown by show can be given back as it was shown.
+SeriesFilter readableFilter(const SeriesFilter& given)
+{
+    return SeriesFilter{utf8Text(given.figure), utf8Text(given.node), utf8Text(given.build)};
+}
+
 int historyShow(const HistoryRequest& request)
 {
     if (request.asJson && request.asCsv) {
@@ -263,7 +271,7 @@ int historyShow(const HistoryRequest& request)
     std::vector<Series> charted;
     std::vector<SeriesCheck> chartedChecks;
     StoreError error;
-    const bool read = store->eachMachine(request.filter, [&](std::vector<Series>& machine) {
+    const bool read = store->eachMachine(readableFilter(request.filter), [&](std::vector<Series>& machine) {
         seriesCount += machine.size();
         if (request.asJson)
             appendSeriesJson(output.pending, machine, first);
@@ -316,7 +324,7 @@ int historyCheck(const HistoryRequest& request)
     StoreError error;
     // Each machine's figures are one family, as compare's are: its false alarms are held to alpha
     // over all its figures together, and one machine's series are all that is ever in memory.
-    const bool read = store->eachMachine(request.filter, [&](std::vector<Series>& machine) {
+    const bool read = store->eachMachine(readableFilter(request.filter), [&](std::vector<Series>& machine) {
         const std::vector<SeriesCheck> checks = checkSeries(machine, request.check);
         seriesCount += machine.size();
         for (std::size_t at = 0; at < machine.size() && at < checks.size(); ++at)

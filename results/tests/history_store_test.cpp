@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -66,6 +67,32 @@ void sqliteRun(const std::string& path, const std::string& statements)
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
+}
+
+
+// A session whose node and build names hold ESC, CR, LF, a byte that is not UTF-8 and an escaped
+// NUL, as a document may.
+std::string hostileSession(const JsonValue& real, const std::string& folder)
+{
+    JsonValue document = real;
+    document["started"] = "2026-12-20T02:00:00";
+    document["machine"]["scheduler"] = {{"system", "slurm"}, {"node", "HOSTILE_NODE"}, {"job_id", "7"}};
+    std::string text = document.dump(1);
+    const std::string hostile = "n\x1b[31m\xff\r\nx\\u0000y";
+    text.replace(text.find("HOSTILE_NODE"), std::strlen("HOSTILE_NODE"), hostile);
+    const std::string path = folder + "/hostile-\x1b\xff.json";
+    writeWholeFile(path, text);
+    return path;
+}
+
+// No control byte but the line ends, and valid UTF-8 throughout.
+void expectPrintable(const std::string& text, const std::string& what)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7f) << what << ": byte " << int(byte);
+    }
+    EXPECT_NO_THROW((void)JsonValue(text).dump()) << what << ": not UTF-8";
 }
 
 class HistoryStore : public ::testing::Test {
@@ -564,6 +591,25 @@ TEST_F(HistoryStore, TheManualPageDocumentsEveryColumn)
     EXPECT_GT(count, 20);
 }
 
+TEST_F(HistoryStore, HostileNamesArePrintableInEveryOutput)
+{
+    TestDirectory directory;
+    const std::string db = directory.path + "/history.sqlite";
+    const std::string file = hostileSession(*real, directory.path);
+    const ProgramRun added = benchlog({"history", "add", "--db", db, file});
+    ASSERT_EQ(added.exitStatus, 0) << added.standardError;
+    expectPrintable(added.standardOutput, "add");
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"history", "show"}, {"history", "check"}}) {
+        const ProgramRun ran = benchlog(with(arguments, {"--db", db, "--figure", "total"}));
+        EXPECT_EQ(ran.exitStatus, 0) << arguments[1] << ran.standardError;
+        expectPrintable(ran.standardOutput, arguments[1]);
+    }
+    const ProgramRun json = benchlog({"history", "show", "--db", db, "--json", "--figure", "total"});
+    const JsonValue document = JsonValue::parse(json.standardOutput);
+    EXPECT_EQ(document["series"][0]["node"], "n\x1b[31m\u00ff\r\nx\xef\xbf\xbdy");
+}
+
 class HistoryServer : public HistoryStore {
 protected:
     static void SetUpTestSuite()
@@ -637,6 +683,23 @@ TEST_F(HistoryServer, AnUnreachableServerAndAForeignDatabaseAreTold)
     const ProgramRun foreign = benchlog({"history", "add", "--db", other, session});
     EXPECT_EQ(foreign.exitStatus, 2);
     EXPECT_NE(foreign.standardError.find("database of another program"), std::string::npos) << foreign.standardError;
+}
+
+TEST_F(HistoryServer, HostileNamesReadTheSameFromTheServerAsFromAFile)
+{
+    TestDirectory directory;
+    const std::string file = hostileSession(*real, directory.path);
+    const std::string url = server->url;
+    const std::string db = directory.path + "/history.sqlite";
+    for (const std::string& store : {url, db}) {
+        const ProgramRun added = benchlog({"history", "add", "--db", store, file});
+        ASSERT_EQ(added.exitStatus, 0) << added.standardError;
+    }
+    const ProgramRun fromServer = benchlog({"history", "show", "--db", url, "--json", "--node",
+                                            "n\x1b[31m\u00ff\r\nx\xef\xbf\xbdy"});
+    const ProgramRun fromFile = benchlog({"history", "show", "--db", db, "--json"});
+    ASSERT_EQ(fromServer.exitStatus, 0) << fromServer.standardError;
+    EXPECT_EQ(fromServer.standardOutput, fromFile.standardOutput);
 }
 
 }  // namespace
