@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "results/report/document_reader.h"
@@ -608,6 +609,35 @@ TEST_F(HistoryStore, HostileNamesArePrintableInEveryOutput)
     const ProgramRun json = benchlog({"history", "show", "--db", db, "--json", "--figure", "total"});
     const JsonValue document = JsonValue::parse(json.standardOutput);
     EXPECT_EQ(document["series"][0]["node"], "n\x1b[31m\u00ff\r\nx\xef\xbf\xbdy");
+}
+
+// Every option of the three subcommands' help is in the manual page's OPTIONS.
+TEST(HistoryManualPage, NamesEveryOptionOfHistory)
+{
+    const std::string page = readWholeFile(BENCHLOG_MANUAL_PAGE);
+    const std::size_t optionsStart = page.find(".SH OPTIONS\n");
+    const std::string optionsSection = page.substr(optionsStart, page.find(".SH EXIT STATUS") - optionsStart);
+    for (const char* command : {"add", "show", "check"}) {
+        const ProgramRun help = benchlog({"history", command, "--help"});
+        ASSERT_EQ(help.exitStatus, 0) << command;
+        std::istringstream lines(help.standardOutput);
+        int options = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  -", 0) != 0)
+                continue;
+            const std::string names = line.substr(2, line.find_first_of(" :", 2) - 2);
+            std::istringstream each(names);
+            for (std::string option; std::getline(each, option, ',');) {
+                std::string inPage;
+                for (char c : option)
+                    inPage += c == '-' ? std::string("\\-") : std::string(1, c);
+                EXPECT_NE(optionsSection.find(inPage), std::string::npos) << command << " " << option;
+                ++options;
+            }
+        }
+        EXPECT_GT(options, 1) << command;
+        EXPECT_NE(page.find(".B history " + std::string(command)), std::string::npos) << command << " in SYNOPSIS";
+    }
 }
 
 class HistoryServer : public HistoryStore {
