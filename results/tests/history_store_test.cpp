@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "results/report/document_reader.h"
+#include "testing/chart_screenshot.h"
 #include "testing/postgres_server.h"
 #include "testing/program_builds.h"
 #include "testing/program_runner.h"
@@ -431,6 +433,13 @@ TEST_F(HistoryStore, ShowWritesTheSeriesAsTableCsvJsonAndChart)
     const ProgramRun plotted = benchlog({"history", "show", "--db", db, "--figure", "total", "--plot", chart});
     ASSERT_EQ(plotted.exitStatus, 0) << plotted.standardError;
     EXPECT_NO_THROW(parseXml(readWholeFile(chart)));
+    // As a reader sees it: the browser draws something of it.
+    const PngImage image = screenshotOfChart(chart, directory.path);
+    if (image.width != 0) {
+        const std::size_t drawn = static_cast<std::size_t>(
+            std::count_if(image.pixels.begin(), image.pixels.end(), [](std::uint32_t pixel) { return pixel != 0xffffff; }));
+        EXPECT_GT(drawn, 100u) << "the chart as Chromium draws it is blank";
+    }
 
     struct Refused {
         std::vector<std::string> arguments;
