@@ -41,6 +41,11 @@ std::string percentInterval(double low, double high)
     return formatted("%+.1f..%+.1f %%", low, high);
 }
 
+std::string sessionsText(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " session" : " sessions");
+}
+
 std::string machineHeading(const Series& series)
 {
     return "machine " + printableText(series.machineClass) +
@@ -65,8 +70,8 @@ void appendSeriesText(std::string& out, const std::vector<Series>& machine)
         return;
     out += machineHeading(machine.front());
     for (const Series& series : machine) {
-        out += "  " + printableText(series.build) + " " + printableText(series.figure) + " (" +
-               printableText(series.unit) + "), " + std::to_string(series.points.size()) + " sessions\n";
+        out += "  " + printableText(series.build) + " " + printableText(series.figure) + " [" +
+               printableText(series.unit) + "]: " + sessionsText(series.points.size()) + "\n";
         out += "    started              session        estimate             95 % interval  runs\n";
         for (const SessionPoint& point : series.points) {
             const std::string estimate = point.estimate ? estimateText(*point.estimate) : std::string("bound");
@@ -158,8 +163,8 @@ void appendCheckText(std::string& out, const std::vector<Series>& machine, const
                        percentInterval(check.newestLow, check.newestHigh) + ")";
         if (slowerInWindow(series, check, window))
             verdict += ", SLOWER in the newest " + std::to_string(window);
-        out += "  " + printableText(series.build) + " " + printableText(series.figure) + ": " +
-               std::to_string(series.points.size()) + " sessions, " + std::to_string(check.changes.size()) +
+        out += "  " + printableText(series.build) + " " + printableText(series.figure) + " [" +
+               printableText(series.unit) + "]: " + sessionsText(series.points.size()) + ", " + std::to_string(check.changes.size()) +
                (check.changes.size() == 1 ? " change" : " changes") + "; newest " + verdict + "\n";
         for (const LevelChange& change : check.changes) {
             const SessionPoint* point = change.at < series.points.size() ? &series.points[change.at] : nullptr;
