@@ -4,8 +4,6 @@
 // NOTHING waits for the other writer and then finds its row), and series are taken in one order,
 // so that concurrent writers neither fail nor lose a row. A transaction the server ends as a
 // deadlock or a serialization failure is run again from its start.
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <tuple>
 
 #include "results/history/database_stores.h"
+#include "results/history/libpq_functions.h"
 #include "results/history/store_schema.h"
 #include "results/history/store_time.h"
 
@@ -76,29 +75,29 @@ public:
     explicit Result(PGresult* result) : result_(result) {}
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
-    ~Result() { PQclear(result_); }
+    ~Result() { libpq().PQclear(result_); }
     PGresult* get() const { return result_; }
     bool fine() const
     {
-        const ExecStatusType status = PQresultStatus(result_);
+        const ExecStatusType status = libpq().PQresultStatus(result_);
         return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
     }
-    int rows() const { return PQntuples(result_); }
+    int rows() const { return libpq().PQntuples(result_); }
     std::string text(int row, int column) const
     {
-        return std::string(PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column)));
+        return std::string(libpq().PQgetvalue(result_, row, column), static_cast<std::size_t>(libpq().PQgetlength(result_, row, column)));
     }
-    bool null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+    bool null(int row, int column) const { return libpq().PQgetisnull(result_, row, column) != 0; }
     std::optional<double> number(int row, int column) const
     {
         if (null(row, column))
             return std::nullopt;
-        return std::strtod(PQgetvalue(result_, row, column), nullptr);
+        return std::strtod(libpq().PQgetvalue(result_, row, column), nullptr);
     }
-    long long integer(int row, int column) const { return std::atoll(PQgetvalue(result_, row, column)); }
+    long long integer(int row, int column) const { return std::atoll(libpq().PQgetvalue(result_, row, column)); }
     std::string state() const
     {
-        const char* code = PQresultErrorField(result_, PG_DIAG_SQLSTATE);
+        const char* code = libpq().PQresultErrorField(result_, PG_DIAG_SQLSTATE);
         return code == nullptr ? std::string() : code;
     }
 
@@ -109,7 +108,7 @@ private:
 class PostgresStore final : public SessionStore {
 public:
     PostgresStore(PGconn* connection, std::string name) : connection_(connection), name_(std::move(name)) {}
-    ~PostgresStore() override { PQfinish(connection_); }
+    ~PostgresStore() override { libpq().PQfinish(connection_); }
 
     std::string name() const override { return name_; }
 
@@ -121,17 +120,17 @@ public:
             values.push_back(value ? value->data() : nullptr);
             lengths.push_back(value ? static_cast<int>(value->size()) : 0);
         }
-        return Result(PQexecParams(connection_, text, static_cast<int>(values.size()), nullptr, values.data(),
+        return Result(libpq().PQexecParams(connection_, text, static_cast<int>(values.size()), nullptr, values.data(),
                                    lengths.data(), parameters.binary.data(), 0));
     }
 
     StoreError failure(const Result& result, const char* doing) const
     {
         const std::string state = result.state();
-        std::string detail = PQerrorMessage(connection_);
+        std::string detail = libpq().PQerrorMessage(connection_);
         while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' '))
             detail.pop_back();
-        if (PQstatus(connection_) != CONNECTION_OK)
+        if (libpq().PQstatus(connection_) != CONNECTION_OK)
             return {StoreFailure::Unreachable, "lost the connection to " + name_ + ": " + detail};
         if (state == "53100")
             return {StoreFailure::Full, "the disk of the server of " + name_ + " is full: " + detail};
@@ -215,7 +214,7 @@ public:
             version_ = storeSchemaVersion;
             return true;
         }
-        Result(PQexec(connection_, "ROLLBACK"));
+        Result(libpq().PQexec(connection_, "ROLLBACK"));
         return false;
     }
 
@@ -227,10 +226,10 @@ public:
             std::string state;
             if (addInTransaction(sessions, outcomes, error, state))
                 return true;
-            Result(PQexec(connection_, "ROLLBACK"));
+            Result(libpq().PQexec(connection_, "ROLLBACK"));
             outcomes.assign(sessions.size(), AddOutcome{});
             if ((state != "40P01" && state != "40001") || attempt + 1 == retriesOfConflicts ||
-                PQstatus(connection_) != CONNECTION_OK)
+                libpq().PQstatus(connection_) != CONNECTION_OK)
                 return false;
         }
     }
@@ -301,7 +300,7 @@ public:
         // The results come back as raw bytes: a text result would be the bytes in hexadecimal.
         const std::string limit = std::to_string(newest + leftOut.size());
         std::vector<const char*> values = {machineClass.c_str(), limit.c_str()};
-        const Result sessions(PQexecParams(connection_, storeSql::classSessions, 2, nullptr, values.data(), nullptr,
+        const Result sessions(libpq().PQexecParams(connection_, storeSql::classSessions, 2, nullptr, values.data(), nullptr,
                                            nullptr, 0));
         std::size_t taken = 0;
         if (!sessions.fine()) {
@@ -315,14 +314,14 @@ public:
             if (taken++ == newest)
                 break;
             std::size_t length = 0;
-            unsigned char* bytes = PQunescapeBytea(
-                reinterpret_cast<const unsigned char*>(PQgetvalue(sessions.get(), row, 2)), &length);
+            unsigned char* bytes = libpq().PQunescapeBytea(
+                reinterpret_cast<const unsigned char*>(libpq().PQgetvalue(sessions.get(), row, 2)), &length);
             if (bytes == nullptr) {
                 error = {StoreFailure::Other, "cannot read " + name_ + ": out of memory"};
                 return false;
             }
             results.resultsFile.assign(reinterpret_cast<const char*>(bytes), length);
-            PQfreemem(bytes);
+            libpq().PQfreemem(bytes);
             take(results);
         }
         return true;
@@ -426,10 +425,14 @@ private:
 
 std::unique_ptr<SessionStore> openPostgresStore(const std::string& url, StoreAccess access, StoreError& error)
 {
-    PGconn* connection = PQconnectdb(url.c_str());
+    if (std::string problem; !loadLibpq(problem)) {
+        error = {StoreFailure::Unreachable, "cannot reach " + withoutPassword(url) + ": " + problem};
+        return nullptr;
+    }
+    PGconn* connection = libpq().PQconnectdb(url.c_str());
     auto store = std::make_unique<PostgresStore>(connection, withoutPassword(url));
-    if (connection == nullptr || PQstatus(connection) != CONNECTION_OK) {
-        std::string detail = connection != nullptr ? PQerrorMessage(connection) : "out of memory";
+    if (connection == nullptr || libpq().PQstatus(connection) != CONNECTION_OK) {
+        std::string detail = connection != nullptr ? libpq().PQerrorMessage(connection) : "out of memory";
         while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' '))
             detail.pop_back();
         error = {StoreFailure::Unreachable, "cannot reach " + store->name() + ": " + detail};
@@ -437,8 +440,8 @@ std::unique_ptr<SessionStore> openPostgresStore(const std::string& url, StoreAcc
     }
     // A writer that finds a table locked gives up after the same wait as SQLite's, rather than hang;
     // notices (the server's chatter) stay off standard error.
-    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
-    Result(PQexec(connection, "SET lock_timeout = '5s'"));
+    libpq().PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    Result(libpq().PQexec(connection, "SET lock_timeout = '5s'"));
     bool empty = false;
     if (!store->judgeContent(empty, error))
         return nullptr;
