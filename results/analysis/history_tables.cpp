@@ -122,7 +122,7 @@ void appendSeriesJsonClosing(std::string& out)
     out += "\n]}\n";
 }
 
-const char* verdictName(NewestVerdict verdict)
+const char* newestVerdictName(NewestVerdict verdict)
 {
     switch (verdict) {
     case NewestVerdict::Same:
@@ -134,7 +134,7 @@ const char* verdictName(NewestVerdict verdict)
     case NewestVerdict::NotJudged:
         break;
     }
-    return "not judged";
+    return "not_judged";
 }
 
 bool slowerInWindow(const Series& series, const SeriesCheck& check, std::size_t window)
@@ -157,7 +157,7 @@ void appendCheckText(std::string& out, const std::vector<Series>& machine, const
     for (std::size_t at = 0; at < machine.size() && at < checks.size(); ++at) {
         const Series& series = machine[at];
         const SeriesCheck& check = checks[at];
-        std::string verdict = verdictName(check.newest);
+        std::string verdict = check.newest == NewestVerdict::NotJudged ? "not judged" : newestVerdictName(check.newest);
         if (check.newest != NewestVerdict::NotJudged)
             verdict += " (" + signedPercent(check.newestPercent) + ", " +
                        percentInterval(check.newestLow, check.newestHigh) + ")";
@@ -207,7 +207,7 @@ void appendCheckJson(std::string& out, const std::vector<Series>& machine, const
         }
         entry["changes"] = std::move(changes);
         const bool judged = check.newest != NewestVerdict::NotJudged;
-        entry["newest"] = {{"verdict", verdictName(check.newest)},
+        entry["newest"] = {{"verdict", newestVerdictName(check.newest)},
                            {"percent", judged ? jsonFiniteOrNull(check.newestPercent) : JsonValue(nullptr)},
                            {"percent_low", judged ? jsonFiniteOrNull(check.newestLow) : JsonValue(nullptr)},
                            {"percent_high", judged ? jsonFiniteOrNull(check.newestHigh) : JsonValue(nullptr)},

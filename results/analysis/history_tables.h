@@ -21,7 +21,8 @@ void appendSeriesJsonClosing(std::string& out);
 // check. A series got slower in the window where its newest verdict is Slower, or a slower
 // change that still holds starts among its newest window sessions.
 bool slowerInWindow(const Series& series, const SeriesCheck& check, std::size_t window);
-const char* verdictName(NewestVerdict verdict);
+// The verdict's name in check's JSON: "same", "slower", "faster", "not_judged".
+const char* newestVerdictName(NewestVerdict verdict);
 void appendCheckText(std::string& out, const std::vector<Series>& machine, const std::vector<SeriesCheck>& checks,
                      std::size_t window);
 void appendCheckJsonOpening(std::string& out, const CheckOptions& options);
