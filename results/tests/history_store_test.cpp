@@ -506,6 +506,25 @@ TEST_F(HistoryStore, CheckTellsUsageAndUnreadableStoresApartAndWritesItsJson)
     }
 }
 
+// Standard output that takes nothing: status 2 and a message from every subcommand; add's
+// sessions are stored all the same, since the store, not the lines, is what must not be lost.
+TEST_F(HistoryStore, AFullStandardOutputIsToldByEverySubcommand)
+{
+    TestDirectory directory;
+    const std::string db = directory.path + "/history.sqlite";
+    RunOptions full;
+    full.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+    const ProgramRun added = benchlog({"history", "add", "--db", db, sessionFile(directory.path, 1)}, full);
+    EXPECT_EQ(added.exitStatus, 2);
+    EXPECT_NE(added.standardError.find("No space left on device"), std::string::npos) << added.standardError;
+    EXPECT_EQ(sqliteValue(db, "SELECT count(*) FROM session"), "1");
+    for (const char* command : {"show", "check"}) {
+        const ProgramRun ran = benchlog({"history", command, "--db", db, "--json"}, full);
+        EXPECT_EQ(ran.exitStatus, 2) << command;
+        EXPECT_NE(ran.standardError.find("No space left on device"), std::string::npos) << command << ran.standardError;
+    }
+}
+
 // Wants the real checkSeries: with the placeholder every series is "not judged".
 TEST_F(HistoryStore, CheckListsAStepAtItsSessionAndFailsOnANewSlowdown)
 {
