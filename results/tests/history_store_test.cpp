@@ -525,6 +525,23 @@ TEST_F(HistoryStore, AFullStandardOutputIsToldByEverySubcommand)
     }
 }
 
+// libpq is loaded only when a server is named: without it, a server's store is refused by name,
+// and a file's store works as ever.
+TEST_F(HistoryStore, WithoutAUsableLibpqOnlyTheServerIsRefused)
+{
+    TestDirectory directory;
+    std::filesystem::create_directory(directory.path + "/lib");
+    writeWholeFile(directory.path + "/lib/libpq.so.5", "not a library\n");
+    RunOptions options;
+    options.environment = {{"LD_LIBRARY_PATH", directory.path + "/lib"}};
+    const std::string session = sessionFile(directory.path, 1);
+    const ProgramRun server = benchlog({"history", "add", "--db", "postgresql:///x?host=/nowhere", session}, options);
+    EXPECT_EQ(server.exitStatus, 2);
+    EXPECT_NE(server.standardError.find("libpq.so.5"), std::string::npos) << server.standardError;
+    const ProgramRun file = benchlog({"history", "add", "--db", directory.path + "/h.sqlite", session}, options);
+    EXPECT_EQ(file.exitStatus, 0) << file.standardError;
+}
+
 // Wants the real checkSeries: with the placeholder every series is "not judged".
 TEST_F(HistoryStore, CheckListsAStepAtItsSessionAndFailsOnANewSlowdown)
 {
