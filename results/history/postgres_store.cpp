@@ -38,6 +38,24 @@ std::string withoutPassword(const std::string& url)
     return url.substr(0, colon) + url.substr(at);
 }
 
+// libpq's message on one line: it breaks a message into lines with a tab before the hint.
+std::string oneLine(const char* message)
+{
+    std::string line;
+    bool space = false;
+    for (const char* at = message != nullptr ? message : ""; *at != '\0'; ++at) {
+        if (*at == '\n' || *at == '\t' || *at == ' ' || *at == '\r') {
+            space = !line.empty();
+            continue;
+        }
+        if (space)
+            line += ' ';
+        space = false;
+        line += *at;
+    }
+    return line;
+}
+
 std::string numberText(const std::optional<double>& number)
 {
     char text[40];
@@ -127,9 +145,7 @@ public:
     StoreError failure(const Result& result, const char* doing) const
     {
         const std::string state = result.state();
-        std::string detail = libpq().PQerrorMessage(connection_);
-        while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' '))
-            detail.pop_back();
+        const std::string detail = oneLine(libpq().PQerrorMessage(connection_));
         if (libpq().PQstatus(connection_) != CONNECTION_OK)
             return {StoreFailure::Unreachable, "lost the connection to " + name_ + ": " + detail};
         if (state == "53100")
@@ -432,9 +448,7 @@ std::unique_ptr<SessionStore> openPostgresStore(const std::string& url, StoreAcc
     PGconn* connection = libpq().PQconnectdb(url.c_str());
     auto store = std::make_unique<PostgresStore>(connection, withoutPassword(url));
     if (connection == nullptr || libpq().PQstatus(connection) != CONNECTION_OK) {
-        std::string detail = connection != nullptr ? libpq().PQerrorMessage(connection) : "out of memory";
-        while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' '))
-            detail.pop_back();
+        const std::string detail = connection != nullptr ? oneLine(libpq().PQerrorMessage(connection)) : "out of memory";
         error = {StoreFailure::Unreachable, "cannot reach " + store->name() + ": " + detail};
         return nullptr;
     }
