@@ -30,6 +30,9 @@ namespace {
 // A results file of ours is a few megabytes at most (a session of thousands of runs); more is no
 // results file, and must not be held in memory.
 constexpr long long maxResultsBytes = 512LL * 1024 * 1024;
+// The most series one chart draws: a panel per series, so more is no chart a person reads (and a
+// whole store's points would not fit in memory); the filters choose fewer.
+constexpr std::size_t maxChartedSeries = 200;
 // A transaction of add holds the files it stores in memory until it commits.
 constexpr std::size_t addBatchBytes = 64 * 1024 * 1024;
 
@@ -280,7 +283,7 @@ int historyShow(const HistoryRequest& request)
         else
             appendSeriesText(output.pending, machine);
         writeWhenFull(output);
-        if (!request.plotPath.empty()) {
+        if (!request.plotPath.empty() && charted.size() + machine.size() <= maxChartedSeries) {
             std::vector<SeriesCheck> checks = checkSeries(machine, request.check);
             chartedChecks.insert(chartedChecks.end(), checks.begin(), checks.end());
             for (Series& series : machine)
@@ -301,6 +304,12 @@ int historyShow(const HistoryRequest& request)
         complain("show", request.filter.figure.empty() && request.filter.node.empty() && request.filter.build.empty()
                              ? store->name() + " holds no session yet"
                              : "no series of " + store->name() + " matches");
+        return exitBadInput;
+    }
+    if (!request.plotPath.empty() && seriesCount > maxChartedSeries) {
+        complain("show", std::to_string(seriesCount) + " series are too many for one chart (at most " +
+                             std::to_string(maxChartedSeries) + "); choose with --figure, --node or --build; " +
+                             request.plotPath + " was not written");
         return exitBadInput;
     }
     if (!request.plotPath.empty() &&

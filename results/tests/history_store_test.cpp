@@ -457,6 +457,16 @@ TEST_F(HistoryStore, ShowWritesTheSeriesAsTableCsvJsonAndChart)
         EXPECT_NE(ran.standardError.find(row.message), std::string::npos) << ran.standardError;
     }
     EXPECT_EQ(readWholeFile(db), storeBefore);
+    // Six nodes of 38 series are more than one chart draws: refused, the data still written.
+    for (int node = 2; node <= 6; ++node)
+        ASSERT_EQ(benchlog({"history", "add", "--db", db, sessionFile(directory.path, 1, "n" + std::to_string(node))})
+                      .exitStatus,
+                  0);
+    const ProgramRun tooMany = benchlog({"history", "show", "--db", db, "--csv", "--plot", directory.path + "/all.svg"});
+    EXPECT_EQ(tooMany.exitStatus, 2);
+    EXPECT_NE(tooMany.standardError.find("too many for one chart"), std::string::npos) << tooMany.standardError;
+    EXPECT_FALSE(std::filesystem::exists(directory.path + "/all.svg"));
+    EXPECT_GT(std::count(tooMany.standardOutput.begin(), tooMany.standardOutput.end(), '\n'), 200);
 }
 
 TEST_F(HistoryStore, CheckTellsUsageAndUnreadableStoresApartAndWritesItsJson)
