@@ -268,6 +268,7 @@ public:
             return false;
         if (!addAll(sessions, outcomes, error) || !execute("COMMIT", error, "write")) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            seriesIds_.clear();  // rows of the transaction undone
             outcomes.assign(sessions.size(), AddOutcome{});
             return false;
         }
