@@ -770,6 +770,27 @@ TEST_F(HistoryServer, AnUnreachableServerAndAForeignDatabaseAreTold)
     EXPECT_NE(foreign.standardError.find("database of another program"), std::string::npos) << foreign.standardError;
 }
 
+// A role that may only read: its add is refused as read-only and nothing is stored; it reads.
+TEST_F(HistoryServer, ARoleThatMayOnlyReadIsRefusedItsWrite)
+{
+    TestDirectory directory;
+    const std::string url = server->url;
+    ASSERT_EQ(benchlog({"history", "add", "--db", url, sessionFile(directory.path, 1, "reader-node")}).exitStatus, 0);
+    RunOptions psql;
+    psql.arguments = {"-h", server->folder, "-U", "benchlog", "-d", "postgres", "-q", "-c",
+                      "CREATE ROLE reader LOGIN; GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader"};
+    ASSERT_EQ(runProgram("/usr/bin/psql", psql).exitStatus, 0);
+    const std::string asReader = "postgresql:///postgres?host=" + server->folder + "&user=reader";
+    const ProgramRun added = benchlog({"history", "add", "--db", asReader, sessionFile(directory.path, 2, "reader-node")});
+    EXPECT_EQ(added.exitStatus, 2);
+    EXPECT_NE(added.standardError.find("cannot be written"), std::string::npos) << added.standardError;
+    EXPECT_NE(added.standardError.find("nothing was stored"), std::string::npos) << added.standardError;
+    const ProgramRun shown = benchlog({"history", "show", "--db", asReader, "--json", "--figure", "total", "--node",
+                                       "reader-node"});
+    ASSERT_EQ(shown.exitStatus, 0) << shown.standardError;
+    EXPECT_EQ(JsonValue::parse(shown.standardOutput)["series"][0]["sessions"].size(), 1u);
+}
+
 TEST_F(HistoryServer, HostileNamesReadTheSameFromTheServerAsFromAFile)
 {
     TestDirectory directory;
