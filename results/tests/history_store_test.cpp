@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "testing/postgres_server.h"
 #include "testing/program_builds.h"
 #include "testing/program_runner.h"
+#include "testing/started_program.h"
 #include "testing/test_directory.h"
 #include "testing/xml_document.h"
 
@@ -787,6 +789,39 @@ TEST_F(HistoryServer, ARoleThatMayOnlyReadIsRefusedItsWrite)
     EXPECT_NE(added.standardError.find("nothing was stored"), std::string::npos) << added.standardError;
     const ProgramRun shown = benchlog({"history", "show", "--db", asReader, "--json", "--figure", "total", "--node",
                                        "reader-node"});
+    ASSERT_EQ(shown.exitStatus, 0) << shown.standardError;
+    EXPECT_EQ(JsonValue::parse(shown.standardOutput)["series"][0]["sessions"].size(), 1u);
+}
+
+// A writer held up by another's lock gives up after the lock timeout, as on SQLite.
+TEST_F(HistoryServer, ALockedStoreIsToldAfterTheLockTimeout)
+{
+    TestDirectory directory;
+    const std::string url = server->url;
+    ASSERT_EQ(benchlog({"history", "add", "--db", url, sessionFile(directory.path, 1, "locked-node")}).exitStatus, 0);
+    // psql sends one -c string whole and prints only at its end; the server itself marks the moment
+    // the lock is held, with a file in its own folder.
+    const std::string mark = server->folder + "/locked-mark";
+    RunOptions holder;
+    holder.arguments = {"-h", server->folder, "-U", "benchlog", "-d", "postgres", "-q", "-c",
+                        "BEGIN; LOCK TABLE session IN ACCESS EXCLUSIVE MODE; COPY (SELECT 1) TO '" + mark +
+                            "'; SELECT pg_sleep(30); COMMIT"};
+    StartedProgram held = startProgram("/usr/bin/psql", holder);
+    for (int wait = 0; wait < 200 && !std::filesystem::exists(mark); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(mark)) << "the lock was never taken";
+    const ProgramRun added = benchlog({"history", "add", "--db", url, sessionFile(directory.path, 2, "locked-node")});
+    // The holder's wait is ended at once rather than sat out.
+    RunOptions release;
+    release.arguments = {"-h", server->folder, "-U", "benchlog", "-d", "postgres", "-q", "-c",
+                         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE '%pg_sleep%' "
+                         "AND pid <> pg_backend_pid()"};
+    runProgram("/usr/bin/psql", release);
+    waitForProgram(held, 30);
+    EXPECT_EQ(added.exitStatus, 2);
+    EXPECT_NE(added.standardError.find("is locked by another writer"), std::string::npos) << added.standardError;
+    const ProgramRun shown = benchlog({"history", "show", "--db", url, "--json", "--figure", "total", "--node",
+                                       "locked-node"});
     ASSERT_EQ(shown.exitStatus, 0) << shown.standardError;
     EXPECT_EQ(JsonValue::parse(shown.standardOutput)["series"][0]["sessions"].size(), 1u);
 }
