@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@ inline bool namesSessionStore(const std::string& argument)
 {
     if (argument.rfind("postgresql://", 0) == 0 || argument.rfind("postgres://", 0) == 0)
         return true;
-    if (argument == "-")
+    // Only a regular file is looked into: the first bytes of a FIFO or standard input, once read,
+    // would be gone for the reader of runs.
+    std::error_code error;
+    if (argument == "-" || !std::filesystem::is_regular_file(argument, error))
         return false;
     std::FILE* file = std::fopen(argument.c_str(), "rb");
     if (file == nullptr)
