@@ -499,6 +499,15 @@ TEST_F(HistoryStore, CheckTellsUsageAndUnreadableStoresApartAndWritesItsJson)
     const ProgramRun mixed = benchlog({"history", "add", "--db", db, directory.path + "/log.txt", sessionFile(directory.path, 1)});
     EXPECT_EQ(mixed.exitStatus, 2);
     EXPECT_EQ(sqliteValue(db, "SELECT count(*) FROM session"), "1");
+    // The store named as a file to add, through a link too: refused, the store untouched.
+    std::filesystem::create_symlink(db, directory.path + "/store-link.json");
+    const std::string storeBefore = readWholeFile(db);
+    for (const std::string& itself : {db, directory.path + "/store-link.json"}) {
+        const ProgramRun ran = benchlog({"history", "add", "--db", db, itself});
+        EXPECT_EQ(ran.exitStatus, 2) << itself;
+        EXPECT_NE(ran.standardError.find("is the store itself"), std::string::npos) << ran.standardError;
+    }
+    EXPECT_EQ(readWholeFile(db), storeBefore);
 
     for (int day = 2; day <= 6; ++day)
         ASSERT_EQ(benchlog({"history", "add", "--db", db, sessionFile(directory.path, day)}).exitStatus, 0);
