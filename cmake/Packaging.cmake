@@ -24,6 +24,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # benchlog history loads libpq only when a server is named, so dpkg-shlibdeps cannot see it;
+  # CPack adds what it finds after this.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpq5")
   # Everything `cmake --install` installs, and the lintian overrides that only the package needs.
   set(CPACK_INSTALL_CMAKE_PROJECTS
       "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"
@@ -41,7 +44,8 @@ random moves of 512-byte string records.
 Every timed span holds only the work it names. Each program comes in
 several builds with different code-generation settings. benchlog reads
 their reports back as CSV or JSON, compares runs with a significance
-test, repeats runs with the machine's facts and draws charts.")
+test, repeats runs with the machine's facts and draws charts, and keeps
+a history of sessions in SQLite or PostgreSQL whose changes it finds.")
 endif()
 
 include(CPack)

@@ -31,6 +31,9 @@ failures=()
 [ "$(field Section)" = utils ] || failures+=("Section is '$(field Section)'")
 grep -q 'libc6' <<<"$(field Depends)" || failures+=("Depends lacks the C library: '$(field Depends)'")
 grep -q 'libstdc++6' <<<"$(field Depends)" || failures+=("Depends lacks benchlog's C++ runtime: '$(field Depends)'")
+for library in libsqlite3-0 libpq5 libnettle8; do
+    grep -q "$library" <<<"$(field Depends)" || failures+=("Depends lacks $library of benchlog history's store: '$(field Depends)'")
+done
 
 # Lintian as the archive runs it; overrides come from the package itself.
 echo "==== lintian $(basename "$deb")"

@@ -144,3 +144,4 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome);
 void addRunCommand(CLI::App& app, CommandOutcome& outcome);
 void addPlotCommand(CLI::App& app, CommandOutcome& outcome);
 void addFleetCommand(CLI::App& app, CommandOutcome& outcome);
+void addHistoryCommand(CLI::App& app, CommandOutcome& outcome);

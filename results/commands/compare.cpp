@@ -13,6 +13,7 @@
 #include "platform/replacement_file.h"
 #include "results/analysis/comparison.h"
 #include "results/analysis/comparison_table.h"
+#include "results/analysis/stored_history.h"
 #include "results/commands/command.h"
 #include "results/formats/json.h"
 #include "results/formats/standard_output.h"
@@ -162,6 +163,17 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     // means is what a separate session may differ by.
     std::vector<HistorySession> history;
     for (const std::string& path : options.historyPaths) {
+        // A store of sessions gives the sessions of BASE's machine class, as many files would.
+        if (namesSessionStore(path)) {
+            std::size_t taken = 0;
+            std::string problem;
+            if (!historyFromStore(path, options.basePath, options.newPath, base, fresh, history, taken, problem)) {
+                printDiagnostic(stderr, "benchlog compare: --history " + path + ": " + problem);
+                outcome.exitStatus = exitBadInput;
+                return;
+            }
+            continue;
+        }
         HistorySession session;
         if (readInputs({path}, [&](const Report& run) { addRun(session, run); }).anyUnusable) {
             outcome.exitStatus = exitBadInput;
@@ -222,8 +234,9 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
                         "only BASE's runs of this build, from a results file of benchlog run");
     command->add_option("--new-build", options->newBuild, "only NEW's runs of this build");
     command->add_option("--history", options->historyPaths,
-                        "earlier sessions of the same figures, one per file: the spread between\n"
-                        "sessions they show is held in the intervals of separate sessions")
+                        "earlier sessions of the same figures, one per file, or a store of\n"
+                        "sessions (history add): the spread between sessions they show is held\n"
+                        "in the intervals of separate sessions")
         ->expected(1, -1);
     command->add_flag("--one-session", options->oneSession,
                       "BASE and NEW were run interleaved in one session (as run --builds\n"

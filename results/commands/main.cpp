@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const commandList = "csv, json, compare, run, plot or fleet";
+const char* const commandList = "csv, json, compare, run, plot, fleet or history";
 
 // "benchlog" or "benchlog compare": the part of the command line a message is about.
 std::string commandName(const CLI::App& app)
@@ -82,6 +82,7 @@ int main(int argc, char** argv)
     addRunCommand(app, outcome);
     addPlotCommand(app, outcome);
     addFleetCommand(app, outcome);
+    addHistoryCommand(app, outcome);
     try {
         app.parse(argc, argv);
     } catch (const std::bad_alloc&) {

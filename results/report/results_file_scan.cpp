@@ -267,6 +267,8 @@ bool scanResultsFile(std::FILE* file, ScannedResults& results, std::string& prob
                 read = scanner.readNumber(version);
             else if (key == member::generator)
                 read = scanner.readScalarText(results.generator);
+            else if (key == member::started)
+                read = scanner.readScalarText(results.started);
             else if (key == member::interrupted) {
                 std::string word;
                 read = scanner.readScalarText(word);

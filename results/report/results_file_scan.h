@@ -58,6 +58,7 @@ struct BuildFlags {
 // which it cannot have when a cap on memory is what made reading fail.
 struct ScannedResults {
     std::string generator;
+    std::string started;  // when the session began, as the file writes it; empty where it says none
     std::vector<ScannedFact> machine;  // empty where the file has none
     std::vector<BuildFlags> builds;
     bool interrupted = false;

@@ -126,7 +126,7 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
         {"an unknown command is named", {"frobnicate"}, 2, {}, {}, "unknown command 'frobnicate'; the commands are csv"},
         {"an unknown option is named", {"--bogus"}, 2, {}, {}, "unknown option '--bogus'"},
         {"an unknown option of a command", {"csv", "--bogus", at("good.log")}, 2, {}, {}, "benchlog csv: unknown option '--bogus'"},
-        {"no command", {}, 2, {}, {}, "a command is required: csv, json, compare, run, plot or fleet"},
+        {"no command", {}, 2, {}, {}, "a command is required: csv, json, compare, run, plot, fleet or history"},
         {"an alpha that is no number", {"compare", "--alpha", "abc", at("good.log"), at("good.log")}, 2, {}, {},
          "--alpha: 'abc' is not a number from 0 to 1"},
         {"an alpha of nan", {"compare", "--alpha", "nan", at("good.log"), at("good.log")}, 2, {}, {},

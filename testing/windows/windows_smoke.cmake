@@ -68,6 +68,12 @@ if(MODE STREQUAL "benchlog")
   if(NOT (status EQUAL 2 AND errors MATCHES "missing.log: cannot open"))
     fail("a missing input: exit status ${status}\n${errors}")
   endif()
+  # The Windows build has no store of sessions: history says so, with status 2.
+  execute_process(COMMAND ${EMULATOR} ${PROGRAM} history add runs.json WORKING_DIRECTORY ${WORK}
+                  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+  if(NOT (status EQUAL 2 AND errors MATCHES "not in this build"))
+    fail("history on Windows: exit status ${status}\n${errors}")
+  endif()
   execute_process(COMMAND ${EMULATOR} ${PROGRAM} --version RESULT_VARIABLE status OUTPUT_VARIABLE version)
   if(NOT (status EQUAL 0 AND version MATCHES "^benchlog [0-9]+\\.[0-9]+\\.[0-9]+"))
     fail("--version: exit status ${status}: ${version}")
