@@ -88,7 +88,7 @@ StoredSession storedSessionFrom(const std::string& name, std::string bytes, cons
         figure.recordSize = storable(statistic.recordSize);
         figure.unit = storable(statistic.unit);
         figure.estimator = storable(statistic.estimator);
-        figure.higherIsBetter = statistic.kind != nullptr ? !statistic.kind->lowerIsBetter : statistic.unit != "s";
+        figure.higherIsBetter = statistic.kind != nullptr ? !statistic.kind->isSeconds : statistic.unit != "s";
         figure.estimate = statistic.estimate;
         figure.low = statistic.ciLow;
         figure.high = statistic.ciHigh;

@@ -25,6 +25,7 @@
 #include "results/page/history_page.h"
 #include "results/page/page_file.h"
 #include "results/report/message_sink.h"
+#include "results/report/printable_text.h"
 #include "results/report/utf8_text.h"
 
 namespace {

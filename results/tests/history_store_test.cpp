@@ -563,7 +563,6 @@ TEST_F(HistoryStore, WithoutAUsableLibpqOnlyTheServerIsRefused)
     EXPECT_EQ(file.exitStatus, 0) << file.standardError;
 }
 
-// Wants the real checkSeries: with the placeholder every series is "not judged".
 TEST_F(HistoryStore, CheckListsAStepAtItsSessionAndFailsOnANewSlowdown)
 {
     TestDirectory directory;
@@ -576,8 +575,6 @@ TEST_F(HistoryStore, CheckListsAStepAtItsSessionAndFailsOnANewSlowdown)
     const ProgramRun checked = benchlog({"history", "check", "--db", db, "--json", "--figure", "total"});
     const JsonValue document = JsonValue::parse(checked.standardOutput);
     ASSERT_FALSE(document["series"].empty());
-    if (document["series"][0]["newest"]["note"] == "change points are not in this build yet")
-        GTEST_SKIP() << "change-point detection is a placeholder in this build";
     EXPECT_EQ(checked.exitStatus, 1) << checked.standardOutput;
     bool found = false;
     for (const JsonValue& series : document["series"])
