@@ -48,12 +48,17 @@ FigureKind figureKindOf(Program program, const FigureRow& row, const std::string
     kind.recordSize = recordSize;
     kind.unit = row.unit;
     kind.decimals = row.decimals;
-    kind.lowerIsBetter = kind.unit == "s";
+    kind.lowerIsBetter = unitIsBetterLower(kind.unit);
     kind.secondsName = row.secondsName;
     kind.group = row.group;
     kind.startPhase = row.startPhase;
     kind.fixedWork = fixedWorkOf(row);
     return kind;
+}
+
+bool unitIsBetterLower(std::string_view unit)
+{
+    return unit == "s";
 }
 
 std::string_view programName(Program program)

@@ -23,6 +23,17 @@ namespace {
 
 constexpr std::size_t bufferBytes = 256 * 1024;
 
+// A number as JSON writes one: from_chars also takes "nan", "inf" and "infinity", which no JSON
+// holds, and a damaged figure must be refused like 1e999 is, not read as no result.
+bool jsonNumberWord(const std::string& word, double& number)
+{
+    const std::size_t first = !word.empty() && word[0] == '-' ? 1 : 0;
+    if (first >= word.size() || word[first] < '0' || word[first] > '9')
+        return false;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
+    return error == std::errc() && end == word.data() + word.size();
+}
+
 class Scanner {
 public:
     explicit Scanner(std::FILE* file) : file_(file), buffer_(bufferBytes) {}
@@ -146,8 +157,7 @@ public:
         if (word == "null")
             return true;
         double number = 0.0;
-        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
-        if (error != std::errc() || end != word.data() + word.size())
+        if (!jsonNumberWord(word, number))
             return fail("'" + word + "' is not a number");
         value = number;
         return true;
@@ -514,9 +524,7 @@ bool readFacts(Scanner& scanner, const std::string& path, int depth, bool inArra
         if (fact.value == "null")
             return true;
         if (fact.value != "true" && fact.value != "false") {
-            const auto [end, error] =
-                std::from_chars(fact.value.data(), fact.value.data() + fact.value.size(), fact.number);
-            if (error != std::errc() || end != fact.value.data() + fact.value.size())
+            if (!jsonNumberWord(fact.value, fact.number))
                 return scanner.fail("'" + fact.value + "' is not a number");
             fact.isNumber = true;
         }
@@ -539,9 +547,11 @@ bool readBuild(Scanner& scanner, std::vector<BuildFlags>& builds)
         do {
             if (!scanner.readString(key, 256) || !scanner.expect(':'))
                 return false;
-            const bool read = key == "build"   ? scanner.readScalarText(entry.build)
-                              : key == "flags" ? scanner.readScalarText(entry.flags)
-                                               : scanner.skipValue();
+            const bool read = key == "build"      ? scanner.readScalarText(entry.build)
+                              : key == "flags"    ? scanner.readScalarText(entry.flags)
+                              : key == "compiler" ? scanner.readScalarText(entry.compiler)
+                              : key == "path"     ? scanner.readScalarText(entry.path)
+                                                  : scanner.skipValue();
             if (!read)
                 return false;
         } while (scanner.another('}', damaged));

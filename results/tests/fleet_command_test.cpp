@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 
 #include "results/report/document_reader.h"
@@ -71,8 +72,6 @@ protected:
             for (const char* key : {"estimate", "ci_low", "ci_high"})
                 if (entry.contains(key) && entry[key].is_number())
                     entry[key] = rate ? entry[key].get<double>() / factor : entry[key].get<double>() * factor;
-            if (rate && factor != 1.0 && entry.contains("ci_low"))
-                std::swap(entry["ci_low"], entry["ci_high"]);
         }
         const std::string path = folder + "/" + std::to_string(std::hash<std::string>{}(node) % 100000) + ".json";
         writeWholeFile(path, document.dump(1, ' ', false, JsonValue::error_handler_t::replace));
@@ -122,8 +121,20 @@ TEST_F(FleetCommand, FlagsTheSlowNodeAloneAndSaysWhyInEveryOutput)
             firstRow = false;
         }
     }
-    EXPECT_NE(table.standardOutput.find("n3 differs in: drive.mount_options rw,sync (others: rw,relatime)"),
-              std::string::npos)
+    // The summary leads, then the node off with its cause (its lines joined where they wrap).
+    EXPECT_EQ(table.standardOutput.rfind("class 1 of 1: 6 nodes; off: n3", 0), 0u) << table.standardOutput;
+    std::string joined;
+    std::istringstream wrapped(table.standardOutput);
+    for (std::string part; std::getline(wrapped, part);)
+        if (part.rfind("    ", 0) == 0) {
+            joined += ' ';
+            joined.append(part, 4);
+        } else {
+            joined += '\n';
+            joined += part;
+        }
+    EXPECT_TRUE(std::regex_search(joined, std::regex("\n  n3 \\(class 1\\): outlier in [0-9]+ of [0-9]+ figures[^\n]*"
+                                                     "differs in: drive.mount_options rw,sync \\(others: rw,relatime\\)")))
         << table.standardOutput;
 
     const ProgramRun json = fleet(with({"--json"}, files));
@@ -137,7 +148,8 @@ TEST_F(FleetCommand, FlagsTheSlowNodeAloneAndSaysWhyInEveryOutput)
         nodes.insert(row["node"].get<std::string>());
         if (row["verdict"] == "outlier")
             outliers.insert(row["node"].get<std::string>());
-        EXPECT_TRUE(std::set<std::string>({"within", "outlier", "below_reference", "no_result"}).count(row["verdict"]));
+        EXPECT_TRUE(std::set<std::string>({"within", "outlier", "below_reference", "class_moved", "not_judged", "no_result"})
+                        .count(row["verdict"]));
     }
     EXPECT_EQ(outliers, std::set<std::string>{"n3"});
     EXPECT_EQ(nodes.size(), 6u);
@@ -149,7 +161,7 @@ TEST_F(FleetCommand, FlagsTheSlowNodeAloneAndSaysWhyInEveryOutput)
     // The same fleet with the slow node's drive like the others': no verdict, exit 0.
     TestDirectory good;
     const ProgramRun fine = fleet(fleetFiles(good.path, 6, -1, 1.0));
-    EXPECT_EQ(fine.exitStatus, 0) << fine.standardOutput;
+    EXPECT_EQ(fine.exitStatus, 0) << fine.standardOutput << fine.standardError;
     EXPECT_EQ(fine.standardOutput.find("outlier"), std::string::npos);
 }
 
@@ -166,7 +178,7 @@ TEST_F(FleetCommand, ReferenceBandsFromAGoodFleetJudgeTheNextAndRefuseAnotherCla
     EXPECT_EQ(document["format"], "benchlog fleet reference");
     EXPECT_EQ(document["version"], 1);
 
-    // Every node of the next fleet 5 times slower: none off among themselves, all below reference.
+    // Every node of the next fleet 5 times slower: none off among themselves, the class moved.
     std::vector<std::string> slow;
     for (int n = 0; n < 4; ++n)
         slow.push_back(nodeFile(directory.path + "/slow", std::string("s").append(std::to_string(n)), 5.0));
@@ -175,7 +187,7 @@ TEST_F(FleetCommand, ReferenceBandsFromAGoodFleetJudgeTheNextAndRefuseAnotherCla
     std::set<std::string> below;
     const JsonValue judgedDocument = JsonValue::parse(judged.standardOutput);
     for (const JsonValue& row : judgedDocument["rows"])
-        if (row["verdict"] == "below_reference")
+        if (row["verdict"] == "class_moved")
             below.insert(row["node"].get<std::string>());
     EXPECT_EQ(below.size(), 4u);
 
@@ -239,9 +251,10 @@ TEST_F(FleetCommand, NamesWithControlBytesAreEscapedAndSharedNamesTold)
     writeWholeFile(directory.path + "/odd.json", odd.dump());
     files.push_back(directory.path + "/odd.json");
     std::filesystem::create_directory(directory.path + "/again");
-    files.push_back(nodeFile(directory.path + "/again", "n1"));
+    files.push_back(nodeFile(directory.path + "/again", "n1", 1.0, "rw,noatime"));
     const ProgramRun ran = fleet(files);
-    EXPECT_EQ(ran.exitStatus, 0) << ran.standardError;
+    // The odd node's figures near the doubles' end include a negative one: damage, no result.
+    EXPECT_EQ(ran.exitStatus, 1) << ran.standardError;
     EXPECT_EQ(ran.standardOutput.find('\x1b'), std::string::npos);
     std::istringstream lines(ran.standardOutput);
     for (std::string line; std::getline(lines, line);) {

@@ -33,6 +33,7 @@ ScannedStatistic entry(const char* figure, const char* recordSize, double value,
     statistic.figure = figure;
     statistic.recordSize = recordSize;
     statistic.unit = "s";
+    statistic.kind = findFigureKind(Program::Orvane, figure, recordSize, "s");  // as the scanner finds it
     statistic.n = 5;
     statistic.estimator = makeup.bound ? "bound" : "mean_ticks";
     const double estimate = value * makeup.factor;
@@ -116,7 +117,7 @@ std::vector<std::pair<std::string, FleetVerdict>> verdictsOf(const FleetJudgemen
         const ClassReport& report = judgement.classes[static_cast<std::size_t>(row.classIndex)];
         const int n = report.members[static_cast<std::size_t>(row.member)].node;
         if (nodes[static_cast<std::size_t>(n)].name == name)
-            verdicts.emplace_back(report.figures[static_cast<std::size_t>(row.figure)].name.figure, row.verdict);
+            verdicts.emplace_back(row.figure < 0 ? std::string() : figureName(report.figures[static_cast<std::size_t>(row.figure)].name), row.verdict);
     }
     return verdicts;
 }
@@ -312,9 +313,11 @@ TEST(FleetJudgement, EachFigureIsBetterTheWayItsCatalogueEntrySays)
         bool found = false;
         for (const ClassReport& report : judgement.classes)
             for (const ClassFigure& figure : report.figures)
-                if (report.key.program == row.program && figure.name == FigureName{row.figure, row.recordSize, row.unit}) {
+                if (report.key.program == row.program && figureName(figure.name) == row.figure &&
+                    figureRecordSize(figure.name) == row.recordSize && figureUnit(figure.name) == row.unit) {
                     found = true;
-                    EXPECT_EQ(figure.lowerIsBetter, row.lowerIsBetter) << row.program << " " << row.figure << " " << row.unit;
+                    EXPECT_EQ(figure.name.kind == nullptr, std::string(row.figure) == "invented") << row.figure;
+                    EXPECT_EQ(figureLowerIsBetter(figure.name), row.lowerIsBetter) << row.program << " " << row.figure << " " << row.unit;
                 }
         EXPECT_TRUE(found) << row.program << " " << row.figure << " " << row.unit;
     }
@@ -338,21 +341,23 @@ TEST(FleetReference, JudgesALaterFleetAgainstTheBandsOfAGoodOne)
 {
     const std::vector<FleetNode> good = fleetOf(similarNodes(6));
     const FleetRule rule;
-    const std::string text = referenceText(judgeFleet(good, rule), rule);
-    std::vector<ReferenceClass> reference;
+    std::string text;
+    std::vector<std::string> leftOut;
     std::string problem;
+    ASSERT_TRUE(referenceText(judgeFleet(good, rule), rule, text, leftOut, problem)) << problem;
+    std::vector<ReferenceClass> reference;
     ASSERT_TRUE(readReference(text, reference, problem)) << problem;
     ASSERT_EQ(reference.size(), 1u);
     EXPECT_EQ(reference[0].figures.size(), 2u);
 
-    // The whole later fleet is 30 % slow: no outlier among themselves, every node below reference.
+    // The whole later fleet is 30 % slow: no outlier among themselves, the class moved.
     std::vector<NodeMakeup> slower = similarNodes(4);
     for (NodeMakeup& makeup : slower)
         makeup.factor *= 1.3;
     const std::vector<FleetNode> later = fleetOf(slower);
     const FleetJudgement judged = judgeFleet(later, rule, &reference);
     EXPECT_TRUE(classesWithoutReference(judged, reference).empty());
-    EXPECT_EQ(namesWith(judged, later, FleetVerdict::BelowReference), (std::vector<std::string>{"n0", "n1", "n2", "n3"}));
+    EXPECT_EQ(namesWith(judged, later, FleetVerdict::ClassMoved), (std::vector<std::string>{"n0", "n1", "n2", "n3"}));
     EXPECT_TRUE(namesWith(judged, later, FleetVerdict::Outlier).empty());
 
     const std::vector<FleetNode> other = fleetOf(similarNodes(4, "b", "Beta 2"));
