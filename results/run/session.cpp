@@ -93,11 +93,14 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, con
 
     ProgressDisplay display{system, system.diagnosticsOnTerminal};
     StoppingRule rule = ruleFor(request, builds);
+    const ContentionSample before = system.sampleContention ? system.sampleContention() : ContentionSample{};
     const double firstStart = system.secondsNow();
     const RoundsRun run = runRounds(builds, request, system, display, rule);
     const std::vector<RunAttempt>& attempts = run.attempts;
     const int rounds = run.rounds;
     const double seconds = system.secondsNow() - firstStart;
+    if (system.sampleContention && system.contentionBetween)
+        context.contention = system.contentionBetween(before, system.sampleContention());
     const int signalNumber = system.interruptionSignal();
     context.interrupted = signalNumber != 0;
 
