@@ -77,6 +77,8 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, con
 
     const LocalTime startedAt = system.localTime();
     RunContext context = gatherContext(request, system, startedAt);
+    if (!driveWritable(request, builds, context.drive, system))
+        return {RunEnding::Refused, 0};
     const std::string stem = defaultFileStem(context.machine.hostName, startedAt);
     // -o -: the document is standard output, and everything said to a person goes to standard
     // error, so a scheduler's file of a task's output holds the JSON alone.
