@@ -29,12 +29,13 @@ constexpr double labelPitch = 11;     // the least distance between two rotated 
 constexpr double widestChart = 2400;  // 200 nodes named; beyond, only the nodes found off
 constexpr double narrowestChart = 800;
 constexpr double panelTitleHeight = 22;
-constexpr double plotHeight = 170;
+constexpr double plotHeight = 130;
 constexpr double nameArea = 74;
 constexpr double panelHeight = panelTitleHeight + plotHeight + nameArea + 12;
-constexpr double smallPlotHeight = 80;
+constexpr double smallPlotHeight = 60;
 constexpr double smallPanelHeight = panelTitleHeight + smallPlotHeight + 18;
-constexpr double smallPanelWidth = 390;  // three side by side on the narrowest chart
+constexpr double smallPanelWidth = 260;  // three side by side on the narrowest chart
+constexpr double fullPanelWidth = 400;   // the least a full panel is drawn in, beside another
 constexpr double lineHeight = 14;
 constexpr int mostSummaryLines = 40;  // past these the header says how many more nodes are off
 const std::string offColour = "#C62828";
@@ -367,7 +368,12 @@ std::string fleetChart(const FleetJudgement& judgement, const std::vector<FleetN
         std::count_if(panels.begin(), panels.end(), [](const Panel& panel) { return panel.anyOff; }));
     const std::size_t columns = std::max<std::size_t>(1, static_cast<std::size_t>(width / smallPanelWidth));
     const std::size_t smallRows = (panels.size() - full + columns - 1) / columns;
-    const double height = headerHeight + panelHeight * static_cast<double>(full) +
+    // Full panels side by side where each still names every node.
+    const double fullWidthNeeded =
+        std::max(fullPanelWidth, leftMargin + rightMargin + labelPitch * static_cast<double>(widestPanel));
+    const std::size_t fullColumns = std::max<std::size_t>(1, static_cast<std::size_t>(width / fullWidthNeeded));
+    const std::size_t fullRows = (full + fullColumns - 1) / fullColumns;
+    const double height = headerHeight + panelHeight * static_cast<double>(fullRows) +
                           smallPanelHeight * static_cast<double>(smallRows) + 10;
     Svg svg;
     svg.add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coordinate(width) + "\" height=\"" +
@@ -387,16 +393,22 @@ std::string fleetChart(const FleetJudgement& judgement, const std::vector<FleetN
         svg.label(10, y + 4, line, "font-size=\"10\" fill=\"#444\"");
         y += 13;
     }
-    double top = headerHeight;
+    const double fullWidth = width / static_cast<double>(fullColumns);
+    const double smallTop = headerHeight + panelHeight * static_cast<double>(fullRows);
+    std::size_t fullDrawn = 0;
     std::size_t small = 0;
     for (const Panel& panel : panels) {
         const ClassReport& report = judgement.classes[static_cast<std::size_t>(panel.classIndex)];
         const std::string& classTitle = classTitles[static_cast<std::size_t>(panel.classIndex)];
         if (panel.anyOff) {
-            drawPanel(svg, panel, report, classTitle, PanelFrame{0, top, width, plotHeight, true});
-            top += panelHeight;
+            drawPanel(svg, panel, report, classTitle,
+                      PanelFrame{fullWidth * static_cast<double>(fullDrawn % fullColumns),
+                                 headerHeight + panelHeight * static_cast<double>(fullDrawn / fullColumns), fullWidth,
+                                 plotHeight, true});
+            ++fullDrawn;
             continue;
         }
+        const double top = smallTop;
         const double smallWidth = width / static_cast<double>(columns);
         drawPanel(svg, panel, report, classTitle,
                   PanelFrame{smallWidth * static_cast<double>(small % columns),
