@@ -108,7 +108,7 @@ FigureVerdicts judgeFigure(const std::vector<NodeInterval>& nodes, const std::op
     const BandSide worse = worseSide(lowerIsBetter);
     figure.nodes.resize(nodes.size());
     int withResult = 0;
-    int belowReference = 0;
+    int beyondReference = 0;
     for (std::size_t n = 0; n < nodes.size(); ++n) {
         NodeVerdict& node = figure.nodes[n];
         if (!nodes[n].hasResult)
@@ -118,10 +118,12 @@ FigureVerdicts judgeFigure(const std::vector<NodeInterval>& nodes, const std::op
             node.classSide = sideOfBand(nodes[n], figure.band.low, figure.band.high);
         if (reference)
             node.referenceSide = sideOfBand(nodes[n], reference->low, reference->high);
-        belowReference += node.referenceSide == worse;
+        beyondReference += node.referenceSide == worse;
     }
+    // Most of the class lies off the reference where most of its nodes' whole intervals do: a
+    // median alone would move with the one slow run in ten that two of four nodes happen to have.
     // A class too small to judge its nodes against each other cannot tell a move from its nodes.
-    figure.classMoved = classJudged && reference && 2 * belowReference > withResult;
+    figure.classMoved = classJudged && reference && 2 * beyondReference > withResult;
     for (std::size_t n = 0; n < nodes.size(); ++n) {
         NodeVerdict& node = figure.nodes[n];
         if (!nodes[n].hasResult) {
@@ -131,16 +133,14 @@ FigureVerdicts judgeFigure(const std::vector<NodeInterval>& nodes, const std::op
         const bool offClass = node.classSide != BandSide::Inside;
         const bool belowIt = node.referenceSide == worse;
         node.worse = offClass ? node.classSide == worse : belowIt;
-        if (figure.classMoved)
-            node.verdict = offClass && node.classSide == worse ? FleetVerdict::BelowReference
-                           : offClass                           ? FleetVerdict::Outlier
-                                                                : FleetVerdict::ClassMoved;
-        else if (belowIt)
-            node.verdict = FleetVerdict::BelowReference;
+        if (!classJudged)
+            node.verdict = belowIt                                    ? FleetVerdict::BelowReference
+                           : withResult < leastNodesToJudge && !reference ? FleetVerdict::NotJudged
+                                                                          : FleetVerdict::Within;
         else if (offClass)
-            node.verdict = FleetVerdict::Outlier;
-        else if (withResult < leastNodesToJudge && !reference)
-            node.verdict = FleetVerdict::NotJudged;
+            node.verdict = belowIt && node.classSide == worse ? FleetVerdict::BelowReference : FleetVerdict::Outlier;
+        else if (figure.classMoved)
+            node.verdict = FleetVerdict::ClassMoved;
         else
             node.verdict = FleetVerdict::Within;
     }

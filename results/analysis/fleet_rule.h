@@ -12,9 +12,12 @@
 // too short to count (a bound) and one slow node a long one (an estimate), the centre must be
 // the many, or the one slow node would be the centre and every other node off.
 // Against a reference (the band of a fleet known to be good), a node is below it when its whole
-// interval lies on the worse side. When most of the class lies there, the class moved (the
-// machine room, the load, a new kernel), not its nodes: each is then judged against the others
-// only, and the nodes off both ways are named.
+// interval lies on the worse side of the reference's band and of its class's: off both ways.
+// Where most of the class lies there, the class moved (the machine room, the load, a new
+// kernel), not its nodes: its nodes within their class say so, and none is singled out by the
+// move alone; a node the reference alone puts below would be one whose interval happens to be
+// narrow, in a class that moved by less than its band. A class too small to judge its nodes
+// against each other is judged by the reference alone.
 // The defaults are chosen by the simulation in fleet_simulation_test.cpp (docs/measurement.md).
 #pragma once
 

@@ -363,7 +363,15 @@ std::string fleetChart(const FleetJudgement& judgement, const std::vector<FleetN
     const std::string key = "Each panel: one figure of one machine class. Nodes sorted by estimate, bars their 95 % "
                             "intervals, worst at the left; grey: the class's band; dashed: the reference's; red: nodes off, always named.";
     const std::vector<std::string> keyLines = wrappedToFit(visibleText(key), width - 20, 10, false, 2);
-    const double headerHeight = 36 + lineHeight * static_cast<double>(lines.size()) + 13 * static_cast<double>(keyLines.size()) + 12;
+    // A node's line wraps (its causes are the point of it), up to three lines.
+    std::vector<std::pair<std::vector<std::string>, bool>> wrapped;
+    std::size_t summaryLineCount = 0;
+    for (const auto& [text, off] : lines) {
+        wrapped.emplace_back(wrappedToFit(visibleText(text), width - 20, 11, off, 3), off);
+        summaryLineCount += wrapped.back().first.size();
+    }
+    const double headerHeight =
+        36 + lineHeight * static_cast<double>(summaryLineCount) + 13 * static_cast<double>(keyLines.size()) + 12;
     const std::size_t full = static_cast<std::size_t>(
         std::count_if(panels.begin(), panels.end(), [](const Panel& panel) { return panel.anyOff; }));
     const std::size_t columns = std::max<std::size_t>(1, static_cast<std::size_t>(width / smallPanelWidth));
@@ -383,12 +391,13 @@ std::string fleetChart(const FleetJudgement& judgement, const std::vector<FleetN
     svg.label(10, 24, shortenedToFit(visibleText(title), width - 20, 15, true),
               "font-size=\"15\" font-weight=\"bold\" fill=\"#111\"");
     double y = 42;
-    for (const auto& [text, off] : lines) {
-        svg.label(10, y, shortenedToFit(visibleText(text), width - 20, 11, off),
-                  std::string("class=\"fleet-summary\" font-size=\"11\" fill=\"") + (off ? offColour : "#222") + "\"" +
-                      (off ? " font-weight=\"bold\"" : ""));
-        y += lineHeight;
-    }
+    for (const auto& [parts, off] : wrapped)
+        for (const std::string& part : parts) {
+            svg.label(10, y, part,
+                      std::string("class=\"fleet-summary\" font-size=\"11\" fill=\"") + (off ? offColour : "#222") +
+                          "\"" + (off ? " font-weight=\"bold\"" : ""));
+            y += lineHeight;
+        }
     for (const std::string& line : keyLines) {
         svg.label(10, y + 4, line, "font-size=\"10\" fill=\"#444\"");
         y += 13;
