@@ -298,6 +298,24 @@ TEST_F(FleetCommand, NamesWithControlBytesAreEscapedAndSharedNamesTold)
 
 // The faults a site met, each as a row: the fleet's files and options, the status, and what the
 // outputs must (and must not) hold.
+// The table's text with its wrapped lines joined again.
+std::string unwrapped(const std::string& text)
+{
+    std::string joined;
+    std::istringstream lines(text);
+    for (std::string part; std::getline(lines, part);) {
+        if (part.rfind("    ", 0) == 0) {
+            joined += ' ';
+            joined.append(part, 4);
+        } else {
+            if (!joined.empty())
+                joined += '\n';
+            joined += part;
+        }
+    }
+    return joined;
+}
+
 struct SiteCase {
     const char* row;
     std::vector<std::string> arguments;
@@ -382,18 +400,21 @@ TEST_F(FleetCommand, TheFaultsASiteMet)
          2, {}, {"is not a finite number"}, {}},
         {"a reference not replaced when an input is damaged",
          with({"--write-reference", keptReference, at + "/capture.json"}, good), 2, {}, {"not written"}, {}},
+        {"a slow node that differs in no fact", with({nodeFile(at + "/pair", "hog", 5.0)}, good), 1,
+         {"off: hog", "no machine fact differs: contention or hardware"}, {}, {}},
         {"every row with --wide, its unit and whole names", with({"--wide"}, good), 0,
          {"all within", " unit ", "n0             total_rate              KB/s"}, {}, {"rows within (--wide"}},
     };
     for (const SiteCase& row : cases) {
         const ProgramRun ran = fleet(row.arguments);
         EXPECT_EQ(ran.exitStatus, row.status) << row.row << "\n" << ran.standardOutput << ran.standardError;
+        const std::string output = unwrapped(ran.standardOutput);
         for (const std::string& text : row.inOutput)
-            EXPECT_NE(ran.standardOutput.find(text), std::string::npos) << row.row << ": " << text << "\n" << ran.standardOutput;
+            EXPECT_NE(output.find(text), std::string::npos) << row.row << ": " << text << "\n" << ran.standardOutput;
         for (const std::string& text : row.inErrors)
             EXPECT_NE(ran.standardError.find(text), std::string::npos) << row.row << ": " << text << "\n" << ran.standardError;
         for (const std::string& text : row.notInOutput)
-            EXPECT_EQ(ran.standardOutput.find(text), std::string::npos) << row.row << ": " << text << "\n" << ran.standardOutput;
+            EXPECT_EQ(output.find(text), std::string::npos) << row.row << ": " << text << "\n" << ran.standardOutput;
         EXPECT_EQ(ran.standardOutput.find('\xff'), std::string::npos) << row.row;
     }
     EXPECT_FALSE(std::filesystem::exists("-"));
