@@ -387,7 +387,7 @@ JsonValue memberJson(const ClassMember& member, const FleetNode& node, const Mem
             {"runs", member.runs},
             {"failed_runs", member.failedRuns},
             {"interrupted", node.results.interrupted},
-            {"verdict", memberVerdictText(tally)},
+            {"summary", memberVerdictText(tally)},
             {"cause", jsonTextOrNull(causeText(member))},
             {"differences", differences}};
 }

@@ -1,7 +1,7 @@
 // A pull scanner over a fixed buffer. Values a fleet keeps are read token by token (the flat
-// statistics entries, the builds' names and flags, the leaves of "machine"); everything else is
-// skipped by finding only quotes, backslashes and brackets, which
-// is what makes the runs cheap: measured on 1000 files of 50 runs each (bench/fleet_scaling), a
+// statistics entries, the builds' names, flags, compilers and paths, the leaves of "machine");
+// everything else is skipped by finding only quotes, backslashes and brackets, which is what
+// makes the runs cheap: measured on 1000 files of 50 runs each (bench/fleet_scaling), a
 // DOM or SAX parse of the runs costs ten times the rest of the fleet's work.
 #include "results/report/results_file_scan.h"
 
