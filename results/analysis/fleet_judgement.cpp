@@ -174,7 +174,8 @@ std::vector<FactDifference> differencesOf(const std::vector<std::vector<MachineF
         for (std::size_t m = 0; m < facts.size(); ++m)
             if (m != memberIndex)
                 others.push_back(factNamed(facts[m], name));
-        if (std::optional<FactDifference> difference = differenceIn(name, factNamed(facts[memberIndex], name), others)) {
+        if (std::optional<FactDifference> difference =
+                differenceIn(name, factNamed(facts[memberIndex], name), others)) {
             difference->likelyCause = likelyCause(name, program);
             differences.push_back(*difference);
         }
@@ -346,7 +347,9 @@ void dropFiguresWithoutResult(ClassReport& report, std::vector<FleetRow>& rows)
             report.figuresWithoutResult.push_back(report.figures[f].name);
     }
     rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [&](const FleetRow& row) { return row.figure >= 0 && without[static_cast<std::size_t>(row.figure)]; }),
+                              [&](const FleetRow& row) {
+                                  return row.figure >= 0 && without[static_cast<std::size_t>(row.figure)];
+                              }),
                rows.end());
 }
 

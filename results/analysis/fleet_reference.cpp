@@ -138,8 +138,8 @@ bool readReference(const std::string& text, std::vector<ReferenceClass>& classes
     }
     for (const JsonValue& entry : *list) {
         const std::string where = "class " + std::to_string(classes.size() + 1);
-        if (!entry.is_object() || !entry.contains("class") || !entry["class"].is_object() || !entry.contains("figures") ||
-            !entry["figures"].is_array()) {
+        if (!entry.is_object() || !entry.contains("class") || !entry["class"].is_object() ||
+            !entry.contains("figures") || !entry["figures"].is_array()) {
             problem = where + ": no \"class\" object or \"figures\" list";
             return false;
         }
@@ -156,7 +156,8 @@ bool readReference(const std::string& text, std::vector<ReferenceClass>& classes
             problem = where + ": a field of \"class\" is not text";
             return false;
         }
-        if (std::any_of(classes.begin(), classes.end(), [&](const ReferenceClass& other) { return other.key == fleetClass; })) {
+        if (std::any_of(classes.begin(), classes.end(),
+                        [&](const ReferenceClass& other) { return other.key == fleetClass; })) {
             problem = where + " (" + classDescription(fleetClass) + "): the class is given twice";
             return false;
         }
@@ -171,7 +172,8 @@ bool readReference(const std::string& text, std::vector<ReferenceClass>& classes
             const std::string at = where + ", figure " + std::to_string(reference.figures.size() + 1);
             InventedFigure name;
             ReferenceBand band;
-            if (!figure.is_object() || !textField(figure, "figure", name.name) || !textField(figure, "unit", name.unit)) {
+            if (!figure.is_object() || !textField(figure, "figure", name.name) ||
+                !textField(figure, "unit", name.unit)) {
                 problem = at + ": no \"figure\" or \"unit\" text";
                 return false;
             }

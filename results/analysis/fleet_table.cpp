@@ -204,7 +204,8 @@ void appendCauses(std::string& out, const FleetJudgement& judgement, const std::
             std::string text = "  " + fleetText(nodeLabel(node)) + " (class " + std::to_string(c + 1) +
                                "): " + fleetText(memberVerdictText(tally));
             if (failed)
-                text += "; " + std::to_string(member.failedRuns) + " of " + std::to_string(member.runs) + " runs failed";
+                text +=
+                    "; " + std::to_string(member.failedRuns) + " of " + std::to_string(member.runs) + " runs failed";
             if (node.results.interrupted)
                 text += "; its session was interrupted, so it has fewer runs";
             const std::string cause = causeText(member);
@@ -235,7 +236,10 @@ std::string rowLine(const FleetRow& row, const ClassReport& report, const std::v
     char ratio[16] = "";
     // Two decimals where a ratio is near 1, fewer for the far-off ones, so it keeps its column.
     if (std::isfinite(row.ratio))
-        std::snprintf(ratio, sizeof ratio, std::fabs(row.ratio) >= 100 ? "%.0f" : std::fabs(row.ratio) >= 10 ? "%.1f" : "%.2f",
+        std::snprintf(ratio, sizeof ratio,
+                      std::fabs(row.ratio) >= 100  ? "%.0f"
+                      : std::fabs(row.ratio) >= 10 ? "%.1f"
+                                                   : "%.2f",
                       row.ratio);
     const std::string name = figure ? fleetText(figureName(figure->name)) : "(none)";
     const std::string size = figure ? fleetText(figureRecordSize(figure->name)) : "";
@@ -526,9 +530,10 @@ void writeFleetCsv(OutputWriter& writer, const FleetJudgement& judgement, const 
                "," + field(row.estimator) + "," +
                csvNumber(interval.hasResult && !interval.bound ? interval.estimate : nan) + "," +
                csvNumber(interval.hasResult ? interval.low : nan) + "," +
-               csvNumber(interval.hasResult ? interval.high : nan) + "," + csvNumber(figure ? figure->band.centre : nan) +
-               "," + csvNumber(figure ? figure->band.low : nan) + "," + csvNumber(figure ? figure->band.high : nan) +
-               "," + csvNumber(row.ratio) + "," + std::string(verdictName(row.verdict)) + "," + field(row.note) + "\n";
+               csvNumber(interval.hasResult ? interval.high : nan) + "," +
+               csvNumber(figure ? figure->band.centre : nan) + "," + csvNumber(figure ? figure->band.low : nan) + "," +
+               csvNumber(figure ? figure->band.high : nan) + "," + csvNumber(row.ratio) + "," +
+               std::string(verdictName(row.verdict)) + "," + field(row.note) + "\n";
         writeWhenFull(writer);
     }
 }

@@ -78,7 +78,8 @@ std::vector<Panel> panelsOf(const FleetJudgement& judgement, const std::vector<F
         const ClassReport& report = judgement.classes[static_cast<std::size_t>(row.classIndex)];
         NodeMark mark;
         mark.row = &row;
-        mark.name = fleetText(nodeLabel(nodes[static_cast<std::size_t>(report.members[static_cast<std::size_t>(row.member)].node)]));
+        mark.name = fleetText(
+            nodeLabel(nodes[static_cast<std::size_t>(report.members[static_cast<std::size_t>(row.member)].node)]));
         const NodeInterval& interval = row.interval;
         const bool lowerIsBetter = figureLowerIsBetter(report.figures[static_cast<std::size_t>(row.figure)].name);
         if (!interval.hasResult)
@@ -86,7 +87,8 @@ std::vector<Panel> panelsOf(const FleetJudgement& judgement, const std::vector<F
         else if (!interval.bound)
             mark.order = interval.estimate;
         else
-            mark.order = std::isfinite(interval.high) ? interval.low + (interval.high - interval.low) / 2 : interval.low;
+            mark.order =
+                std::isfinite(interval.high) ? interval.low + (interval.high - interval.low) / 2 : interval.low;
         // Worst first, as in the table: a slow node stands at the left, in any window's view.
         if (interval.hasResult && lowerIsBetter)
             mark.order = -mark.order;
@@ -183,7 +185,8 @@ std::string panelTitle(const Panel& panel, const ClassFigure& figure, const std:
     std::string title = figureName(figure.name);
     if (!figureRecordSize(figure.name).empty())
         title += " " + figureRecordSize(figure.name);
-    title += " (" + figureUnit(figure.name) + (full ? figureLowerIsBetter(figure.name) ? ", lower is better" : ", higher is better" : "") + ")";
+    title += " (" + figureUnit(figure.name) +
+             (full ? figureLowerIsBetter(figure.name) ? ", lower is better" : ", higher is better" : "") + ")";
     if (!classTitle.empty())
         title += ", " + classTitle;
     std::size_t off = 0;
@@ -203,9 +206,9 @@ void drawBands(Svg& svg, const ClassFigure& figure, double left, double right, c
                 "\" width=\"" + coordinate(right - left) + "\" height=\"" +
                 coordinate(yOf(figure.band.low) - yOf(figure.band.high)) + "\" fill=\"#E6E6E6\" data-low=\"" +
                 exactNumber(figure.band.low) + "\" data-high=\"" + exactNumber(figure.band.high) + "\" data-median=\"" +
-                exactNumber(figure.band.centre) + "\"><title>band: " + xmlText(fourDigitText(figure.band.low)) + " to " +
-                xmlText(fourDigitText(figure.band.high)) + ", median " + xmlText(fourDigitText(figure.band.centre)) +
-                "</title></rect>");
+                exactNumber(figure.band.centre) + "\"><title>band: " + xmlText(fourDigitText(figure.band.low)) +
+                " to " + xmlText(fourDigitText(figure.band.high)) + ", median " +
+                xmlText(fourDigitText(figure.band.centre)) + "</title></rect>");
     if (figure.band.judged && std::isfinite(figure.band.centre))
         svg.line(left, yOf(figure.band.centre), right, yOf(figure.band.centre), "stroke=\"#999\" stroke-width=\"1\"");
     if (figure.reference)
@@ -266,8 +269,8 @@ void drawNodeName(Svg& svg, const NodeMark& mark, double x, double bottom)
 {
     const bool offNode = isOff(*mark.row);
     const std::string name = shortenedToFit(visibleText(mark.name), nameArea * 1.1, 9, offNode);
-    svg.add("<text class=\"fleet-label\" data-node=\"" + xmlText(mark.name) + "\" x=\"" + coordinate(x + 3) + "\" y=\"" +
-            coordinate(bottom + 8) + "\" font-size=\"9\" fill=\"" + (offNode ? offColour : "#333") + "\"" +
+    svg.add("<text class=\"fleet-label\" data-node=\"" + xmlText(mark.name) + "\" x=\"" + coordinate(x + 3) +
+            "\" y=\"" + coordinate(bottom + 8) + "\" font-size=\"9\" fill=\"" + (offNode ? offColour : "#333") + "\"" +
             (offNode ? " font-weight=\"bold\"" : "") + " text-anchor=\"end\" transform=\"rotate(-60 " +
             coordinate(x + 3) + " " + coordinate(bottom + 8) + ")\">" + xmlText(name) + "</text>");
 }
@@ -360,8 +363,9 @@ std::string fleetChart(const FleetJudgement& judgement, const std::vector<FleetN
     for (std::size_t c = 0; c < classTitles.size() && keys.size() > 1; ++c)
         classTitles[c] = "class " + std::to_string(c + 1) + " (" + fleetText(classTitles[c]) + ")";
     const std::vector<std::pair<std::string, bool>> lines = summaryLines(judgement, nodes, classTitles);
-    const std::string key = "Each panel: one figure of one machine class. Nodes sorted by estimate, bars their 95 % "
-                            "intervals, worst at the left; grey: the class's band; dashed: the reference's; red: nodes off, always named.";
+    const std::string key =
+        "Each panel: one figure of one machine class. Nodes sorted by estimate, bars their 95 % "
+        "intervals, worst at the left; grey: the class's band; dashed: the reference's; red: nodes off, always named.";
     const std::vector<std::string> keyLines = wrappedToFit(visibleText(key), width - 20, 10, false, 2);
     // A node's line wraps (its causes are the point of it), up to three lines.
     std::vector<std::pair<std::vector<std::string>, bool>> wrapped;

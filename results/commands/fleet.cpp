@@ -86,7 +86,8 @@ bool readSmallFile(const std::string& path, long long limit, std::string& text)
         return false;
     }
     if (tooLarge) {
-        printDiagnostic(stderr, "benchlog fleet: " + path + " is larger than any fleet reference (" + std::to_string(limit) + " bytes)");
+        printDiagnostic(stderr, "benchlog fleet: " + path + " is larger than any fleet reference (" +
+                                    std::to_string(limit) + " bytes)");
         return false;
     }
     return true;
@@ -101,17 +102,20 @@ bool outputsApart(const FleetRequest& request)
         if (path.empty())
             continue;
         if (path == "-") {
-            printDiagnostic(stderr, "benchlog fleet: " + std::string(option) + " -: standard output holds the table (or --json, --csv); name a file");
+            printDiagnostic(stderr, "benchlog fleet: " + std::string(option) +
+                                        " -: standard output holds the table (or --json, --csv); name a file");
             return false;
         }
         for (const std::string& input : request.files)
             if (input != "-" && (input == path || sameExistingFile(input, path))) {
-                printDiagnostic(stderr, "benchlog fleet: " + path + " (" + option + ") is also an input; it would be replaced");
+                printDiagnostic(stderr,
+                                "benchlog fleet: " + path + " (" + option + ") is also an input; it would be replaced");
                 return false;
             }
         if (!request.referencePath.empty() &&
             (request.referencePath == path || sameExistingFile(request.referencePath, path))) {
-            printDiagnostic(stderr, "benchlog fleet: " + path + " (" + option + ") is also the reference read; it would be replaced");
+            printDiagnostic(stderr, "benchlog fleet: " + path + " (" + option +
+                                        ") is also the reference read; it would be replaced");
             return false;
         }
     }
@@ -136,7 +140,8 @@ std::string hintFor(const std::string& path, const std::string& problem)
     std::string start(65536, '\0');
     start.resize(std::fread(start.data(), 1, start.size(), file));
     std::fclose(file);
-    if (start.find("\"format\": \"benchlog\"") != std::string::npos || start.find("\"format\":\"benchlog\"") != std::string::npos)
+    if (start.find("\"format\": \"benchlog\"") != std::string::npos ||
+        start.find("\"format\":\"benchlog\"") != std::string::npos)
         return "; it holds a results document with other lines around it (progress or the summary, as srun's "
                "--output writes without --error): give --error a file of its own";
     if (start.find("Total elapsed time") != std::string::npos)
@@ -145,10 +150,16 @@ std::string hintFor(const std::string& path, const std::string& problem)
     return "";
 }
 
-// What makes two inputs one node: the same file (by its device and inode), or the same results
-// (a copy): the same machine facts and the same statistics, which two sessions never share.
+// What makes two inputs one node: the same results, that is the same machine facts and the same
+// statistics, which two sessions never share. A second name of one file (a link, "./" before it)
+// holds them as a copy does; its device and inode tell which it was.
 std::string contentOf(const ScannedResults& results)
 {
+    const auto exact = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g|", value);
+        return std::string(text);
+    };
     std::string text;
     for (const ScannedFact& fact : results.machine)
         text += fact.path + "=" + fact.value + "\n";
@@ -156,7 +167,7 @@ std::string contentOf(const ScannedResults& results)
         text += entry.build + "|" + entry.figure + "|" + entry.recordSize + "|" + entry.unit + "|" +
                 std::to_string(entry.n) + "|";
         for (const std::optional<double>& number : {entry.estimate, entry.ciLow, entry.ciHigh})
-            text += number ? std::to_string(*number) + "|" : "null|";
+            text += number ? exact(*number) : std::string("null|");
         text += "\n";
     }
     for (const ScannedRuns& runs : results.runs)
@@ -177,9 +188,10 @@ void dropRepeatedNodes(std::vector<FleetNode>& nodes)
             continue;
         }
         const std::string& earlier = kept[first->second].file;
-        printDiagnostic(stderr, "benchlog fleet: " + node.file + (node.file == earlier || sameExistingFile(node.file, earlier) ? " is the file "
-                                                                                      : " holds the results of ") +
-             earlier + ": counted once");
+        const bool sameFile = node.file == earlier || sameExistingFile(node.file, earlier);
+        printDiagnostic(stderr, "benchlog fleet: " + node.file +
+                                    (sameFile ? " is the file " : " holds the results of ") + earlier +
+                                    ": counted once");
     }
     nodes = std::move(kept);
 }
@@ -212,8 +224,9 @@ std::vector<FleetNode> readNodes(const std::vector<std::string>& paths, bool& al
             if (node.name == name) {
                 where += (count++ == 0 ? "" : ", ") + nodeLabel(node) + " is " + node.file;
             }
-        printDiagnostic(stderr, "benchlog fleet: the node " + (name.empty() ? std::string("(no name)") : name) + " is named in " +
-             std::to_string(count) + " files, each ranked as a node of its own: " + where);
+        printDiagnostic(stderr, "benchlog fleet: the node " + (name.empty() ? std::string("(no name)") : name) +
+                                    " is named in " + std::to_string(count) +
+                                    " files, each ranked as a node of its own: " + where);
     }
     return nodes;
 }
@@ -238,8 +251,8 @@ bool judgeAgainstReference(const FleetRequest& request, const std::vector<FleetN
 {
     const std::vector<FleetClass> missing = classesWithoutReference(judgement, reference);
     for (const FleetClass& key : missing)
-        printDiagnostic(stderr, "benchlog fleet: " + request.referencePath + " holds no reference for the class " + classDescription(key) +
-             "; a reference is for the class it was written from");
+        printDiagnostic(stderr, "benchlog fleet: " + request.referencePath + " holds no reference for the class " +
+                                    classDescription(key) + "; a reference is for the class it was written from");
     if (!missing.empty()) {
         for (const ReferenceClass& entry : reference)
             printDiagnostic(stderr, "benchlog fleet: its classes: " + classDescription(entry.key));
@@ -260,8 +273,9 @@ bool judgeAgainstReference(const FleetRequest& request, const std::vector<FleetN
         }
         if (without.empty())
             continue;
-        printDiagnostic(stderr, "benchlog fleet: " + request.referencePath + " has no band for " + without + " of the class " + classDescription(report.key) +
-             (banded == 0 ? ": it judges nothing of this class" : ""));
+        printDiagnostic(stderr, "benchlog fleet: " + request.referencePath + " has no band for " + without +
+                                    " of the class " + classDescription(report.key) +
+                                    (banded == 0 ? ": it judges nothing of this class" : ""));
         judged = judged && banded > 0;
     }
     return judged;
@@ -283,10 +297,12 @@ bool writeReference(const FleetRequest& request, const FleetJudgement& judgement
         return false;
     }
     for (const std::string& description : leftOut)
-        printDiagnostic(stderr, "benchlog fleet: --write-reference: left out the class " + description + ": fewer than " +
-             std::to_string(leastNodesToJudge) + " nodes gave any figure");
+        printDiagnostic(stderr, "benchlog fleet: --write-reference: left out the class " + description +
+                                    ": fewer than " + std::to_string(leastNodesToJudge) + " nodes gave any figure");
     if (anyNodeOff(judgement))
-        printDiagnostic(stderr, "benchlog fleet: some node of this fleet is off or not judged; a reference should come from a fleet known to be good");
+        printDiagnostic(stderr,
+                        "benchlog fleet: some node of this fleet is off or not judged; a reference should come from a "
+                        "fleet known to be good");
     return writeFile(request.writeReferencePath, text);
 }
 
