@@ -459,7 +459,9 @@ std::vector<std::string> classDistinctions(const std::vector<FleetClass>& classe
         {"file system ", [](const FleetClass& key) { return key.machine.fileSystem; }},
     };
     std::vector<std::string> distinctions(classes.size());
-    for (const auto& [label, value] : fields) {
+    for (const Field& field : fields) {
+        const char* label = field.first;
+        const auto value = field.second;
         const bool differs = std::any_of(classes.begin(), classes.end(),
                                          [&](const FleetClass& key) { return value(key) != value(classes.front()); });
         if (!differs)
