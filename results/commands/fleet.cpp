@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
 #include <optional>
 #include <string_view>
 #include <memory>
@@ -176,22 +178,26 @@ std::string contentOf(const ScannedResults& results)
 }
 
 // A node is counted once however often it is named: three copies of one slow file would be the
-// median and put every good node off.
+// median and put every good node off. Only the contents' hashes are kept, so a fleet of a
+// thousand nodes holds no second copy of their statistics; a hash met again is checked in full.
 void dropRepeatedNodes(std::vector<FleetNode>& nodes)
 {
-    std::map<std::string, std::size_t> seen;
+    std::unordered_map<std::size_t, std::vector<std::size_t>> seen;
     std::vector<FleetNode> kept;
     for (FleetNode& node : nodes) {
-        const auto [first, added] = seen.try_emplace(contentOf(node.results), kept.size());
-        if (added) {
+        const std::string content = contentOf(node.results);
+        std::vector<std::size_t>& alike = seen[std::hash<std::string>{}(content)];
+        const auto first = std::find_if(alike.begin(), alike.end(),
+                                        [&](std::size_t k) { return contentOf(kept[k].results) == content; });
+        if (first == alike.end()) {
+            alike.push_back(kept.size());
             kept.push_back(std::move(node));
             continue;
         }
-        const std::string& earlier = kept[first->second].file;
+        const std::string& earlier = kept[*first].file;
         const bool sameFile = node.file == earlier || sameExistingFile(node.file, earlier);
-        printDiagnostic(stderr, "benchlog fleet: " + node.file +
-                                    (sameFile ? " is the file " : " holds the results of ") + earlier +
-                                    ": counted once");
+        printDiagnostic(stderr, "benchlog fleet: " + node.file + (sameFile ? " is the file " : " holds the results of ") +
+                                    earlier + ": counted once");
     }
     nodes = std::move(kept);
 }
