@@ -23,7 +23,7 @@
 #include "results/analysis/fleet_table.h"
 #include "results/chart/fleet_panel.h"
 #include "results/commands/command.h"
-#include "results/formats/json.h"
+#include "results/analysis/number_text.h"
 #include "results/formats/standard_output.h"
 #include "results/report/printable_text.h"
 #include "results/report/results_file_scan.h"
@@ -362,7 +362,7 @@ int fleet(const FleetRequest& request)
 // The help's numbers are the rule's own constants, so it cannot tell of other defaults.
 std::string ruleHelp()
 {
-    const auto number = [](double value) { return JsonValue(value).dump(); };
+    const auto number = [](double value) { return formatted("%g", value); };
     return "Nodes are grouped by program, build, processor model, logical processors, memory size and\n"
            "cache sizes, and for orvane also file size and file system; a class is never ranked against\n"
            "another. A node is an outlier when its whole 95 % interval lies outside its class's band: the\n"
@@ -372,9 +372,10 @@ std::string ruleHelp()
            "whichever is wider; a class of fewer than " +
            std::to_string(leastNodesToJudge) +
            " nodes is not judged. With --reference, a node\n"
-           "whose whole interval lies on the worse side of the reference's band is below reference, and\n"
-           "where most of its class does, the class moved. For each node found off, the machine facts in\n"
-           "which it differs from the rest of its class, the likely causes first.\n"
+           "whose whole interval lies on the worse side of the reference's band and of its class's is\n"
+           "below reference, and where most of its class lies beyond the reference, the class moved.\n"
+           "For each node found off, the machine facts in which it differs from the rest of its class,\n"
+           "the likely causes first.\n"
            "Exit status: 0 every node judged and within, 1 a node off, not judged or without a result, or\n"
            "a failed run, 2 usage, unreadable input, a reference that cannot judge this fleet or an\n"
            "unwritable output.";
@@ -391,7 +392,7 @@ void addFleetCommand(CLI::App& app, CommandOutcome& outcome)
     command->add_option("--threshold", request->rule.thresholdPercent,
                         "a node is off only by at least this many percent of its class's\n"
                         "median (default " +
-                            JsonValue(defaultThresholdPercent).dump() + ")")
+                            formatted("%g", defaultThresholdPercent) + ")")
         ->check(numberAtLeast(0.0));
     command->add_flag("--json", request->asJson, "write every node and figure as JSON instead of a table");
     command->add_flag("--csv", request->asCsv, "write every node and figure as CSV instead of a table");
