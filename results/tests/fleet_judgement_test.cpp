@@ -28,6 +28,7 @@ struct NodeMakeup {
     std::string program = "orvane";
     std::string fileSystem = "ext4";
     std::string compiler = "g++ 12";
+    std::string programPath;     // empty: /opt/bench/ and the program's name
     std::vector<std::pair<std::string, std::string>> textFacts;  // more machine facts
     std::vector<std::pair<std::string, double>> numberFacts;
     std::string damage;          // "inverted", "older layout", "negative": the total entry so
@@ -103,7 +104,7 @@ FleetNode node(const NodeMakeup& makeup)
     build.build = makeup.program;
     build.flags = "-O2";
     build.compiler = makeup.compiler;
-    build.path = "/opt/bench/" + makeup.program;
+    build.path = makeup.programPath.empty() ? "/opt/bench/" + makeup.program : makeup.programPath;
     results.builds.push_back(build);
     results.hasStatistics = true;
     const bool veskar = makeup.program == "veskar";
@@ -507,6 +508,7 @@ TEST(FleetJudgement, NamesTheLikelyCauseFirstOrThatNoFactDiffers)
         {"a task pinned to one processor", odd([](NodeMakeup& m) { m.numberFacts = {{"contention.cpus_allowed_count", 1}}; }),
          {"contention.cpus_allowed_count"}, true},
         {"another compiler", odd([](NodeMakeup& m) { m.compiler = "clang 15"; }), {"build.compiler"}, true},
+        {"another program", odd([](NodeMakeup& m) { m.programPath = "/home/old/veskar"; }), {"build.path"}, true},
     };
     for (const CauseCase& row : cases) {
         std::vector<NodeMakeup> makeups = similarNodes(5);
