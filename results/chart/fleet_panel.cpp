@@ -348,87 +348,116 @@ std::vector<std::pair<std::string, bool>> summaryLines(const FleetJudgement& jud
 
 }  // namespace
 
-std::string fleetChart(const FleetJudgement& judgement, const std::vector<FleetNode>& nodes, const std::string& title)
+namespace {
+
+// Where everything goes: the chart's width, its header's lines and the grids of full and small
+// panels below it.
+struct ChartLayout {
+    double width = narrowestChart;
+    std::vector<std::pair<std::vector<std::string>, bool>> summary;  // each entry's lines; whether off
+    std::vector<std::string> keyLines;
+    double headerHeight = 0;
+    std::size_t fullColumns = 1;
+    std::size_t fullRows = 0;
+    std::size_t smallColumns = 1;
+    std::size_t smallRows = 0;
+    double height = 0;
+};
+
+ChartLayout layoutOf(const std::vector<Panel>& panels, const std::vector<std::pair<std::string, bool>>& lines)
 {
-    const std::vector<Panel> panels = panelsOf(judgement, nodes);
+    ChartLayout layout;
     std::size_t widestPanel = 1;
     for (const Panel& panel : panels)
         widestPanel = std::max(widestPanel, panel.marks.size());
-    const double width = std::clamp(leftMargin + rightMargin + labelPitch * static_cast<double>(widestPanel),
-                                    narrowestChart, widestChart);
-    std::vector<FleetClass> keys;
-    for (const ClassReport& report : judgement.classes)
-        keys.push_back(report.key);
-    std::vector<std::string> classTitles = classDistinctions(keys);
-    for (std::size_t c = 0; c < classTitles.size() && keys.size() > 1; ++c)
-        classTitles[c] = "class " + std::to_string(c + 1) + " (" + fleetText(classTitles[c]) + ")";
-    const std::vector<std::pair<std::string, bool>> lines = summaryLines(judgement, nodes, classTitles);
+    const double named = leftMargin + rightMargin + labelPitch * static_cast<double>(widestPanel);
+    layout.width = std::clamp(named, narrowestChart, widestChart);
     const std::string key =
         "Each panel: one figure of one machine class. Nodes sorted by estimate, bars their 95 % "
         "intervals, worst at the left; grey: the class's band; dashed: the reference's; red: nodes off, always named.";
-    const std::vector<std::string> keyLines = wrappedToFit(visibleText(key), width - 20, 10, false, 2);
+    layout.keyLines = wrappedToFit(visibleText(key), layout.width - 20, 10, false, 2);
     // A node's line wraps (its causes are the point of it), up to three lines.
-    std::vector<std::pair<std::vector<std::string>, bool>> wrapped;
-    std::size_t summaryLineCount = 0;
+    std::size_t summaryLines = 0;
     for (const auto& [text, off] : lines) {
-        wrapped.emplace_back(wrappedToFit(visibleText(text), width - 20, 11, off, 3), off);
-        summaryLineCount += wrapped.back().first.size();
+        layout.summary.emplace_back(wrappedToFit(visibleText(text), layout.width - 20, 11, off, 3), off);
+        summaryLines += layout.summary.back().first.size();
     }
-    const double headerHeight =
-        36 + lineHeight * static_cast<double>(summaryLineCount) + 13 * static_cast<double>(keyLines.size()) + 12;
+    layout.headerHeight = 36 + lineHeight * static_cast<double>(summaryLines) +
+                          13 * static_cast<double>(layout.keyLines.size()) + 12;
     const std::size_t full = static_cast<std::size_t>(
         std::count_if(panels.begin(), panels.end(), [](const Panel& panel) { return panel.anyOff; }));
-    const std::size_t columns = std::max<std::size_t>(1, static_cast<std::size_t>(width / smallPanelWidth));
-    const std::size_t smallRows = (panels.size() - full + columns - 1) / columns;
     // Full panels side by side where each still names every node.
-    const double fullWidthNeeded =
-        std::max(fullPanelWidth, leftMargin + rightMargin + labelPitch * static_cast<double>(widestPanel));
-    const std::size_t fullColumns = std::max<std::size_t>(1, static_cast<std::size_t>(width / fullWidthNeeded));
-    const std::size_t fullRows = (full + fullColumns - 1) / fullColumns;
-    const double height = headerHeight + panelHeight * static_cast<double>(fullRows) +
-                          smallPanelHeight * static_cast<double>(smallRows) + 10;
-    Svg svg;
-    svg.add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coordinate(width) + "\" height=\"" +
-            coordinate(height) + "\" viewBox=\"0 0 " + coordinate(width) + " " + coordinate(height) +
-            "\" font-family=\"DejaVu Sans, sans-serif\" data-chart=\"fleet\">");
-    svg.add("<rect width=\"100%\" height=\"100%\" fill=\"#FFFFFF\"/>");
-    svg.label(10, 24, shortenedToFit(visibleText(title), width - 20, 15, true),
+    layout.fullColumns =
+        std::max<std::size_t>(1, static_cast<std::size_t>(layout.width / std::max(fullPanelWidth, named)));
+    layout.fullRows = (full + layout.fullColumns - 1) / layout.fullColumns;
+    layout.smallColumns = std::max<std::size_t>(1, static_cast<std::size_t>(layout.width / smallPanelWidth));
+    layout.smallRows = (panels.size() - full + layout.smallColumns - 1) / layout.smallColumns;
+    layout.height = layout.headerHeight + panelHeight * static_cast<double>(layout.fullRows) +
+                    smallPanelHeight * static_cast<double>(layout.smallRows) + 10;
+    return layout;
+}
+
+void drawHeader(Svg& svg, const ChartLayout& layout, const std::string& title)
+{
+    svg.label(10, 24, shortenedToFit(visibleText(title), layout.width - 20, 15, true),
               "font-size=\"15\" font-weight=\"bold\" fill=\"#111\"");
     double y = 42;
-    for (const auto& [parts, off] : wrapped)
+    for (const auto& [parts, off] : layout.summary)
         for (const std::string& part : parts) {
             svg.label(10, y, part,
                       std::string("class=\"fleet-summary\" font-size=\"11\" fill=\"") + (off ? offColour : "#222") +
                           "\"" + (off ? " font-weight=\"bold\"" : ""));
             y += lineHeight;
         }
-    for (const std::string& line : keyLines) {
+    for (const std::string& line : layout.keyLines) {
         svg.label(10, y + 4, line, "font-size=\"10\" fill=\"#444\"");
         y += 13;
     }
-    const double fullWidth = width / static_cast<double>(fullColumns);
-    const double smallTop = headerHeight + panelHeight * static_cast<double>(fullRows);
-    std::size_t fullDrawn = 0;
+}
+
+void drawPanels(Svg& svg, const ChartLayout& layout, const std::vector<Panel>& panels,
+                const FleetJudgement& judgement, const std::vector<std::string>& classTitles)
+{
+    const double fullWidth = layout.width / static_cast<double>(layout.fullColumns);
+    const double smallWidth = layout.width / static_cast<double>(layout.smallColumns);
+    const double smallTop = layout.headerHeight + panelHeight * static_cast<double>(layout.fullRows);
+    std::size_t full = 0;
     std::size_t small = 0;
     for (const Panel& panel : panels) {
         const ClassReport& report = judgement.classes[static_cast<std::size_t>(panel.classIndex)];
         const std::string& classTitle = classTitles[static_cast<std::size_t>(panel.classIndex)];
-        if (panel.anyOff) {
-            drawPanel(svg, panel, report, classTitle,
-                      PanelFrame{fullWidth * static_cast<double>(fullDrawn % fullColumns),
-                                 headerHeight + panelHeight * static_cast<double>(fullDrawn / fullColumns), fullWidth,
-                                 plotHeight, true});
-            ++fullDrawn;
-            continue;
-        }
-        const double top = smallTop;
-        const double smallWidth = width / static_cast<double>(columns);
-        drawPanel(svg, panel, report, classTitle,
-                  PanelFrame{smallWidth * static_cast<double>(small % columns),
-                             top + smallPanelHeight * static_cast<double>(small / columns), smallWidth, smallPlotHeight,
-                             false});
-        ++small;
+        const PanelFrame frame =
+            panel.anyOff
+                ? PanelFrame{fullWidth * static_cast<double>(full % layout.fullColumns),
+                             layout.headerHeight + panelHeight * static_cast<double>(full / layout.fullColumns),
+                             fullWidth, plotHeight, true}
+                : PanelFrame{smallWidth * static_cast<double>(small % layout.smallColumns),
+                             smallTop + smallPanelHeight * static_cast<double>(small / layout.smallColumns),
+                             smallWidth, smallPlotHeight, false};
+        drawPanel(svg, panel, report, classTitle, frame);
+        ++(panel.anyOff ? full : small);
     }
+}
+
+}  // namespace
+
+std::string fleetChart(const FleetJudgement& judgement, const std::vector<FleetNode>& nodes, const std::string& title)
+{
+    const std::vector<Panel> panels = panelsOf(judgement, nodes);
+    std::vector<FleetClass> keys;
+    for (const ClassReport& report : judgement.classes)
+        keys.push_back(report.key);
+    std::vector<std::string> classTitles = classDistinctions(keys);
+    for (std::size_t c = 0; c < classTitles.size() && keys.size() > 1; ++c)
+        classTitles[c] = "class " + std::to_string(c + 1) + " (" + fleetText(classTitles[c]) + ")";
+    const ChartLayout layout = layoutOf(panels, summaryLines(judgement, nodes, classTitles));
+    Svg svg;
+    svg.add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coordinate(layout.width) + "\" height=\"" +
+            coordinate(layout.height) + "\" viewBox=\"0 0 " + coordinate(layout.width) + " " +
+            coordinate(layout.height) + "\" font-family=\"DejaVu Sans, sans-serif\" data-chart=\"fleet\">");
+    svg.add("<rect width=\"100%\" height=\"100%\" fill=\"#FFFFFF\"/>");
+    drawHeader(svg, layout, title);
+    drawPanels(svg, layout, panels, judgement, classTitles);
     svg.add("</svg>");
     return svg.text;
 }
