@@ -101,7 +101,8 @@ void addContentionFacts(const std::vector<ScannedFact>& machine, std::vector<Mac
     const std::optional<double> stealAfter = numberAt(machine, "contention.after.steal_seconds");
     const std::optional<double> upBefore = numberAt(machine, "contention.before.uptime_seconds");
     const std::optional<double> upAfter = numberAt(machine, "contention.after.uptime_seconds");
-    const double processors = numberAt(machine, "contention.cpus_allowed_count").value_or(1);
+    // /proc/stat's steal is the whole machine's, over all its processors.
+    const double processors = numberAt(machine, "logical_processors").value_or(1);
     if (stealBefore && stealAfter && upBefore && upAfter && *upAfter > *upBefore && processors > 0)
         facts.push_back(numberFact("contention.steal_percent",
                                    100 * (*stealAfter - *stealBefore) / ((*upAfter - *upBefore) * processors), "%.1f",
