@@ -509,13 +509,20 @@ TEST(FleetJudgement, NamesTheLikelyCauseFirstOrThatNoFactDiffers)
          {"contention.cpus_allowed_count"}, true},
         {"another compiler", odd([](NodeMakeup& m) { m.compiler = "clang 15"; }), {"build.compiler"}, true},
         {"another program", odd([](NodeMakeup& m) { m.programPath = "/home/old/veskar"; }), {"build.path"}, true},
+        {"time stolen by the hypervisor",
+         odd([](NodeMakeup& m) {
+             m.numberFacts = {{"contention.before.steal_seconds", 100}, {"contention.after.steal_seconds", 130}};
+         }),
+         {"contention.steal_percent"}, true},
     };
     for (const CauseCase& row : cases) {
         std::vector<NodeMakeup> makeups = similarNodes(5);
         for (NodeMakeup& makeup : makeups) {
             makeup.program = "veskar";
             makeup.numberFacts = {{"contention.before.load_average", 0.1}, {"contention.after.load_average", 0.2},
-                                  {"contention.cpus_allowed_count", 8}};
+                                  {"contention.cpus_allowed_count", 8}, {"contention.before.uptime_seconds", 1000},
+                                  {"contention.after.uptime_seconds", 1010}, {"contention.before.steal_seconds", 100},
+                                  {"contention.after.steal_seconds", 100.5}};
         }
         makeups.push_back(row.odd);
         for (const auto& fact : makeups.front().numberFacts)
