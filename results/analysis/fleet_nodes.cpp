@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -62,11 +63,61 @@ bool leftOut(const std::string& path)
     static const char* const paths[] = {"host",          "processor",         "logical_processors",
                                         "memory_bytes",  "caches",            "drive.file_system",
                                         "drive.directory", "scheduler.node",  "scheduler.job_id",
-                                        "scheduler.job_nodelist"};
+                                        "scheduler.job_nodelist", "contention.cpus_allowed"};
     for (const char* name : paths)
         if (path == name)
             return true;
-    return false;
+    // The samples themselves (uptime, counters since boot) differ on every node: they are told
+    // as the facts contentionFacts derives from them.
+    return path.rfind("contention.before.", 0) == 0 || path.rfind("contention.after.", 0) == 0;
+}
+
+std::optional<double> numberAt(const std::vector<ScannedFact>& machine, const std::string& path)
+{
+    const ScannedFact* fact = factAt(machine, path);
+    if (fact == nullptr || !fact->isNumber)
+        return std::nullopt;
+    return fact->number;
+}
+
+MachineFact numberFact(const std::string& name, double number, const char* pattern, double leastDifference)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, pattern, number);
+    MachineFact fact{name, text, true, number, leastDifference};
+    return fact;
+}
+
+// A load average half a processor apart, or two points more of the time stolen: less is the
+// noise of healthy nodes.
+void addContentionFacts(const std::vector<ScannedFact>& machine, std::vector<MachineFact>& facts)
+{
+    const std::optional<double> loadBefore = numberAt(machine, "contention.before.load_average");
+    const std::optional<double> loadAfter = numberAt(machine, "contention.after.load_average");
+    if (loadBefore || loadAfter)
+        facts.push_back(numberFact("contention.load_average", std::max(loadBefore.value_or(0), loadAfter.value_or(0)),
+                                   "%.2f", 0.5));
+    const std::optional<double> stealBefore = numberAt(machine, "contention.before.steal_seconds");
+    const std::optional<double> stealAfter = numberAt(machine, "contention.after.steal_seconds");
+    const std::optional<double> upBefore = numberAt(machine, "contention.before.uptime_seconds");
+    const std::optional<double> upAfter = numberAt(machine, "contention.after.uptime_seconds");
+    // /proc/stat's steal is the whole machine's, over all its processors.
+    const double processors = numberAt(machine, "logical_processors").value_or(1);
+    if (stealBefore && stealAfter && upBefore && upAfter && *upAfter > *upBefore && processors > 0)
+        facts.push_back(numberFact("contention.steal_percent",
+                                   100 * (*stealAfter - *stealBefore) / ((*upAfter - *upBefore) * processors), "%.1f",
+                                   2));
+    std::string busy;
+    for (long index = 0;; ++index) {
+        const std::string at = "contention.busy_processes." + std::to_string(index) + ".";
+        const ScannedFact* name = factAt(machine, at + "name");
+        if (name == nullptr)
+            break;
+        busy += (busy.empty() ? "" : ", ") + name->value;
+    }
+    // Where the system shows no load (no /proc), it shows no other process either: unknown, not none.
+    if (loadAfter)
+        facts.push_back({"contention.busy_processes", busy.empty() ? "none" : busy});
 }
 
 }  // namespace
@@ -99,6 +150,7 @@ FleetNode fleetNodeFrom(const std::string& file, ScannedResults results)
         fact.number = leaf.number;
         node.facts.push_back(fact);
     }
+    addContentionFacts(machine, node.facts);
     node.results = std::move(results);
     return node;
 }

@@ -3,6 +3,10 @@
 // processors, memory size, cache sizes, file system type) and the facts that are only its
 // configuration or state (kernel, clock source, mount options, free memory, ...), which never
 // part nodes but may explain why one is off. Facts the file lacks, or holds as null, are unknown.
+// What bore on contention while the node ran (machine.contention: the processors the task could
+// run on, the load average and steal time before and after, other busy processes) is told as
+// the few facts that can be compared across nodes: the processors allowed, the higher load
+// average, the share of time stolen, and the busy processes by name.
 #pragma once
 
 #include <string>
@@ -16,6 +20,7 @@ struct MachineFact {
     std::string value;     // as text: a string as it is, other values as JSON writes them
     bool numeric = false;  // a count or size, compared by how far it is from the others
     double number = 0.0;
+    double leastDifference = 0.0;  // a numeric fact nearer the others than this does not differ
 };
 
 // What puts a node's machine in a class; a program's build and file size are added per figure.

@@ -3,7 +3,9 @@
 // hold their median, makes the whole reference unusable.
 #include "results/analysis/fleet_reference.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "results/formats/json.h"
 
@@ -46,25 +48,59 @@ JsonValue classJson(const FleetClass& key)
             {"file_system", key.machine.fileSystem}};
 }
 
-std::string referenceText(const FleetJudgement& judgement, const FleetRule& rule)
+namespace {
+
+JsonValue referenceFigures(const ClassReport& report)
+{
+    JsonValue figures = JsonValue::array();
+    for (const ClassFigure& figure : report.figures) {
+        if (!figure.band.judged || figure.band.nodes < leastNodesToJudge)
+            continue;
+        figures.push_back({{"figure", figureName(figure.name)},
+                           {"record_size", jsonRecordSize(figureRecordSize(figure.name))},
+                           {"unit", figureUnit(figure.name)},
+                           {"median", figure.band.centre},
+                           {"band_low", figure.band.low},
+                           {"band_high", figure.band.high},
+                           {"nodes", figure.band.nodes}});
+    }
+    return figures;
+}
+
+const ClassFigure* unwritableBand(const ClassReport& report)
+{
+    for (const ClassFigure& figure : report.figures)
+        if (figure.band.judged && figure.band.nodes >= leastNodesToJudge &&
+            !(std::isfinite(figure.band.low) && std::isfinite(figure.band.high) && std::isfinite(figure.band.centre)))
+            return &figure;
+    return nullptr;
+}
+
+}  // namespace
+
+bool referenceText(const FleetJudgement& judgement, const FleetRule& rule, std::string& text,
+                   std::vector<std::string>& leftOut, std::string& problem)
 {
     JsonValue classes = JsonValue::array();
     for (const ClassReport& report : judgement.classes) {
-        JsonValue figures = JsonValue::array();
-        for (const ClassFigure& figure : report.figures) {
-            if (!figure.band.judged)
-                continue;
-            figures.push_back({{"figure", figure.name.figure},
-                               {"record_size", jsonRecordSize(figure.name.recordSize)},
-                               {"unit", figure.name.unit},
-                               {"median", jsonFiniteOrNull(figure.band.centre)},
-                               {"band_low", jsonFiniteOrNull(figure.band.low)},
-                               {"band_high", jsonFiniteOrNull(figure.band.high)},
-                               {"nodes", figure.band.nodes}});
+        if (const ClassFigure* figure = unwritableBand(report)) {
+            problem = "the band of " + figureName(figure->name) + " in the class " + classDescription(report.key) +
+                      " is not a finite number (the threshold or the figures reach the doubles' end)";
+            return false;
+        }
+        JsonValue figures = referenceFigures(report);
+        if (figures.empty()) {
+            leftOut.push_back(classDescription(report.key));
+            continue;
         }
         classes.push_back({{"class", classJson(report.key)},
                            {"nodes", report.members.size()},
                            {"figures", figures}});
+    }
+    if (classes.empty()) {
+        problem = "no class has a figure that " + std::to_string(leastNodesToJudge) +
+                  " nodes or more gave: a reference needs a fleet to take its band from";
+        return false;
     }
     const JsonValue document = {{"format", referenceFormatName},
                                 {"version", referenceFormatVersion},
@@ -72,7 +108,8 @@ std::string referenceText(const FleetJudgement& judgement, const FleetRule& rule
                                 {"threshold_percent", rule.thresholdPercent},
                                 {"spread_mads", rule.spreadMads},
                                 {"classes", classes}};
-    return document.dump(1, ' ', false, JsonValue::error_handler_t::replace) + "\n";
+    text = document.dump(1, ' ', false, JsonValue::error_handler_t::replace) + "\n";
+    return true;
 }
 
 bool readReference(const std::string& text, std::vector<ReferenceClass>& classes, std::string& problem)
@@ -101,8 +138,8 @@ bool readReference(const std::string& text, std::vector<ReferenceClass>& classes
     }
     for (const JsonValue& entry : *list) {
         const std::string where = "class " + std::to_string(classes.size() + 1);
-        if (!entry.is_object() || !entry.contains("class") || !entry["class"].is_object() || !entry.contains("figures") ||
-            !entry["figures"].is_array()) {
+        if (!entry.is_object() || !entry.contains("class") || !entry["class"].is_object() ||
+            !entry.contains("figures") || !entry["figures"].is_array()) {
             problem = where + ": no \"class\" object or \"figures\" list";
             return false;
         }
@@ -119,13 +156,24 @@ bool readReference(const std::string& text, std::vector<ReferenceClass>& classes
             problem = where + ": a field of \"class\" is not text";
             return false;
         }
+        if (std::any_of(classes.begin(), classes.end(),
+                        [&](const ReferenceClass& other) { return other.key == fleetClass; })) {
+            problem = where + " (" + classDescription(fleetClass) + "): the class is given twice";
+            return false;
+        }
         if (entry.contains("nodes") && entry["nodes"].is_number_integer())
             reference.nodes = entry["nodes"].get<int>();
+        if (entry["figures"].empty()) {
+            problem = where + " (" + classDescription(fleetClass) + "): no figures, so it judges nothing";
+            return false;
+        }
+        const std::optional<Program> program = programNamed(fleetClass.program);
         for (const JsonValue& figure : entry["figures"]) {
             const std::string at = where + ", figure " + std::to_string(reference.figures.size() + 1);
-            FigureName name;
+            InventedFigure name;
             ReferenceBand band;
-            if (!figure.is_object() || !textField(figure, "figure", name.figure) || !textField(figure, "unit", name.unit)) {
+            if (!figure.is_object() || !textField(figure, "figure", name.name) ||
+                !textField(figure, "unit", name.unit)) {
                 problem = at + ": no \"figure\" or \"unit\" text";
                 return false;
             }
@@ -135,11 +183,20 @@ bool readReference(const std::string& text, std::vector<ReferenceClass>& classes
                 name.recordSize = figure["record_size"].get<std::string>();
             if (!numberField(figure, "median", band.centre) || !numberField(figure, "band_low", band.low) ||
                 !numberField(figure, "band_high", band.high) || band.low > band.centre || band.centre > band.high) {
-                problem = at + " (" + name.figure + "): \"median\", \"band_low\" and \"band_high\" must be numbers, "
+                problem = at + " (" + name.name + "): \"median\", \"band_low\" and \"band_high\" must be numbers, "
                           "the median within the band";
                 return false;
             }
-            reference.figures.emplace_back(name, band);
+            const FleetFigure key = fleetFigure(
+                program ? findFigureKind(*program, name.name, name.recordSize, name.unit) : nullptr, name.name,
+                name.recordSize, name.unit);
+            if (std::any_of(reference.figures.begin(), reference.figures.end(),
+                            [&](const auto& other) { return other.first == key; })) {
+                problem = at + " (" + name.name + (name.recordSize.empty() ? "" : " " + name.recordSize) + ", " +
+                          name.unit + "): the figure is given twice";
+                return false;
+            }
+            reference.figures.emplace_back(key, band);
         }
         classes.push_back(std::move(reference));
     }

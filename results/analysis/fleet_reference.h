@@ -24,8 +24,14 @@ inline constexpr long long maxReferenceBytes = 16 * 1024 * 1024;
 
 JsonValue classJson(const FleetClass& key);
 
-// The bands of every class and judged figure, as the document above.
-std::string referenceText(const FleetJudgement& judgement, const FleetRule& rule);
+// The reference of a judged fleet: the bands of every class's figures judged over at least
+// leastNodesToJudge nodes, as the document above. A class with no such figure (too few nodes,
+// or none gave a figure) is left out and named in leftOut. False, with problem, where no class
+// is left or a band is not finite (a threshold near the doubles' end): no reader could use it.
+bool referenceText(const FleetJudgement& judgement, const FleetRule& rule, std::string& text,
+                   std::vector<std::string>& leftOut, std::string& problem);
 
-// The classes of a reference document; false, with problem, where the text is not one.
+// The classes of a reference document; false, with problem naming the entry, where the text is
+// not one, or an entry could judge nothing or be read two ways (a class without figures, a class
+// or a figure given twice).
 bool readReference(const std::string& text, std::vector<ReferenceClass>& classes, std::string& problem);

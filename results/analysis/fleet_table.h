@@ -1,10 +1,13 @@
-// A judged fleet as people and programs read it: a table that fits 100 columns, class by class
-// with the nodes found off first and what sets each apart; JSON with every node and figure and
-// each class's bands; CSV of the same rows. Every name from a file (node, host, fact) goes
-// through printableText in the table, so no control byte reaches the terminal.
+// A judged fleet as people and programs read it. The table fits 100 columns: first the verdict
+// in one line per class, then the nodes found off with their likely causes, then the detail,
+// class by class, of the rows that are not within (--wide: every row). JSON has every node and
+// figure and each class's bands; CSV the same rows. Every text from a file (node, host, file,
+// fact, figure) goes through fleetText in every output, so a byte that is not UTF-8, a control
+// byte or a bidirectional control reads the same, escaped, in the table, the CSV and the JSON.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "results/analysis/fleet_judgement.h"
@@ -12,9 +15,37 @@
 
 inline constexpr int fleetTableColumns = 100;
 
+// The one escaping of the fleet's outputs: printableText's.
+std::string fleetText(std::string_view text);
+
+// A node's verdicts over the figures of its class.
+struct MemberTally {
+    int figures = 0;
+    int outliers = 0;
+    int worse = 0;  // of the outliers
+    int belowReference = 0;
+    int classMoved = 0;
+    int notJudged = 0;
+    int noResult = 0;
+    std::string noResultWhy;  // the first row's reason
+};
+// Per class, per member.
+std::vector<std::vector<MemberTally>> tallyMembers(const FleetJudgement& judgement);
+bool tallyOff(const MemberTally& tally);
+// "outlier in 12 of 38 figures (12 worse)", "within", "no result in 38 of 38 figures: every
+// run failed", ...: what a node's rows come to, in the words of the verdicts.
+std::string memberVerdictText(const MemberTally& tally);
+// The likely causes of a node found off, or noFactDiffers; empty for a node that is not off.
+std::string causeText(const ClassMember& member);
+
+struct FleetTableOptions {
+    bool wide = false;  // every row, not only those that are not within
+};
+
 // Each appends to the writer and writes it out as it fills, so a fleet of any size is written
 // without its whole text in memory.
-void writeFleetTable(OutputWriter& out, const FleetJudgement& judgement, const std::vector<FleetNode>& nodes);
+void writeFleetTable(OutputWriter& out, const FleetJudgement& judgement, const std::vector<FleetNode>& nodes,
+                     const FleetTableOptions& options = {});
 void writeFleetJson(OutputWriter& out, const FleetJudgement& judgement, const std::vector<FleetNode>& nodes,
                     const FleetRule& rule);
 void writeFleetCsv(OutputWriter& out, const FleetJudgement& judgement, const std::vector<FleetNode>& nodes);

@@ -62,5 +62,7 @@ inline constexpr char estimator[] = "estimator";
 
 // A build's beside its name.
 inline constexpr char flags[] = "flags";
+inline constexpr char path[] = "path";  // the program run
+inline constexpr char compiler[] = "compiler";
 
 }  // namespace member

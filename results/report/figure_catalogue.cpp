@@ -59,12 +59,17 @@ FigureKind figureKindOf(Program program, const FigureRow& row, const std::string
     kind.recordSize = recordSize;
     kind.unit = row.unit;
     kind.decimals = row.decimals;
-    kind.isSeconds = kind.unit == "s";
+    kind.isSeconds = unitIsBetterLower(kind.unit);
     kind.row = &row;
     kind.group = row.group;
     kind.startPhase = row.startPhase;
     kind.fixedWork = fixedWorkOf(row);
     return kind;
+}
+
+bool unitIsBetterLower(std::string_view unit)
+{
+    return unit == "s";
 }
 
 std::string_view programName(Program program)

@@ -68,6 +68,10 @@ struct FigureKind {
     double fixedWork = 0.0;
 };
 
+// Seconds are better lower; rates and counts higher. The rule of every entry, and the one a
+// reader applies to a figure a document invents, which has no entry.
+bool unitIsBetterLower(std::string_view unit);
+
 // Every figure of one program's report, in the order CSV lists them.
 const std::vector<FigureKind>& figureCatalogue(Program program);
 // None where the program prints no such figure.

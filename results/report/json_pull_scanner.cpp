@@ -10,6 +10,15 @@
 #include "results/report/json_nesting.h"
 #include "results/report/utf8_text.h"
 
+bool jsonNumberWord(const std::string& word, double& number)
+{
+    const std::size_t first = !word.empty() && word[0] == '-' ? 1 : 0;
+    if (first >= word.size() || word[first] < '0' || word[first] > '9')
+        return false;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
+    return error == std::errc() && end == word.data() + word.size();
+}
+
 bool JsonPullScanner::expect(char wanted)
 {
     const int c = nextNonSpace();
@@ -77,8 +86,7 @@ bool JsonPullScanner::readNumber(std::optional<double>& value)
     if (word == "null")
         return true;
     double number = 0.0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
-    if (error != std::errc() || end != word.data() + word.size())
+    if (!jsonNumberWord(word, number))
         return fail("'" + word + "' is not a number");
     value = number;
     return true;

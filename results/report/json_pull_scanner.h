@@ -13,6 +13,10 @@
 
 #include "results/report/document_reader.h"
 
+// A number as JSON writes one: from_chars also takes "nan", "inf" and "infinity", which no JSON
+// holds, and a damaged figure must be refused like 1e999 is, not read as no result.
+bool jsonNumberWord(const std::string& word, double& number);
+
 class JsonPullScanner {
 public:
     explicit JsonPullScanner(std::FILE* file) : file_(file), buffer_(bufferBytes) {}

@@ -1,7 +1,7 @@
 // The results file's layout as the fleet reads it, over the pull scanner (json_pull_scanner.h):
-// values a fleet keeps are read token by token (the flat statistics entries, the builds' names
-// and flags, the leaves of "machine", each run's build and status); everything else is skipped,
-// which is what makes the runs cheap: measured on 1000 files of 50 runs each
+// values a fleet keeps are read token by token (the flat statistics entries, the builds' names,
+// flags, compilers and paths, the leaves of "machine", each run's build and status); everything
+// else is skipped, which is what makes the runs cheap: measured on 1000 files of 50 runs each
 // (bench/fleet_scaling), a DOM or SAX parse of the runs costs ten times the rest of the fleet's
 // work. simdjson's On-Demand reader, twice as fast on the same files (bench/results_scan_speed.cpp),
 // holds a whole document in memory and has no build for Windows in Debian.
@@ -190,9 +190,7 @@ bool readFacts(JsonPullScanner& scanner, const std::string& path, int depth, boo
         if (fact.value == "null")
             return true;
         if (fact.value != "true" && fact.value != "false") {
-            const auto [end, error] =
-                std::from_chars(fact.value.data(), fact.value.data() + fact.value.size(), fact.number);
-            if (error != std::errc() || end != fact.value.data() + fact.value.size())
+            if (!jsonNumberWord(fact.value, fact.number))
                 return scanner.fail("'" + fact.value + "' is not a number");
             fact.isNumber = true;
         }
@@ -215,9 +213,11 @@ bool readBuild(JsonPullScanner& scanner, std::vector<BuildFlags>& builds)
         do {
             if (!scanner.readString(key, 256) || !scanner.expect(':'))
                 return false;
-            const bool read = key == member::build   ? scanner.readScalarText(entry.build)
-                              : key == member::flags ? scanner.readScalarText(entry.flags)
-                                               : scanner.skipValue();
+            const bool read = key == member::build      ? scanner.readScalarText(entry.build)
+                              : key == member::flags    ? scanner.readScalarText(entry.flags)
+                              : key == member::compiler ? scanner.readScalarText(entry.compiler)
+                              : key == member::path     ? scanner.readScalarText(entry.path)
+                                                        : scanner.skipValue();
             if (!read)
                 return false;
         } while (scanner.another('}', damaged));

@@ -51,7 +51,9 @@ struct ScannedFact {
 
 struct BuildFlags {
     std::string build;
-    std::string flags;  // empty where the build's flags are not known
+    std::string flags;     // empty where the build's flags are not known
+    std::string compiler;  // empty where not known
+    std::string path;      // the program run
 };
 
 // Plain records rather than JSON values: a JSON library's value may need memory to be destroyed,

@@ -16,3 +16,18 @@ void noteMissingDrive(const RunRequest& request, const std::vector<PlannedBuild>
         say(system.messages, "drive " + request.drive.substr(0, 1) + " is the folder " +
                                  (folder.empty() ? "(none)" : folder) + ", which does not exist: orvane cannot run there");
 }
+
+bool driveWritable(const RunRequest& request, const std::vector<PlannedBuild>& builds, const DriveFacts& drive,
+                   const RunSystem& system)
+{
+    if (std::none_of(builds.begin(), builds.end(), isOrvane))
+        return true;
+    const std::string options = "," + drive.mountOptions + ",";
+    if (options.find(",ro,") == std::string::npos)
+        return true;
+    system.writeDiagnostics("benchlog run: drive " + request.drive.substr(0, 1) + " is the folder " +
+                            printableText(drive.directory) + ", on a file system mounted read-only (" +
+                            printableText(drive.mountOptions) +
+                            "): orvane cannot write its test file there; no run was made\n");
+    return false;
+}

@@ -45,6 +45,8 @@ RunSystem platformRunSystem()
     system.findProgram = findProgram;
     system.machineFacts = readMachineFacts;
     system.driveFacts = readDriveFacts;
+    system.sampleContention = readContentionSample;
+    system.contentionBetween = contentionBetween;
     system.driveDirectory = driveDirectoryOf;
     system.localTime = readLocalTime;
     system.secondsNow = steadySeconds;

@@ -26,6 +26,42 @@ json schedulerJson(const SchedulerFacts& scheduler)
             {"job_nodelist", jsonTextOrNull(scheduler.jobNodeList)}};
 }
 
+json numberOrNull(double value)
+{
+    return value >= 0 ? json(value) : json(nullptr);
+}
+
+json sampleJson(const ContentionSample& sample)
+{
+    if (sample.uptimeSeconds < 0 && sample.loadAverage < 0 && sample.stealSeconds < 0)
+        return nullptr;
+    return {{"uptime_seconds", numberOrNull(sample.uptimeSeconds)},
+            {"load_average", numberOrNull(sample.loadAverage)},
+            {"steal_seconds", numberOrNull(sample.stealSeconds)}};
+}
+
+// What bore on contention over the session: null where it was not asked (a fake system), each
+// part null where the system does not show it (Windows has no load average).
+json contentionJson(const std::optional<ContentionFacts>& contention)
+{
+    if (!contention)
+        return nullptr;
+    json busy = nullptr;
+    if (contention->processesVisible) {
+        busy = json::array();
+        for (const BusyProcess& process : contention->busy)
+            busy.push_back({{"pid", process.pid},
+                            {"name", process.name},
+                            {"cpus_allowed", jsonTextOrNull(process.allowedProcessors)},
+                            {"cpu_share", process.processorShare}});
+    }
+    return {{"cpus_allowed", jsonTextOrNull(contention->allowedProcessors)},
+            {"cpus_allowed_count", jsonCountOrNull(contention->allowedProcessorCount)},
+            {"before", sampleJson(contention->before)},
+            {"after", sampleJson(contention->after)},
+            {"busy_processes", busy}};
+}
+
 json machineJson(const RunContext& context)
 {
     const MachineFacts& machine = context.machine;
@@ -51,6 +87,7 @@ json machineJson(const RunContext& context)
           {"mount_options", jsonTextOrNull(context.drive.mountOptions)},
           {"synchronous_writes",
            context.drive.synchronousWrites ? json(*context.drive.synchronousWrites) : json(nullptr)}}},
+        {"contention", contentionJson(context.contention)},
     };
 }
 
@@ -81,8 +118,8 @@ json buildsJson(const std::vector<PlannedBuild>& builds)
         const std::string flags = flagsOf(build.buildName);
         list.push_back({{member::build, build.buildName},
                         {member::program, std::string(programName(build.program))},
-                        {"path", build.path},
-                        {"compiler", flags.empty() ? json(nullptr) : json(programCompiler)},
+                        {member::path, build.path},
+                        {member::compiler, flags.empty() ? json(nullptr) : json(programCompiler)},
                         {member::flags, flags.empty() ? json(nullptr) : json(flags)},
                         {"source_flags", sourceFlagsOf(build.buildName, !flags.empty())}});
     }

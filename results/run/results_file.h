@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/contention_facts.h"
 #include "platform/machine_facts.h"
 #include "results/analysis/figure_summary.h"
 #include "results/formats/json.h"
@@ -28,6 +29,7 @@ struct PrecisionRecord {
 struct RunContext {
     MachineFacts machine;
     DriveFacts drive;
+    std::optional<ContentionFacts> contention;  // none where the system was not asked
     std::string startedAt;  // local time, ISO 8601 without zone
     int repeat = 0;
     bool interrupted = false;

@@ -76,6 +76,8 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, con
 
     const LocalTime startedAt = system.localTime();
     RunContext context = gatherContext(request, system, startedAt);
+    if (!driveWritable(request, builds, context.drive, system))
+        return {RunEnding::Refused, 0};
     const std::string stem = defaultFileStem(context.machine.hostName, startedAt);
     // -o -: the document is standard output, and everything said to a person goes to standard
     // error, so a scheduler's file of a task's output holds the JSON alone.
@@ -92,11 +94,14 @@ RunOutcome runBenchmarks(const RunRequest& request, const RunSystem& system, con
 
     ProgressDisplay display{system, system.diagnosticsOnTerminal};
     StoppingRule rule = ruleFor(request, builds);
+    const ContentionSample before = system.sampleContention ? system.sampleContention() : ContentionSample{};
     const double firstStart = system.secondsNow();
     const RoundsRun run = runRounds(builds, request, system, display, rule);
     const std::vector<RunAttempt>& attempts = run.attempts;
     const int rounds = run.rounds;
     const double seconds = system.secondsNow() - firstStart;
+    if (system.sampleContention && system.contentionBetween)
+        context.contention = system.contentionBetween(before, system.sampleContention());
     const int signalNumber = system.interruptionSignal();
     context.interrupted = signalNumber != 0;
 

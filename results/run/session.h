@@ -11,6 +11,7 @@
 
 #include "platform/child_process.h"
 #include "platform/clock.h"
+#include "platform/contention_facts.h"
 #include "platform/machine_facts.h"
 #include "results/report/message_sink.h"
 #include "results/run/attempt.h"
@@ -42,6 +43,9 @@ struct RunSystem {
     std::function<std::string(const std::string& buildName)> findProgram;  // "" when found nowhere
     std::function<MachineFacts()> machineFacts;
     std::function<DriveFacts(const std::string& directory)> driveFacts;
+    // Sampled before the first run and after the last; either may be empty: no such facts.
+    std::function<ContentionSample()> sampleContention;
+    std::function<ContentionFacts(const ContentionSample& before, const ContentionSample& after)> contentionBetween;
     std::function<std::string(char driveLetter)> driveDirectory;  // "" when the letter names none
     std::function<LocalTime()> localTime;
     std::function<double()> secondsNow;  // a monotonic clock

@@ -278,6 +278,10 @@ TEST(PrintableText, ControlBytesAndBrokenUtf8AreEscaped)
         {"an overlong form", "\xc0\xaf", "\\xc0\\xaf"},
         {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
         {"a C1 control", "\xc2\x9b", "\\xc2\\x9b"},
+        {"a right-to-left override", "host\xe2\x80\xaegpj.exe", "host\\xe2\\x80\\xaegpj.exe"},
+        {"an isolate and its end", "\xe2\x81\xa6x\xe2\x81\xa9", "\\xe2\\x81\\xa6x\\xe2\\x81\\xa9"},
+        {"the marks", "\xe2\x80\x8f\xd8\x9c", "\\xe2\\x80\\x8f\\xd8\\x9c"},
+        {"a neighbour of the controls kept", "\xe2\x80\xaf\xe2\x80\x94", "\xe2\x80\xaf\xe2\x80\x94"},
     };
     for (const TextCase& row : cases)
         EXPECT_EQ(printableText(row.text), row.shown) << row.row;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 
 #include "results/report/document_reader.h"
@@ -71,8 +72,6 @@ protected:
             for (const char* key : {"estimate", "ci_low", "ci_high"})
                 if (entry.contains(key) && entry[key].is_number())
                     entry[key] = rate ? entry[key].get<double>() / factor : entry[key].get<double>() * factor;
-            if (rate && factor != 1.0 && entry.contains("ci_low"))
-                std::swap(entry["ci_low"], entry["ci_high"]);
         }
         const std::string path = folder + "/" + std::to_string(std::hash<std::string>{}(node) % 100000) + ".json";
         writeWholeFile(path, document.dump(1, ' ', false, JsonValue::error_handler_t::replace));
@@ -87,6 +86,34 @@ protected:
             files.push_back(n == slowNode ? nodeFile(folder, name, factor, "rw,sync") : nodeFile(folder, name));
         }
         return files;
+    }
+
+
+    // A node whose every run failed: no statistics, no file size.
+    static std::string deadFile(const std::string& folder, const std::string& node)
+    {
+        JsonValue document = JsonValue::parse(readWholeFile(nodeFile(folder, node)));
+        for (JsonValue& run : document["runs"]) {
+            run["status"] = 1;
+            run["message"] = "exit status 1: ERROR OPENING TEST FILE...";
+            run["figures"] = JsonValue::array();
+            run.erase("file_mb");
+        }
+        document["statistics"] = JsonValue::array();
+        const std::string path = folder + "/dead-" + node + ".json";
+        writeWholeFile(path, document.dump());
+        return path;
+    }
+
+    // A node's file changed by change, saved beside it.
+    template <typename Change>
+    static std::string changedFile(const std::string& folder, const std::string& node, Change change)
+    {
+        JsonValue document = JsonValue::parse(readWholeFile(nodeFile(folder, node)));
+        change(document);
+        const std::string path = folder + "/changed-" + node + ".json";
+        writeWholeFile(path, document.dump());
+        return path;
     }
 
     static TestDirectory* base;
@@ -122,8 +149,20 @@ TEST_F(FleetCommand, FlagsTheSlowNodeAloneAndSaysWhyInEveryOutput)
             firstRow = false;
         }
     }
-    EXPECT_NE(table.standardOutput.find("n3 differs in: drive.mount_options rw,sync (others: rw,relatime)"),
-              std::string::npos)
+    // The summary leads, then the node off with its cause (its lines joined where they wrap).
+    EXPECT_EQ(table.standardOutput.rfind("class 1 of 1: 6 nodes; off: n3", 0), 0u) << table.standardOutput;
+    std::string joined;
+    std::istringstream wrapped(table.standardOutput);
+    for (std::string part; std::getline(wrapped, part);)
+        if (part.rfind("    ", 0) == 0) {
+            joined += ' ';
+            joined.append(part, 4);
+        } else {
+            joined += '\n';
+            joined += part;
+        }
+    EXPECT_TRUE(std::regex_search(joined, std::regex("\n  n3 \\(class 1\\): outlier in [0-9]+ of [0-9]+ figures[^\n]*"
+                                                     "differs in: drive.mount_options rw,sync \\(others: rw,relatime\\)")))
         << table.standardOutput;
 
     const ProgramRun json = fleet(with({"--json"}, files));
@@ -137,7 +176,8 @@ TEST_F(FleetCommand, FlagsTheSlowNodeAloneAndSaysWhyInEveryOutput)
         nodes.insert(row["node"].get<std::string>());
         if (row["verdict"] == "outlier")
             outliers.insert(row["node"].get<std::string>());
-        EXPECT_TRUE(std::set<std::string>({"within", "outlier", "below_reference", "no_result"}).count(row["verdict"]));
+        EXPECT_TRUE(std::set<std::string>({"within", "outlier", "below_reference", "class_moved", "not_judged", "no_result"})
+                        .count(row["verdict"]));
     }
     EXPECT_EQ(outliers, std::set<std::string>{"n3"});
     EXPECT_EQ(nodes.size(), 6u);
@@ -149,7 +189,7 @@ TEST_F(FleetCommand, FlagsTheSlowNodeAloneAndSaysWhyInEveryOutput)
     // The same fleet with the slow node's drive like the others': no verdict, exit 0.
     TestDirectory good;
     const ProgramRun fine = fleet(fleetFiles(good.path, 6, -1, 1.0));
-    EXPECT_EQ(fine.exitStatus, 0) << fine.standardOutput;
+    EXPECT_EQ(fine.exitStatus, 0) << fine.standardOutput << fine.standardError;
     EXPECT_EQ(fine.standardOutput.find("outlier"), std::string::npos);
 }
 
@@ -166,7 +206,7 @@ TEST_F(FleetCommand, ReferenceBandsFromAGoodFleetJudgeTheNextAndRefuseAnotherCla
     EXPECT_EQ(document["format"], "benchlog fleet reference");
     EXPECT_EQ(document["version"], 1);
 
-    // Every node of the next fleet 5 times slower: none off among themselves, all below reference.
+    // Every node of the next fleet 5 times slower: none off among themselves, the class moved.
     std::vector<std::string> slow;
     for (int n = 0; n < 4; ++n)
         slow.push_back(nodeFile(directory.path + "/slow", std::string("s").append(std::to_string(n)), 5.0));
@@ -175,7 +215,7 @@ TEST_F(FleetCommand, ReferenceBandsFromAGoodFleetJudgeTheNextAndRefuseAnotherCla
     std::set<std::string> below;
     const JsonValue judgedDocument = JsonValue::parse(judged.standardOutput);
     for (const JsonValue& row : judgedDocument["rows"])
-        if (row["verdict"] == "below_reference")
+        if (row["verdict"] == "class_moved")
             below.insert(row["node"].get<std::string>());
     EXPECT_EQ(below.size(), 4u);
 
@@ -239,9 +279,10 @@ TEST_F(FleetCommand, NamesWithControlBytesAreEscapedAndSharedNamesTold)
     writeWholeFile(directory.path + "/odd.json", odd.dump());
     files.push_back(directory.path + "/odd.json");
     std::filesystem::create_directory(directory.path + "/again");
-    files.push_back(nodeFile(directory.path + "/again", "n1"));
+    files.push_back(nodeFile(directory.path + "/again", "n1", 1.0, "rw,noatime"));
     const ProgramRun ran = fleet(files);
-    EXPECT_EQ(ran.exitStatus, 0) << ran.standardError;
+    // The odd node's figures near the doubles' end include a negative one: damage, no result.
+    EXPECT_EQ(ran.exitStatus, 1) << ran.standardError;
     EXPECT_EQ(ran.standardOutput.find('\x1b'), std::string::npos);
     std::istringstream lines(ran.standardOutput);
     for (std::string line; std::getline(lines, line);) {
@@ -253,6 +294,188 @@ TEST_F(FleetCommand, NamesWithControlBytesAreEscapedAndSharedNamesTold)
     EXPECT_NE(ran.standardError.find("the node n1 is named in 2 files"), std::string::npos) << ran.standardError;
     EXPECT_NE(ran.standardError.find("n1#2 is " + files.back()), std::string::npos) << ran.standardError;
     EXPECT_NE(ran.standardOutput.find("n1#2 "), std::string::npos) << "told apart in the table";
+}
+
+// The faults a site met, each as a row: the fleet's files and options, the status, and what the
+// outputs must (and must not) hold.
+// The table's text with its wrapped lines joined again.
+std::string unwrapped(const std::string& text)
+{
+    std::string joined;
+    std::istringstream lines(text);
+    for (std::string part; std::getline(lines, part);) {
+        if (part.rfind("    ", 0) == 0) {
+            joined += ' ';
+            joined.append(part, 4);
+        } else {
+            if (!joined.empty())
+                joined += '\n';
+            joined += part;
+        }
+    }
+    return joined;
+}
+
+struct SiteCase {
+    const char* row;
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> inOutput;
+    std::vector<std::string> inErrors;
+    std::vector<std::string> notInOutput;
+};
+
+TEST_F(FleetCommand, TheFaultsASiteMet)
+{
+    TestDirectory directory;
+    const std::string& at = directory.path;
+    for (const char* folder : {"good", "ref", "slow", "older", "nan", "evil", "pair"})
+        std::filesystem::create_directory(at + "/" + folder);
+    const std::vector<std::string> good = fleetFiles(at + "/good", 3, -1, 1.0);
+    const std::string reference = at + "/ref/ref.json";
+    ASSERT_EQ(fleet(with({"--write-reference", reference}, fleetFiles(at + "/ref", 4, -1, 1.0))).exitStatus, 0);
+    const std::string referenceText = readWholeFile(reference);
+    const std::string dead = deadFile(at, "dead");
+    // One slow file named three times (twice by path, once through a link): counted once.
+    const std::string slow = nodeFile(at + "/slow", "slow", 5.0, "rw,sync");
+    std::filesystem::create_symlink(slow, at + "/slow/link.json");
+    const std::string slowAgain = at + "/slow/../slow/" + std::filesystem::path(slow).filename().string();
+    std::vector<std::string> older;
+    for (int n = 0; n < 3; ++n)
+        older.push_back(changedFile(at + "/older", std::string("o").append(std::to_string(n)), [](JsonValue& document) {
+            for (JsonValue& entry : document["statistics"]) {
+                entry.erase("estimate");
+                entry.erase("estimator");
+            }
+        }));
+    const std::string withNan = at + "/nan/nan.json";
+    {
+        std::string text = readWholeFile(good[0]);
+        const std::size_t estimate = text.find("\"estimate\": ");
+        ASSERT_NE(estimate, std::string::npos);
+        const std::size_t end = text.find_first_of(",\n}", estimate + 12);
+        writeWholeFile(withNan, text.replace(estimate + 12, end - estimate - 12, "NaN"));
+    }
+    const std::string otherUnits = at + "/ref/units.json";
+    {
+        JsonValue document = JsonValue::parse(referenceText);
+        for (JsonValue& figure : document["classes"][0]["figures"])
+            figure["unit"] = "ms";
+        writeWholeFile(otherUnits, document.dump());
+    }
+    // Raw bytes in the file, as a hand-made one may hold: a byte that is not UTF-8 and U+202E.
+    const std::string evil = nodeFile(at + "/evil", "evilMARKcod", 5.0, "rw,sync");
+    {
+        std::string text = readWholeFile(evil);
+        for (std::size_t mark; (mark = text.find("MARK")) != std::string::npos;)
+            text.replace(mark, 4, "\xff\xe2\x80\xae");
+        writeWholeFile(evil, text);
+    }
+    const std::string capture = at + "/capture.json";
+    writeWholeFile(capture, std::string("progress: 1/5 orvane\n").append(readWholeFile(good[1])).append("\nresults: -\n"));
+    const std::string console = at + "/console.txt";
+    writeWholeFile(console, "ORVANE\nTotal elapsed time ... 1.23\n");
+    const std::string keptReference = at + "/ref/kept.json";
+    writeWholeFile(keptReference, referenceText);
+
+    const SiteCase cases[] = {
+        {"a dead node against a reference: named, the rest judged", with({"--reference", reference, dead}, good), 1,
+         {"without a result: dead", "every run failed"}, {}, {}},
+        {"a dead node has its CSV row", with({"--csv", dead}, good), 1, {"\ndead,", ",no_result,every run failed\n"}, {}, {}},
+        {"one file named three times counts once", with({slow, at + "/slow/link.json", slowAgain}, good), 1,
+         {"off: slow"}, {"counted once"}, {"off: n", "outlier, better"}},
+        {"files of the older layout are no result", older, 1, {"no estimate: a results file of an older benchlog"}, {}, {}},
+        {"NaN is refused as 1e999 is", with({withNan}, good), 2, {}, {"'NaN' is not a number"}, {}},
+        {"a reference whose units differ judges nothing", with({"--reference", otherUnits}, good), 2, {},
+         {"has no band for", "it judges nothing of this class"}, {}},
+        {"two nodes are not judged", {good[0], good[1]}, 1, {"not judged (fewer than 3 nodes in the class)"}, {}, {}},
+        {"a document with progress lines around it", with({capture}, good), 2, {}, {"give --error a file of its own"}, {}},
+        {"a console capture", with({console}, good), 2, {}, {"printed report"}, {}},
+        {"the chart to standard output", with({"--plot", "-"}, good), 2, {}, {"--plot -: standard output"}, {}},
+        {"the reference to standard output", with({"--write-reference", "-"}, good), 2, {},
+         {"--write-reference -: standard output"}, {}},
+        {"a reference from one node", {"--write-reference", at + "/one.json", good[0]}, 2, {},
+         {"no class has a figure that 3 nodes or more gave"}, {}},
+        {"a reference from a threshold at the doubles' end", with({"--threshold", "1e308", "--write-reference", at + "/far.json"}, good),
+         2, {}, {"is not a finite number"}, {}},
+        {"a reference not replaced when an input is damaged",
+         with({"--write-reference", keptReference, at + "/capture.json"}, good), 2, {}, {"not written"}, {}},
+        {"a slow node that differs in no fact", with({nodeFile(at + "/pair", "hog", 5.0)}, good), 1,
+         {"off: hog", "no machine fact differs: contention or hardware"}, {}, {}},
+        {"every row with --wide, its unit and whole names", with({"--wide"}, good), 0,
+         {"all within", " unit ", "n0             total_rate              KB/s"}, {}, {"rows within (--wide"}},
+    };
+    for (const SiteCase& row : cases) {
+        const ProgramRun ran = fleet(row.arguments);
+        EXPECT_EQ(ran.exitStatus, row.status) << row.row << "\n" << ran.standardOutput << ran.standardError;
+        const std::string output = unwrapped(ran.standardOutput);
+        for (const std::string& text : row.inOutput)
+            EXPECT_NE(output.find(text), std::string::npos) << row.row << ": " << text << "\n" << ran.standardOutput;
+        for (const std::string& text : row.inErrors)
+            EXPECT_NE(ran.standardError.find(text), std::string::npos) << row.row << ": " << text << "\n" << ran.standardError;
+        for (const std::string& text : row.notInOutput)
+            EXPECT_EQ(output.find(text), std::string::npos) << row.row << ": " << text << "\n" << ran.standardOutput;
+        EXPECT_EQ(ran.standardOutput.find('\xff'), std::string::npos) << row.row;
+    }
+    EXPECT_FALSE(std::filesystem::exists("-"));
+    EXPECT_FALSE(std::filesystem::exists(at + "/one.json"));
+    EXPECT_FALSE(std::filesystem::exists(at + "/far.json"));
+    EXPECT_EQ(readWholeFile(keptReference), referenceText);
+
+    // One escaping in every output: the byte that is not UTF-8 and the right-to-left override
+    // read alike, escaped, in the table, the CSV and the JSON.
+    const std::string escaped = "evil\\xff\\xe2\\x80\\xaecod";
+    for (const char* format : {"--wide", "--csv", "--json"}) {
+        const ProgramRun ran = fleet(with({format, evil}, good));
+        if (std::string(format) == "--json") {
+            const JsonValue document = JsonValue::parse(ran.standardOutput);
+            EXPECT_EQ(document["rows"][0]["node"], escaped);
+            EXPECT_EQ(document["classes"][0]["nodes"][0]["node"], escaped);
+        } else {
+            EXPECT_NE(ran.standardOutput.find(escaped), std::string::npos) << format << ran.standardOutput;
+        }
+        EXPECT_EQ(ran.standardOutput.find("\xe2\x80\xae"), std::string::npos) << format;
+        EXPECT_EQ(ran.standardOutput.find("\xef\xbf\xbd"), std::string::npos) << format << ": no U+FFFD";
+    }
+}
+
+// The chart leads with the verdict and the nodes off with their causes, titles each class by
+// what sets it apart, and stays a few screens tall: the figures where all is within are small.
+TEST_F(FleetCommand, TheChartLeadsWithTheOutliersAndTheirCauses)
+{
+    TestDirectory directory;
+    std::vector<std::string> files = fleetFiles(directory.path, 6, 3, 5.0);
+    std::filesystem::create_directory(directory.path + "/b");
+    for (int n = 0; n < 3; ++n)
+        files.push_back(nodeFile(directory.path + "/b", std::string("b").append(std::to_string(n)), 1.0, "rw,relatime", "Beta 2"));
+    const std::string chart = directory.path + "/fleet.svg";
+    ASSERT_EQ(fleet(with({"--plot", chart}, files)).exitStatus, 1);
+    const XmlDocument document = parseXml(readWholeFile(chart));
+    ASSERT_EQ(document.error, "");
+    std::vector<std::string> summary;
+    std::vector<std::string> titles;
+    for (const XmlElement* element : allElements(*document.root)) {
+        if (element->attribute("class") == "fleet-summary")
+            summary.push_back(element->text);
+        if (element->attribute("class") == "fleet-panel")
+            for (const XmlElement* text : allElements(*element))
+                if (text->name == "text" && text->attribute("font-weight") == "bold" && text->attribute("class").empty()) {
+                    titles.push_back(text->text);
+                    break;
+                }
+    }
+    ASSERT_GE(summary.size(), 3u);
+    EXPECT_NE(summary[0].find("class 1 ("), std::string::npos) << summary[0];
+    bool causeShown = false;
+    for (const std::string& line : summary)
+        causeShown = causeShown || (line.find("n3") != std::string::npos && line.find("rw,sync") != std::string::npos);
+    EXPECT_TRUE(causeShown) << "the slow node and its mount options lead the chart";
+    bool betaTitled = false;
+    for (const std::string& title : titles)
+        betaTitled = betaTitled || title.find("Beta 2") != std::string::npos;
+    EXPECT_TRUE(betaTitled) << "the second class's titles name its processor";
+    const double height = std::strtod(document.root->attribute("height").c_str(), nullptr);
+    EXPECT_LT(height, 5000) << "two classes of 38 figures, 21,000 px when each had a full panel";
 }
 
 TEST_F(FleetCommand, TheChartNamesEveryNodeOfAHundredAndMarksTheSlowOne)

@@ -9,6 +9,7 @@
 
 #include "results/analysis/fleet_judgement.h"
 #include "results/analysis/fleet_reference.h"
+#include "results/report/figure_catalogue.h"
 #include "results/report/results_file_scan.h"
 
 namespace {
@@ -23,16 +24,25 @@ struct NodeMakeup {
     bool openAbove = false;      // a bound with no upper limit ("at least": a rate whose span may be 0 s)
     int failedRuns = 0;
     bool withoutTotal = false;   // no "total" entry in its statistics
+    bool dead = false;           // every run failed: no statistics, no file size
+    std::string program = "orvane";
+    std::string fileSystem = "ext4";
+    std::string compiler = "g++ 12";
+    std::string programPath;     // empty: /opt/bench/ and the program's name
+    std::vector<std::pair<std::string, std::string>> textFacts;  // more machine facts
+    std::vector<std::pair<std::string, double>> numberFacts;
+    std::string damage;          // "inverted", "older layout", "negative": the total entry so
 };
 
 ScannedStatistic entry(const char* figure, const char* recordSize, double value, const NodeMakeup& makeup)
 {
     ScannedStatistic statistic;
-    statistic.build = "orvane";
-    statistic.program = "orvane";
+    statistic.build = makeup.program;
+    statistic.program = makeup.program;
     statistic.figure = figure;
     statistic.recordSize = recordSize;
     statistic.unit = "s";
+    statistic.kind = findFigureKind(*programNamed(makeup.program), figure, recordSize, "s");  // as the scanner finds it
     statistic.n = 5;
     statistic.estimator = makeup.bound ? "bound" : "mean_ticks";
     const double estimate = value * makeup.factor;
@@ -41,6 +51,19 @@ ScannedStatistic entry(const char* figure, const char* recordSize, double value,
     statistic.ciLow = estimate * (1 - makeup.halfWidth);
     if (!makeup.openAbove)
         statistic.ciHigh = estimate * (1 + makeup.halfWidth);
+    if (std::string(figure) != "total" || makeup.damage.empty())
+        return statistic;
+    if (makeup.damage == "inverted")
+        std::swap(statistic.ciLow, statistic.ciHigh);
+    if (makeup.damage == "older layout") {
+        statistic.estimator.clear();
+        statistic.estimate.reset();
+    }
+    if (makeup.damage == "negative") {
+        statistic.estimate = -estimate;
+        statistic.ciLow = -estimate * 1.01;
+        statistic.ciHigh = -estimate * 0.99;
+    }
     return statistic;
 }
 
@@ -52,6 +75,7 @@ FleetNode node(const NodeMakeup& makeup)
         fact.path = path;
         fact.value = value;
         fact.isString = true;
+        fact.inArray = std::string(path).find(".0.") != std::string::npos;  // an array's element, as scanned
         return fact;
     };
     const auto number = [](const char* path, double value) {
@@ -70,18 +94,32 @@ FleetNode node(const NodeMakeup& makeup)
                        number("available_memory_bytes", 12.0 * (1LL << 30)),
                        text("clock_source", "tsc"),
                        text("drive.directory", "/local/" + makeup.name),
-                       text("drive.file_system", "ext4"),
+                       text("drive.file_system", makeup.fileSystem),
                        text("drive.mount_options", makeup.mountOptions)};
+    for (const auto& [path, value] : makeup.textFacts)
+        results.machine.push_back(text(path.c_str(), value));
+    for (const auto& [path, value] : makeup.numberFacts)
+        results.machine.push_back(number(path.c_str(), value));
+    BuildFlags build;
+    build.build = makeup.program;
+    build.flags = "-O2";
+    build.compiler = makeup.compiler;
+    build.path = makeup.programPath.empty() ? "/opt/bench/" + makeup.program : makeup.programPath;
+    results.builds.push_back(build);
     results.hasStatistics = true;
-    results.statistics.push_back(entry("seq_write", "4096", 0.5, makeup));
-    if (!makeup.withoutTotal)
-        results.statistics.push_back(entry("total", "", 2.0, makeup));
+    const bool veskar = makeup.program == "veskar";
+    if (!makeup.dead) {
+        results.statistics.push_back(entry(veskar ? "integer" : "seq_write", veskar ? "" : "4096", 0.5, makeup));
+        if (!makeup.withoutTotal)
+            results.statistics.push_back(entry("total", "", 2.0, makeup));
+    }
     ScannedRuns runs;
-    runs.build = "orvane";
-    runs.program = "orvane";
+    runs.build = makeup.program;
+    runs.program = makeup.program;
     runs.runs = 5 + makeup.failedRuns;
-    runs.failed = makeup.failedRuns;
-    runs.fileMb = "1";
+    runs.failed = makeup.dead ? runs.runs : makeup.failedRuns;
+    if (!makeup.dead && !veskar)
+        runs.fileMb = "1";
     results.runs.push_back(runs);
     return fleetNodeFrom(makeup.name + ".json", std::move(results));
 }
@@ -116,7 +154,7 @@ std::vector<std::pair<std::string, FleetVerdict>> verdictsOf(const FleetJudgemen
         const ClassReport& report = judgement.classes[static_cast<std::size_t>(row.classIndex)];
         const int n = report.members[static_cast<std::size_t>(row.member)].node;
         if (nodes[static_cast<std::size_t>(n)].name == name)
-            verdicts.emplace_back(report.figures[static_cast<std::size_t>(row.figure)].name.figure, row.verdict);
+            verdicts.emplace_back(row.figure < 0 ? std::string() : figureName(report.figures[static_cast<std::size_t>(row.figure)].name), row.verdict);
     }
     return verdicts;
 }
@@ -312,9 +350,11 @@ TEST(FleetJudgement, EachFigureIsBetterTheWayItsCatalogueEntrySays)
         bool found = false;
         for (const ClassReport& report : judgement.classes)
             for (const ClassFigure& figure : report.figures)
-                if (report.key.program == row.program && figure.name == FigureName{row.figure, row.recordSize, row.unit}) {
+                if (report.key.program == row.program && figureName(figure.name) == row.figure &&
+                    figureRecordSize(figure.name) == row.recordSize && figureUnit(figure.name) == row.unit) {
                     found = true;
-                    EXPECT_EQ(figure.lowerIsBetter, row.lowerIsBetter) << row.program << " " << row.figure << " " << row.unit;
+                    EXPECT_EQ(figure.name.kind == nullptr, std::string(row.figure) == "invented") << row.figure;
+                    EXPECT_EQ(figureLowerIsBetter(figure.name), row.lowerIsBetter) << row.program << " " << row.figure << " " << row.unit;
                 }
         EXPECT_TRUE(found) << row.program << " " << row.figure << " " << row.unit;
     }
@@ -334,25 +374,224 @@ TEST(FleetJudgement, ListsNodesWithoutResultsAndFailedRuns)
     EXPECT_TRUE(anyNodeOff(judgement)) << "a failed run fails the gate";
 }
 
+// What a node brings that is not a figure decides whether the fleet passed: status 0 (anyNodeOff
+// false) only when every node was judged and within.
+struct StatusCase {
+    const char* row;
+    std::vector<NodeMakeup> makeups;
+    bool off;
+    std::vector<std::string> withoutResult;  // nodes with a no_result row
+};
+
+TEST(FleetJudgement, OnlyEveryNodeJudgedAndWithinPasses)
+{
+    const auto damaged = [](const std::string& damage) {
+        std::vector<NodeMakeup> makeups = similarNodes(4);
+        makeups[3].damage = damage;
+        return makeups;
+    };
+    const auto alone = [] {
+        std::vector<NodeMakeup> makeups = similarNodes(1);
+        return makeups;
+    };
+    std::vector<NodeMakeup> dead = similarNodes(4);
+    dead[2].dead = true;
+    std::vector<NodeMakeup> allOlder = similarNodes(4);
+    for (NodeMakeup& makeup : allOlder) {
+        makeup.damage = "older layout";
+        makeup.withoutTotal = false;
+    }
+    const StatusCase cases[] = {
+        {"four even nodes", similarNodes(4), false, {}},
+        {"an inverted interval", damaged("inverted"), true, {"n3"}},
+        {"a file of the older layout (no estimate)", damaged("older layout"), true, {"n3"}},
+        {"negative seconds", damaged("negative"), true, {"n3"}},
+        {"a node whose every run failed", dead, true, {"n2"}},
+        {"one node alone: not judged", alone(), true, {}},
+    };
+    for (const StatusCase& row : cases) {
+        const std::vector<FleetNode> nodes = fleetOf(row.makeups);
+        const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
+        EXPECT_EQ(anyNodeOff(judgement), row.off) << row.row;
+        EXPECT_EQ(namesWith(judgement, nodes, FleetVerdict::NoResult), row.withoutResult) << row.row;
+        EXPECT_TRUE(namesWith(judgement, nodes, FleetVerdict::Outlier).empty()) << row.row << ": damage is never ranked";
+        EXPECT_EQ(judgement.classes.size(), 1u) << row.row << ": the dead node stays in its class";
+    }
+    const std::vector<FleetNode> lone = fleetOf(alone());
+    EXPECT_EQ(namesWith(judgeFleet(lone, FleetRule{}), lone, FleetVerdict::NotJudged), std::vector<std::string>{"n0"});
+}
+
+// A node whose every run failed has no figure and no file size: it stays in the class of its
+// machine and build, with a no_result row per figure, so a reference for that class judges the
+// rest; alone in a build of its own it still has a row.
+TEST(FleetJudgement, ADeadNodeKeepsItsClassAndItsRows)
+{
+    std::vector<NodeMakeup> makeups = similarNodes(3);
+    NodeMakeup dead;
+    dead.name = "dead";
+    dead.dead = true;
+    makeups.insert(makeups.begin(), dead);
+    const std::vector<FleetNode> nodes = fleetOf(makeups);
+    const FleetRule rule;
+    std::string text, problem;
+    std::vector<std::string> leftOut;
+    ASSERT_TRUE(referenceText(judgeFleet(fleetOf(similarNodes(4)), rule), rule, text, leftOut, problem)) << problem;
+    std::vector<ReferenceClass> reference;
+    ASSERT_TRUE(readReference(text, reference, problem)) << problem;
+    const FleetJudgement plain = judgeFleet(nodes, rule);
+    EXPECT_TRUE(classesWithoutReference(plain, reference).empty());
+    const FleetJudgement judgement = judgeFleet(nodes, rule, &reference);
+    ASSERT_EQ(judgement.classes.size(), 1u);
+    const auto verdicts = verdictsOf(judgement, nodes, "dead");
+    ASSERT_EQ(verdicts.size(), 2u);
+    for (const auto& [figure, verdict] : verdicts)
+        EXPECT_EQ(verdict, FleetVerdict::NoResult) << figure;
+
+    NodeMakeup lonely = dead;
+    lonely.program = "veskar";
+    const std::vector<FleetNode> apart = fleetOf({makeups[1], makeups[2], makeups[3], lonely});
+    const FleetJudgement other = judgeFleet(apart, rule);
+    ASSERT_EQ(other.classes.size(), 2u);
+    const auto rows = verdictsOf(other, apart, "dead");
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, FleetVerdict>>{{"", FleetVerdict::NoResult}}));
+}
+
+// A class is made of the facts that bear on its program: veskar, a processor test, is one class
+// whatever file system its drive folder is on, so its slow node on tmpfs is found.
+TEST(FleetJudgement, AProcessorTestIsNotSplitByItsDrive)
+{
+    for (const std::string program : {"veskar", "orvane"}) {
+        std::vector<NodeMakeup> makeups = similarNodes(5);
+        for (NodeMakeup& makeup : makeups)
+            makeup.program = program;
+        makeups[4].fileSystem = "tmpfs";
+        makeups[4].factor = 3;
+        const std::vector<FleetNode> nodes = fleetOf(makeups);
+        const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
+        EXPECT_EQ(judgement.classes.size(), program == "veskar" ? 1u : 2u) << program;
+        EXPECT_EQ(namesWith(judgement, nodes, FleetVerdict::Outlier),
+                  program == "veskar" ? std::vector<std::string>{"n4"} : std::vector<std::string>{})
+            << program;
+    }
+}
+
+// The cause of a node found off: the facts that bear on its program first, those that differ by
+// accident after; where only accidental ones differ, that no fact explains it.
+struct CauseCase {
+    const char* row;
+    NodeMakeup odd;                    // a node three times slower
+    std::vector<std::string> facts;    // the differences, in order
+    bool explained;                    // a likely cause leads
+};
+
+TEST(FleetJudgement, NamesTheLikelyCauseFirstOrThatNoFactDiffers)
+{
+    const auto odd = [](auto change) {
+        NodeMakeup makeup;
+        makeup.name = "odd";
+        makeup.factor = 3;
+        makeup.program = "veskar";
+        change(makeup);
+        return makeup;
+    };
+    const CauseCase cases[] = {
+        {"a CPU hog: no fact differs", odd([](NodeMakeup&) {}), {}, false},
+        {"only its drive's device differs, which a processor test never touches",
+         odd([](NodeMakeup& m) { m.textFacts = {{"drive.device", "/dev/sdz"}}; }), {"drive.device"}, false},
+        {"busy processes and the load, named before the drive's free space",
+         odd([](NodeMakeup& m) {
+             m.textFacts = {{"contention.busy_processes.0.name", "stress"}};
+             m.numberFacts = {{"drive.free_bytes", 1e9}, {"contention.before.load_average", 0.1},
+                              {"contention.after.load_average", 2.0}};
+         }),
+         {"contention.load_average", "contention.busy_processes", "drive.free_bytes"}, true},
+        {"a task pinned to one processor", odd([](NodeMakeup& m) { m.numberFacts = {{"contention.cpus_allowed_count", 1}}; }),
+         {"contention.cpus_allowed_count"}, true},
+        {"another compiler", odd([](NodeMakeup& m) { m.compiler = "clang 15"; }), {"build.compiler"}, true},
+        {"another program", odd([](NodeMakeup& m) { m.programPath = "/home/old/veskar"; }), {"build.path"}, true},
+        {"time stolen by the hypervisor",
+         odd([](NodeMakeup& m) {
+             m.numberFacts = {{"contention.before.steal_seconds", 100}, {"contention.after.steal_seconds", 130}};
+         }),
+         {"contention.steal_percent"}, true},
+    };
+    for (const CauseCase& row : cases) {
+        std::vector<NodeMakeup> makeups = similarNodes(5);
+        for (NodeMakeup& makeup : makeups) {
+            makeup.program = "veskar";
+            makeup.numberFacts = {{"contention.before.load_average", 0.1}, {"contention.after.load_average", 0.2},
+                                  {"contention.cpus_allowed_count", 8}, {"contention.before.uptime_seconds", 1000},
+                                  {"contention.after.uptime_seconds", 1010}, {"contention.before.steal_seconds", 100},
+                                  {"contention.after.steal_seconds", 100.5}};
+        }
+        makeups.push_back(row.odd);
+        for (const auto& fact : makeups.front().numberFacts)
+            if (std::none_of(row.odd.numberFacts.begin(), row.odd.numberFacts.end(),
+                             [&](const auto& own) { return own.first == fact.first; }))
+                makeups.back().numberFacts.push_back(fact);
+        const std::vector<FleetNode> nodes = fleetOf(makeups);
+        const FleetJudgement judgement = judgeFleet(nodes, FleetRule{});
+        ASSERT_EQ(judgement.classes.size(), 1u) << row.row;
+        const ClassMember& member = judgement.classes[0].members.back();
+        ASSERT_TRUE(member.off) << row.row;
+        std::vector<std::string> facts;
+        for (const FactDifference& difference : member.differences)
+            facts.push_back(difference.fact);
+        EXPECT_EQ(facts, row.facts) << row.row;
+        const bool explained = !member.differences.empty() && member.differences.front().likelyCause;
+        EXPECT_EQ(explained, row.explained) << row.row;
+    }
+}
+
+// Against a reference, a class that lies off it as a whole moved (the load, the room, a kernel):
+// its nodes are not each below reference, but judged against each other, and a node off both
+// ways is named.
+TEST(FleetReference, AClassThatMovedIsNotReadAsSlowNodes)
+{
+    const FleetRule rule;
+    std::string text, problem;
+    std::vector<std::string> leftOut;
+    ASSERT_TRUE(referenceText(judgeFleet(fleetOf(similarNodes(8)), rule), rule, text, leftOut, problem)) << problem;
+    std::vector<ReferenceClass> reference;
+    ASSERT_TRUE(readReference(text, reference, problem)) << problem;
+    std::vector<NodeMakeup> later = similarNodes(8);
+    for (NodeMakeup& makeup : later)
+        makeup.factor *= 1.16;
+    later[5].factor *= 1.5;  // slower still: off its moved class and the reference
+    const std::vector<FleetNode> nodes = fleetOf(later);
+    const FleetJudgement judgement = judgeFleet(nodes, rule, &reference);
+    EXPECT_EQ(namesWith(judgement, nodes, FleetVerdict::BelowReference), std::vector<std::string>{"n5"});
+    EXPECT_EQ(namesWith(judgement, nodes, FleetVerdict::ClassMoved).size(), 7u);
+    EXPECT_TRUE(judgement.classes[0].figures[0].classMoved);
+    EXPECT_TRUE(anyNodeOff(judgement));
+
+    // One node alone is judged by the reference only.
+    const std::vector<FleetNode> lone = fleetOf({similarNodes(1)});
+    const FleetJudgement alone = judgeFleet(lone, rule, &reference);
+    EXPECT_FALSE(anyNodeOff(alone));
+}
+
 TEST(FleetReference, JudgesALaterFleetAgainstTheBandsOfAGoodOne)
 {
     const std::vector<FleetNode> good = fleetOf(similarNodes(6));
     const FleetRule rule;
-    const std::string text = referenceText(judgeFleet(good, rule), rule);
-    std::vector<ReferenceClass> reference;
+    std::string text;
+    std::vector<std::string> leftOut;
     std::string problem;
+    ASSERT_TRUE(referenceText(judgeFleet(good, rule), rule, text, leftOut, problem)) << problem;
+    std::vector<ReferenceClass> reference;
     ASSERT_TRUE(readReference(text, reference, problem)) << problem;
     ASSERT_EQ(reference.size(), 1u);
     EXPECT_EQ(reference[0].figures.size(), 2u);
 
-    // The whole later fleet is 30 % slow: no outlier among themselves, every node below reference.
+    // The whole later fleet is 30 % slow: no outlier among themselves, the class moved.
     std::vector<NodeMakeup> slower = similarNodes(4);
     for (NodeMakeup& makeup : slower)
         makeup.factor *= 1.3;
     const std::vector<FleetNode> later = fleetOf(slower);
     const FleetJudgement judged = judgeFleet(later, rule, &reference);
     EXPECT_TRUE(classesWithoutReference(judged, reference).empty());
-    EXPECT_EQ(namesWith(judged, later, FleetVerdict::BelowReference), (std::vector<std::string>{"n0", "n1", "n2", "n3"}));
+    EXPECT_EQ(namesWith(judged, later, FleetVerdict::ClassMoved), (std::vector<std::string>{"n0", "n1", "n2", "n3"}));
     EXPECT_TRUE(namesWith(judged, later, FleetVerdict::Outlier).empty());
 
     const std::vector<FleetNode> other = fleetOf(similarNodes(4, "b", "Beta 2"));
@@ -375,6 +614,20 @@ TEST(FleetReference, RefusesWhatIsNoReferenceOfThisVersion)
          R"({"format": "benchlog fleet reference", "version": 1, "classes": [{"class": {}, "figures": [
             {"figure": "total", "unit": "s", "median": 5, "band_low": 1, "band_high": 2}]}]})",
          "median within the band"},
+        {"a class without figures",
+         R"({"format": "benchlog fleet reference", "version": 1, "classes": [{"class": {"program": "orvane"},
+            "figures": []}]})",
+         "no figures, so it judges nothing"},
+        {"a class given twice",
+         R"({"format": "benchlog fleet reference", "version": 1, "classes": [
+            {"class": {"program": "orvane"}, "figures": [{"figure": "total", "unit": "s", "median": 1, "band_low": 0.9, "band_high": 1.1}]},
+            {"class": {"program": "orvane"}, "figures": [{"figure": "total", "unit": "s", "median": 1, "band_low": 0.99, "band_high": 1.01}]}]})",
+         "class 2 (orvane"},
+        {"a figure given twice",
+         R"({"format": "benchlog fleet reference", "version": 1, "classes": [{"class": {"program": "orvane"}, "figures": [
+            {"figure": "total", "unit": "s", "median": 1, "band_low": 0.9, "band_high": 1.1},
+            {"figure": "total", "unit": "s", "median": 1, "band_low": 0.99, "band_high": 1.01}]}]})",
+         "figure 2 (total, s): the figure is given twice"},
         {"a limit that is no number",
          R"({"format": "benchlog fleet reference", "version": 1, "classes": [{"class": {}, "figures": [
             {"figure": "total", "unit": "s", "median": 1, "band_low": null, "band_high": 2}]}]})",

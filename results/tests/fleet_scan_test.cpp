@@ -238,6 +238,14 @@ TEST(ResultsFileScan, RefusesWhatIsNoWholeResultsFile)
         {"a bad escape", R"({"format": "benchlog", "version": 1, "statistics": [{"figure": "a\q"}]})", "bad escape"},
         {"a number that is none", R"({"format": "benchlog", "version": 1, "statistics": [{"estimate": 1e}]})",
          "not a number"},
+        // One rule for a figure no JSON can hold: refused, as a number out of range is, never
+        // read as "no result".
+        {"the token NaN", R"({"format": "benchlog", "version": 1, "statistics": [{"estimate": NaN}]})", "not a number"},
+        {"nan", R"({"format": "benchlog", "version": 1, "statistics": [{"ci_low": nan}]})", "not a number"},
+        {"-Infinity", R"({"format": "benchlog", "version": 1, "statistics": [{"ci_high": -Infinity}]})", "not a number"},
+        {"inf in a machine fact", R"({"format": "benchlog", "version": 1, "machine": {"memory_bytes": inf}, "statistics": []})",
+         "not a number"},
+        {"out of range", R"({"format": "benchlog", "version": 1, "statistics": [{"estimate": 1e999}]})", "not a number"},
     };
     for (const DamageCase& row : cases) {
         ScannedResults results;

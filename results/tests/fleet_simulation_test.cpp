@@ -21,6 +21,8 @@
 #include "results/analysis/distributions.h"
 #include "results/analysis/fleet_rule.h"
 
+#include <optional>
+
 namespace {
 
 struct FigureNoise {
@@ -49,39 +51,53 @@ struct FleetOutcome {
     int slowFlagged = 0;  // figures in which the slow node was flagged
 };
 
+// The draws of one fleet's runs, made once per fleet.
+struct RunDraws {
+    explicit RunDraws(int runs) : chi(runs - 1), slowCount(runs, 0.1), t(studentQuantile(0.975, runs - 1)) {}
+    std::normal_distribution<double> z;
+    std::chi_squared_distribution<double> chi;
+    std::binomial_distribution<int> slowCount;
+    double t;
+};
+
+// Each node's interval of one figure of a fleet: node 0 slow by slowShare, every node by moved.
+void drawIntervals(std::vector<NodeInterval>& intervals, const FigureNoise& noise, int runs, double slowShare,
+                   double moved, RunDraws& draws, std::mt19937_64& random)
+{
+    std::normal_distribution<double>& z = draws.z;
+    std::chi_squared_distribution<double>& chi = draws.chi;
+    std::binomial_distribution<int>& slowCount = draws.slowCount;
+    const double t = draws.t;
+    for (std::size_t node = 0; node < intervals.size(); ++node) {
+        double value = (1 + moved) * (1 + noise.betweenNodes * z(random));
+        if (node == 0)
+            value *= 1 + slowShare;
+        const double sd = noise.perRun * value;
+        double mean = value + sd / std::sqrt(runs) * z(random);
+        double variance = sd * sd * chi(random) / (runs - 1);
+        if (noise.slowRuns) {
+            // k runs 2 value longer: their share moves the mean, and the two groups' distance
+            // adds to the sample's variance.
+            const int k = slowCount(random);
+            mean += 2 * value * k / runs;
+            variance += 4 * value * value * k * (runs - k) / (static_cast<double>(runs) * (runs - 1));
+        }
+        const double half = t * std::sqrt(variance) / std::sqrt(runs);
+        intervals[node] = NodeInterval{true, false, mean, mean - half, mean + half};
+    }
+}
+
 // One fleet; the node 0 is slow by slowShare in every figure (0: none is).
 FleetOutcome simulateFleet(int nodes, int runs, double slowShare, const FleetRule& rule, std::mt19937_64& random)
 {
-    std::normal_distribution<double> z;
-    std::chi_squared_distribution<double> chi(runs - 1);
-    std::binomial_distribution<int> slowCount(runs, 0.1);
-    const double t = studentQuantile(0.975, runs - 1);
     FleetOutcome outcome;
+    RunDraws draws(runs);
     std::vector<NodeInterval> intervals(static_cast<std::size_t>(nodes));
     for (int figure = 0; figure < figuresPerNode; ++figure) {
-        const FigureNoise& noise = noiseTable[figure % std::size(noiseTable)];
-        const double truth = 1.0;
+        drawIntervals(intervals, noiseTable[figure % std::size(noiseTable)], runs, slowShare, 0.0, draws, random);
+        const FigureVerdicts verdicts = judgeFigure(intervals, std::nullopt, true, rule);
         for (int node = 0; node < nodes; ++node) {
-            double value = truth * (1 + noise.betweenNodes * z(random));
-            if (node == 0)
-                value *= 1 + slowShare;
-            const double sd = noise.perRun * value;
-            double mean = value + sd / std::sqrt(runs) * z(random);
-            double variance = sd * sd * chi(random) / (runs - 1);
-            if (noise.slowRuns) {
-                // k runs 2 value longer: their share moves the mean, and the two groups' distance
-                // adds to the sample's variance.
-                const int k = slowCount(random);
-                mean += 2 * value * k / runs;
-                variance += 4 * value * value * k * (runs - k) / (static_cast<double>(runs) * (runs - 1));
-            }
-            const double half = t * std::sqrt(variance) / std::sqrt(runs);
-            intervals[static_cast<std::size_t>(node)] = NodeInterval{true, false, mean, mean - half, mean + half};
-        }
-        const FigureBand band = fleetBand(intervals, rule);
-        for (int node = 0; node < nodes; ++node) {
-            const bool flagged =
-                sideOfBand(intervals[static_cast<std::size_t>(node)], band.low, band.high) != BandSide::Inside;
+            const bool flagged = isOff(verdicts.nodes[static_cast<std::size_t>(node)].verdict);
             if (flagged && (node != 0 || slowShare == 0))
                 outcome.anyFalseAlarm = true;
             if (flagged && node == 0 && slowShare != 0)
@@ -163,6 +179,59 @@ TEST(FleetSimulation, NarrowerSpreadsRaiseFalseAlarms)
     }
     EXPECT_LE(worstAtDefault, 0.05);
     EXPECT_GT(worstNarrower, worstAtDefault);
+}
+
+// Against a reference taken from a good fleet of the same machines: a later even fleet, and one
+// whose every node moved 16 % slower (the load of the host, a new kernel). In the even fleet any
+// node off is a false alarm; in the moved one, any node singled out (below reference or an
+// outlier) rather than its class said to have moved.
+TEST(FleetSimulation, AgainstAReferenceAMovedClassSinglesOutNoNode)
+{
+    const int fleets = std::max(50, fleetsPerRow() / 4);
+    const FleetRule rule;
+    const FleetRow rows[] = {{4, 5}, {8, 20}, {32, 20}, {100, 50}};
+    for (const FleetRow& row : rows) {
+        std::mt19937_64 random(4242u + static_cast<unsigned>(row.nodes));
+        int evenAlarms = 0;
+        int movedSingled = 0;
+        int movedSaid = 0;
+        std::vector<NodeInterval> intervals(static_cast<std::size_t>(row.nodes));
+        for (int fleet = 0; fleet < fleets; ++fleet) {
+            bool evenAlarm = false;
+            bool singled = false;
+            bool said = false;
+            RunDraws draws(row.runs);
+            for (int figure = 0; figure < figuresPerNode; ++figure) {
+                const FigureNoise& noise = noiseTable[figure % std::size(noiseTable)];
+                drawIntervals(intervals, noise, row.runs, 0.0, 0.0, draws, random);
+                const FigureBand good = fleetBand(intervals, rule);
+                const ReferenceBand reference{good.centre, good.low, good.high};
+                for (const double moved : {0.0, 0.16}) {
+                    drawIntervals(intervals, noise, row.runs, 0.0, moved, draws, random);
+                    const FigureVerdicts verdicts = judgeFigure(intervals, reference, true, rule);
+                    for (const NodeVerdict& node : verdicts.nodes) {
+                        const bool off = node.verdict == FleetVerdict::Outlier || node.verdict == FleetVerdict::BelowReference;
+                        if (moved == 0)
+                            evenAlarm = evenAlarm || isOff(node.verdict);
+                        else
+                            singled = singled || off;
+                    }
+                    said = said || (moved > 0 && verdicts.classMoved);
+                }
+            }
+            evenAlarms += evenAlarm;
+            movedSingled += singled;
+            movedSaid += said;
+        }
+        const double even = static_cast<double>(evenAlarms) / fleets;
+        const double single = static_cast<double>(movedSingled) / fleets;
+        std::printf("  %4d nodes x %2d runs against a reference: even fleets with a false alarm %5.1f %%; fleets "
+                    "moved 16 %% with a node singled out %5.1f %%, the move said in %5.1f %%\n",
+                    row.nodes, row.runs, 100 * even, 100 * single, 100.0 * movedSaid / fleets);
+        EXPECT_LE(even, 0.05) << row.nodes << " nodes";
+        EXPECT_LE(single, 0.05) << row.nodes << " nodes";
+        EXPECT_GE(static_cast<double>(movedSaid) / fleets, 0.9) << row.nodes << " nodes";
+    }
 }
 
 }  // namespace

@@ -1,10 +1,20 @@
 // The machine facts benchlog records, read from the real system: the scheduler's facts from the
-// environment a Slurm task starts with, and a drive's mount options and synchronous writes.
+// environment a Slurm task starts with, a drive's mount options and synchronous writes, and what
+// bears on contention (the processors allowed, a busy process on them).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/contention_facts.h"
 #include "platform/machine_facts.h"
 #include "testing/test_directory.h"
 
@@ -79,6 +89,50 @@ TEST(MachineFacts, ADriveListsItsMountOptionsAndWhetherWritesAreSynchronous)
     const bool listsSync = ("," + facts.mountOptions + ",").find(",sync,") != std::string::npos;
     ASSERT_TRUE(facts.synchronousWrites.has_value());
     EXPECT_EQ(*facts.synchronousWrites, listsSync) << facts.mountOptions;
+}
+
+// Pinned to one processor, with a child spinning on it: the facts name that one processor, and
+// the child among the busy processes, while the samples' clocks and load read as numbers.
+TEST(ContentionFacts, NameTheProcessorsAllowedAndAProcessBusyOnThem)
+{
+    const ContentionSample probe = readContentionSample();
+    if (probe.uptimeSeconds < 0 || !probe.processesVisible)
+        GTEST_SKIP() << "no /proc: the contention facts are empty here";
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    int processor = 0;
+    while (processor < CPU_SETSIZE && !CPU_ISSET(processor, &saved))
+        ++processor;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+        }
+        _exit(0);
+    }
+    const ContentionSample before = readContentionSample();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const ContentionSample after = readContentionSample();
+    const ContentionFacts facts = contentionBetween(before, after);
+    sched_setaffinity(0, sizeof saved, &saved);
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(facts.allowedProcessorCount, 1);
+    EXPECT_EQ(facts.allowedProcessors, std::to_string(processor));
+    EXPECT_GE(after.loadAverage, 0);
+    EXPECT_GT(after.uptimeSeconds, before.uptimeSeconds);
+    EXPECT_GE(after.stealSeconds, before.stealSeconds);
+    bool childBusy = false;
+    for (const BusyProcess& process : facts.busy)
+        childBusy = childBusy || (process.pid == child && process.allowedProcessors == std::to_string(processor));
+    EXPECT_TRUE(childBusy) << "the spinning child on processor " << processor;
 }
 
 }  // namespace

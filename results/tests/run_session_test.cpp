@@ -800,6 +800,77 @@ TEST(RunSession, ADriveWithSynchronousWritesLabelsEachKindOfPass)
     expectLinesWithin100Columns(fake.output);
 }
 
+// What bore on contention is recorded as the system gave it, sampled before the first run and
+// after the last; a system that gives none of it (the fake's default) records null.
+TEST(RunSession, RecordsTheContentionAroundTheRuns)
+{
+    FakeSystem fake;
+    RunSystem system = fake.system();
+    int samples = 0;
+    system.sampleContention = [&] {
+        ContentionSample sample;
+        sample.uptimeSeconds = 1000 + 10.0 * samples;
+        sample.loadAverage = samples == 0 ? 0.25 : 1.5;
+        sample.stealSeconds = 3;
+        sample.processesVisible = true;
+        EXPECT_EQ(fake.started.size(), samples == 0 ? 0u : 1u) << "sampled outside the runs";
+        ++samples;
+        return sample;
+    };
+    system.contentionBetween = [](const ContentionSample& before, const ContentionSample& after) {
+        ContentionFacts facts;
+        facts.allowedProcessors = "2";
+        facts.allowedProcessorCount = 1;
+        facts.before = before;
+        facts.after = after;
+        facts.processesVisible = true;
+        facts.busy.push_back({77, "hog", "0-3", 0.98});
+        return facts;
+    };
+    const RunRequest request = requestFor(fake, {"veskar"}, 1);
+    EXPECT_EQ(runBenchmarks(request, system).ending, RunEnding::AllReported);
+    EXPECT_EQ(samples, 2);
+    const json contention = resultsIn(request.outputPath)["machine"]["contention"];
+    EXPECT_EQ(contention["cpus_allowed"], "2");
+    EXPECT_EQ(contention["cpus_allowed_count"], 1);
+    EXPECT_EQ(contention["before"]["load_average"], 0.25);
+    EXPECT_EQ(contention["after"]["load_average"], 1.5);
+    EXPECT_EQ(contention["after"]["uptime_seconds"], 1010.0);
+    EXPECT_EQ(contention["busy_processes"], json::array({{{"pid", 77}, {"name", "hog"}, {"cpus_allowed", "0-3"},
+                                                           {"cpu_share", 0.98}}}));
+
+    FakeSystem plain;
+    const RunRequest none = requestFor(plain, {"veskar"}, 1);
+    EXPECT_EQ(runBenchmarks(none, plain.system()).ending, RunEnding::AllReported);
+    EXPECT_TRUE(resultsIn(none.outputPath)["machine"]["contention"].is_null());
+}
+
+// A drive on a read-only mount is refused before the first run, naming the folder and the
+// options; veskar alone needs no drive and runs.
+TEST(RunSession, AReadOnlyDriveIsRefusedBeforeAnyRun)
+{
+    for (const bool withOrvane : {true, false}) {
+        FakeSystem fake;
+        RunSystem system = fake.system();
+        system.driveFacts = [](const std::string& folder) {
+            DriveFacts facts;
+            facts.directory = folder;
+            facts.mountOptions = "ro,relatime";
+            return facts;
+        };
+        const RunRequest request = requestFor(fake, {withOrvane ? "orvane" : "veskar"}, 2);
+        const RunOutcome outcome = runBenchmarks(request, system);
+        if (!withOrvane) {
+            EXPECT_EQ(outcome.ending, RunEnding::AllReported);
+            continue;
+        }
+        EXPECT_EQ(outcome.ending, RunEnding::Refused);
+        EXPECT_TRUE(fake.started.empty());
+        EXPECT_NE(fake.diagnostics.find("mounted read-only (ro,relatime)"), std::string::npos) << fake.diagnostics;
+        EXPECT_NE(fake.diagnostics.find(fake.drives + "/d"), std::string::npos) << fake.diagnostics;
+    }
+}
+
 TEST(RunSession, FactsNoSystemGaveAreNull)
 {
     FakeSystem fake;
