@@ -429,7 +429,7 @@ const std::string& figureUnit(const FleetFigure& figure)
 
 bool figureLowerIsBetter(const FleetFigure& figure)
 {
-    return figure.kind ? figure.kind->lowerIsBetter : unitIsBetterLower(figure.invented.unit);
+    return figure.kind ? figure.kind->isSeconds : unitIsBetterLower(figure.invented.unit);
 }
 
 std::string classDescription(const FleetClass& key)

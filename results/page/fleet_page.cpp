@@ -18,9 +18,10 @@ const FleetNode& nodeOf(const FleetJudgement& judgement, const std::vector<Fleet
     return nodes[static_cast<std::size_t>(report.members[static_cast<std::size_t>(row.member)].node)];
 }
 
-std::string figureLabel(const FigureName& name)
+std::string figureLabel(const FleetFigure& name)
 {
-    return name.figure + (name.recordSize.empty() ? "" : " " + name.recordSize) + " " + name.unit;
+    const std::string& recordSize = figureRecordSize(name);
+    return figureName(name) + (recordSize.empty() ? "" : " " + recordSize) + " " + figureUnit(name);
 }
 
 std::string intervalText(const NodeInterval& interval)
@@ -41,11 +42,6 @@ std::string differenceText(const FactDifference& difference)
 {
     const auto known = [](const std::string& text) { return text.empty() ? std::string("unknown") : text; };
     return difference.fact + " " + known(difference.value) + " (others: " + known(difference.others) + ")";
-}
-
-bool off(FleetVerdict verdict)
-{
-    return verdict == FleetVerdict::Outlier || verdict == FleetVerdict::BelowReference;
 }
 
 std::string ratioText(double ratio)
@@ -97,7 +93,7 @@ Table bandTable(const ClassReport& report)
         table.rows.push_back({{textCell(figureLabel(figure.name)),
                                numberCell(std::to_string(figure.band.nodes), figure.band.nodes),
                                numberCell(fourDigitText(figure.band.centre), figure.band.centre), band, reference,
-                               textCell(figure.lowerIsBetter ? "lower" : "higher")},
+                               textCell(figureLowerIsBetter(figure.name) ? "lower" : "higher")},
                               ""});
     }
     return table;
@@ -118,7 +114,7 @@ Table fleetRowsTable(const FleetJudgement& judgement, const std::vector<FleetNod
                 {}};
     const ClassReport& report = judgement.classes[static_cast<std::size_t>(classIndex)];
     for (const FleetRow& row : judgement.rows) {
-        if (row.classIndex != classIndex || (offOnly && !off(row.verdict)))
+        if (row.classIndex != classIndex || (offOnly && !isOff(row.verdict)))
             continue;
         const ClassFigure& figure = report.figures[static_cast<std::size_t>(row.figure)];
         const NodeInterval& interval = row.interval;
@@ -172,7 +168,7 @@ Table fleetMatrixTable(const FleetJudgement& judgement, const std::vector<FleetN
         } else {
             cell = textCell("none");
         }
-        if (off(row.verdict)) {
+        if (isOff(row.verdict)) {
             cell.text += " *";
             line.mark = std::string(verdictName(row.verdict));
         }
@@ -189,7 +185,7 @@ std::string fleetPage(const FleetJudgement& judgement, const std::vector<FleetNo
     std::vector<std::pair<int, int>> offOrder;
     long long failedNodes = 0;
     for (const FleetRow& row : judgement.rows) {
-        if (!off(row.verdict))
+        if (!isOff(row.verdict))
             continue;
         const std::pair<int, int> key{row.classIndex, row.member};
         if (offFigures.find(key) == offFigures.end())
@@ -253,7 +249,7 @@ std::string fleetPage(const FleetJudgement& judgement, const std::vector<FleetNo
             contents += paragraph("Fewer than 3 nodes: no node can be told apart from the rest.", "note");
         if (!report.figuresWithoutResult.empty()) {
             std::string names;
-            for (const FigureName& name : report.figuresWithoutResult)
+            for (const FleetFigure& name : report.figuresWithoutResult)
                 names += (names.empty() ? "" : ", ") + figureLabel(name);
             contents += paragraph("No node gave: " + names + ".", "note");
         }

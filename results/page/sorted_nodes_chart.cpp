@@ -51,8 +51,9 @@ std::string sortedNodesSvg(const FleetJudgement& judgement, const std::vector<Fl
         take(name.band.high);
     }
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.at < b.at; });
-    const std::string label = name.name.figure + (name.name.recordSize.empty() ? "" : " " + name.name.recordSize) + " " +
-                              name.name.unit;
+    const std::string& recordSize = figureRecordSize(name.name);
+    const std::string label = figureName(name.name) + (recordSize.empty() ? "" : " " + recordSize) + " " +
+                              figureUnit(name.name);
     std::size_t offCount = 0;
     for (const Placed& node : placed)
         offCount += node.row->verdict == FleetVerdict::Outlier || node.row->verdict == FleetVerdict::BelowReference;

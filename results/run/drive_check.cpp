@@ -25,9 +25,8 @@ bool driveWritable(const RunRequest& request, const std::vector<PlannedBuild>& b
     const std::string options = "," + drive.mountOptions + ",";
     if (options.find(",ro,") == std::string::npos)
         return true;
-    system.writeDiagnostics("benchlog run: drive " + request.drive.substr(0, 1) + " is the folder " +
-                            printableText(drive.directory) + ", on a file system mounted read-only (" +
-                            printableText(drive.mountOptions) +
-                            "): orvane cannot write its test file there; no run was made\n");
+    say(system.messages, "drive " + request.drive.substr(0, 1) + " is the folder " + drive.directory +
+                             ", on a file system mounted read-only (" + drive.mountOptions +
+                             "): orvane cannot write its test file there; no run was made");
     return false;
 }

@@ -88,6 +88,13 @@ std::optional<double> numberOrNone(const JsonValue& entry, const char* key)
     return entry[key].get<double>();
 }
 
+// A member's text as the scan keeps it: "" where it is missing or null.
+std::string textOrEmpty(const JsonValue& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found == object.end() || found->is_null() ? std::string() : found->get<std::string>();
+}
+
 ScannedResults fullParse(const std::string& text)
 {
     const JsonValue document = JsonValue::parse(text);
@@ -96,7 +103,8 @@ ScannedResults fullParse(const std::string& text)
     results.interrupted = document.value("interrupted", false);
     flattenMachine(document["machine"], "", false, results.machine);
     for (const JsonValue& build : document["builds"])
-        results.builds.push_back({build["build"], build.value("flags", "")});
+        results.builds.push_back({build["build"], textOrEmpty(build, "flags"), textOrEmpty(build, "compiler"),
+                                  textOrEmpty(build, "path")});
     results.hasStatistics = document.contains("statistics");
     for (const JsonValue& entry : document["statistics"]) {
         ScannedStatistic statistic;

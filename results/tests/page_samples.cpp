@@ -118,10 +118,11 @@ SampleFleet sampleFleet(const std::string& slowName)
     report.key.fileMb = "1";
     report.key.machine.processor = "AMD EPYC";
     report.key.machine.fileSystem = "ext4";
-    report.members = {{0, 5, 0, {}}, {1, 5, 0, {{"drive.mount_options", "rw,sync", "rw,relatime"}}}, {2, 5, 0, {}}};
+    report.members = {{0, 5, 0, false, {}},
+                      {1, 5, 0, true, {{"drive.mount_options", "rw,sync", "rw,relatime", true}}},
+                      {2, 5, 0, false, {}}};
     ClassFigure figure;
-    figure.name = {"size_total", "512", "s"};
-    figure.lowerIsBetter = true;
+    figure.name = fleetFigure(nullptr, "size_total", "512", "s");
     figure.band = {true, 0.004, 0.0001, 0.0038, 0.0042, 3};
     report.figures = {figure};
     fleet.judgement.classes = {report};
