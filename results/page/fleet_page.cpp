@@ -116,7 +116,8 @@ Table fleetRowsTable(const FleetJudgement& judgement, const std::vector<FleetNod
     for (const FleetRow& row : judgement.rows) {
         if (row.classIndex != classIndex || (offOnly && !isOff(row.verdict)))
             continue;
-        const ClassFigure& figure = report.figures[static_cast<std::size_t>(row.figure)];
+        // A node of a class without any figure has one row, of no figure.
+        const ClassFigure* figure = row.figure >= 0 ? &report.figures[static_cast<std::size_t>(row.figure)] : nullptr;
         const NodeInterval& interval = row.interval;
         TableCell estimate = textCell(interval.hasResult ? (interval.bound ? "bound" : fourDigitText(interval.estimate)) : "");
         if (interval.hasResult && !interval.bound)
@@ -129,10 +130,14 @@ Table fleetRowsTable(const FleetJudgement& judgement, const std::vector<FleetNod
         TableCell ratio = textCell(ratioText(row.ratio));
         if (std::isfinite(row.ratio))
             ratio.number = row.ratio;
-        TableCell band = textCell(figure.band.judged ? fourDigitText(figure.band.low) + ".." + fourDigitText(figure.band.high) : "");
-        band.low = figure.band.low;
-        band.high = figure.band.high;
-        table.rows.push_back({{textCell(nodeLabel(nodeOf(judgement, nodes, row))), textCell(figureLabel(figure.name)),
+        TableCell band = textCell("");
+        if (figure != nullptr && figure->band.judged) {
+            band = textCell(fourDigitText(figure->band.low) + ".." + fourDigitText(figure->band.high));
+            band.low = figure->band.low;
+            band.high = figure->band.high;
+        }
+        table.rows.push_back({{textCell(nodeLabel(nodeOf(judgement, nodes, row))),
+                               textCell(figure != nullptr ? figureLabel(figure->name) : "(no figure)"),
                                estimate, range, ratio, band, textCell(verdictWords(row))},
                               std::string(verdictName(row.verdict))});
     }
@@ -172,7 +177,8 @@ Table fleetMatrixTable(const FleetJudgement& judgement, const std::vector<FleetN
             cell.text += " *";
             line.mark = std::string(verdictName(row.verdict));
         }
-        line.cells[static_cast<std::size_t>(row.figure) + 1] = cell;
+        if (row.figure >= 0)
+            line.cells[static_cast<std::size_t>(row.figure) + 1] = cell;
     }
     return table;
 }
@@ -190,9 +196,10 @@ std::string fleetPage(const FleetJudgement& judgement, const std::vector<FleetNo
         const std::pair<int, int> key{row.classIndex, row.member};
         if (offFigures.find(key) == offFigures.end())
             offOrder.push_back(key);
-        const ClassFigure& figure =
-            judgement.classes[static_cast<std::size_t>(row.classIndex)].figures[static_cast<std::size_t>(row.figure)];
-        offFigures[key].push_back(figureLabel(figure.name) + " " + verdictWords(row));
+        const std::vector<ClassFigure>& figures = judgement.classes[static_cast<std::size_t>(row.classIndex)].figures;
+        offFigures[key].push_back((row.figure >= 0 ? figureLabel(figures[static_cast<std::size_t>(row.figure)].name)
+                                                   : std::string("every figure")) +
+                                  " " + verdictWords(row));
     }
     std::string failures;
     for (const ClassReport& report : judgement.classes)

@@ -129,6 +129,7 @@ SampleFleet sampleFleet(const std::string& slowName)
     const auto row = [](int member, double estimate, FleetVerdict verdict, const char* note) {
         FleetRow made;
         made.member = member;
+        made.figure = 0;
         made.estimator = "mean_ticks";
         made.interval = {true, false, estimate, estimate * 0.98, estimate * 1.02};
         made.ratio = estimate / 0.004;
