@@ -64,3 +64,18 @@ std::optional<SessionSpread> sessionSpreadOf(const std::vector<std::vector<doubl
     withinShare /= static_cast<double>(means.size());
     return SessionSpread{std::max(0.0, varianceOf(means) - withinShare), static_cast<double>(means.size() - 1)};
 }
+
+std::optional<SessionSpread> relativeSessionSpreadOf(const std::vector<std::vector<double>>& sessions)
+{
+    const std::optional<SessionSpread> spread = sessionSpreadOf(sessions);
+    if (!spread)
+        return std::nullopt;
+    std::vector<double> means;
+    for (const std::vector<double>& session : sessions)
+        if (session.size() >= 2)
+            means.push_back(meanOf(session));
+    const double mean = meanOf(means);
+    if (!(mean > 0.0))
+        return std::nullopt;
+    return SessionSpread{spread->variance / (mean * mean), spread->degreesOfFreedom};
+}

@@ -34,3 +34,16 @@ struct SessionSpread {
 };
 // None with fewer than two sessions of two runs or more.
 std::optional<SessionSpread> sessionSpreadOf(const std::vector<std::vector<double>>& sessions);
+
+// The same as a share of the figure: the variance over the square of the sessions' mean, so that
+// a machine that runs some percent slower in one session than in another is one number for a
+// span of 4 ticks and of 40. None where the sessions' mean is not above 0.
+std::optional<SessionSpread> relativeSessionSpreadOf(const std::vector<std::vector<double>>& sessions);
+
+// The drift between sessions taken where no history tells it: the standard deviation of a
+// session's mean about the machine's, as a share of the figure. Measured on the development
+// machine shared with other builds (docs/measurement.md, "Separate sessions"): the session means
+// of orvane's figures spread by 4 to 15 % at 1 and 10 MB, 9.1 and 14.8 % for the whole run in an
+// audit the same week. Taken as known (no degrees of freedom of its own), it is the one number a
+// user without history must trust; the output names it ("assumed: 10 %").
+inline constexpr double assumedDriftShare = 0.10;

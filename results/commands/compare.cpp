@@ -16,6 +16,7 @@
 #include "results/commands/command.h"
 #include "results/formats/json.h"
 #include "results/formats/standard_output.h"
+#include "results/report/content_hash.h"
 #include "results/report/input_files.h"
 #include "results/report/printable_text.h"
 #include "results/report/utf8_text.h"
@@ -92,6 +93,24 @@ void explainNothingMatched(const Comparison& comparison, const CompareSide& base
     }
 }
 
+// Where a side or a history session came from: its file's identity and content, where it is a
+// file (standard input has neither, and is told apart by nothing).
+SessionOrigin originOf(const std::string& path)
+{
+    SessionOrigin origin;
+    origin.path = path;
+    if (path == "-")
+        return origin;
+    const FileIdentity identity = fileIdentityOf(path);
+    origin.identified = identity.known;
+    origin.device = identity.device;
+    origin.inode = identity.inode;
+    // Only a plain file is read again: a FIFO would wait for a writer that has gone.
+    if (identity.regular)
+        origin.contentHash = contentHashOf(path);
+    return origin;
+}
+
 // A table shows names as a terminal would: a build or figure name with a line end or an ESC in
 // it (which a document may hold) would otherwise forge a row or move the cursor. JSON escapes
 // them itself.
@@ -110,6 +129,8 @@ Comparison printableNames(const Comparison& comparison)
         key = printableKey(key);
     for (FigureKey& key : shown.onlyInNew)
         key = printableKey(key);
+    for (std::string& note : shown.historyNotes)
+        note = printableText(note);
     shown.baseBuild = printableText(comparison.baseBuild);
     shown.newBuild = printableText(comparison.newBuild);
     return shown;
@@ -122,6 +143,14 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
         outcome.exitStatus = exitBadInput;
         return;
     }
+    // One session has no drift between its builds, so a history would teach it nothing it uses;
+    // taking it silently would let the user believe it was used.
+    if (options.oneSession && !options.historyPaths.empty()) {
+        printDiagnostic(stderr, "benchlog compare: --history is for separate sessions; with --one-session BASE and NEW "
+                                "share one session, and no drift between sessions is held");
+        outcome.exitStatus = exitBadInput;
+        return;
+    }
     // A build named on the command line is read as a document's names are (utf8_text.h).
     const std::string baseBuild = utf8Text(options.baseBuild);
     const std::string newBuild = utf8Text(options.newBuild);
@@ -129,6 +158,8 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     CompareSide fresh;
     const bool baseRead = readSide("BASE", options.basePath, baseBuild, base);
     const bool newRead = readSide("NEW", options.newPath, newBuild, fresh);
+    base.origin = originOf(options.basePath);
+    fresh.origin = originOf(options.newPath);
     if (!baseRead || !newRead) {
         outcome.exitStatus = exitBadInput;
         return;
@@ -138,6 +169,7 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     std::vector<HistorySession> history;
     for (const std::string& path : options.historyPaths) {
         HistorySession session;
+        session.origin = originOf(path);
         if (readInputs({path}, [&](const Report& run) { addRun(session, run); }).anyUnusable) {
             outcome.exitStatus = exitBadInput;
             return;
