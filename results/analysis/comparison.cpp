@@ -255,6 +255,7 @@ struct DriftUsed {
     double relativeVariance = 0.0;
     double degreesOfFreedom = 0.0;
     std::size_t sessions = 0;
+    std::vector<double> sessionMeans;  // of the history's sessions, ticks, where learnt
 };
 
 void noteDrift(FigureComparison& result, const DriftUsed& drift)
@@ -306,12 +307,26 @@ std::optional<PendingTest> compareTicks(FigureComparison& result, const std::vec
     std::vector<VariancePart> parts;
     if (rule.separateSessions) {
         test.logScale = true;
-        test.difference = std::log(newTicks.estimate / baseTicks.estimate);
         const double baseShare = baseError / baseTicks.estimate;
         const double newShare = newError / newTicks.estimate;
-        parts = {{baseShare * baseShare, static_cast<double>(base.size() - 1)},
+        // The base build's level: BASE's session alone, or, with a history of that build (the
+        // history's rule keeps no other), the mean over BASE and the history's sessions, which
+        // lies a k-th of a session's drift from the machine's. NEW's session is one session.
+        double baseLevel = std::log(baseTicks.estimate);
+        double sessions = 1.0;
+        for (double mean : drift.sessionMeans)
+            if (mean > 0.0) {
+                baseLevel += std::log(mean);
+                sessions += 1.0;
+            }
+        baseLevel /= sessions;
+        test.difference = std::log(newTicks.estimate) - baseLevel;
+        test.baseMean = std::exp(baseLevel);
+        result.baselineSessions = static_cast<std::size_t>(sessions);
+        result.changePercent = changeAt(test, test.difference);
+        parts = {{baseShare * baseShare / sessions, static_cast<double>(base.size() - 1)},
                  {newShare * newShare, static_cast<double>(fresh.size() - 1)},
-                 {2.0 * drift.relativeVariance, drift.degreesOfFreedom}};
+                 {drift.relativeVariance * (1.0 + 1.0 / sessions), drift.degreesOfFreedom}};
         noteDrift(result, drift);
     } else {
         parts = {{baseError * baseError, static_cast<double>(base.size() - 1)},
@@ -529,9 +544,14 @@ DriftUsed driftFor(const FigureKey& figure, const std::vector<const HistorySessi
             values.push_back(sessionValueOf(span));
         sessions.push_back(std::move(values));
     }
-    if (const std::optional<SessionSpread> spread = relativeSessionSpreadOf(sessions))
-        return DriftUsed{DriftSource::History, spread->variance, spread->degreesOfFreedom, sessions.size()};
-    return DriftUsed{DriftSource::Assumed, assumedDriftShare * assumedDriftShare, 0.0, 0};
+    if (const std::optional<SessionSpread> spread = relativeSessionSpreadOf(sessions)) {
+        DriftUsed drift{DriftSource::History, spread->variance, spread->degreesOfFreedom, sessions.size(), {}};
+        for (const std::vector<double>& session : sessions)
+            if (session.size() >= 2)
+                drift.sessionMeans.push_back(meanOf(session));
+        return drift;
+    }
+    return DriftUsed{DriftSource::Assumed, assumedDriftShare * assumedDriftShare, 0.0, 0, {}};
 }
 
 struct SampleComparison {
@@ -633,6 +653,7 @@ void judgeFamily(Comparison& comparison, const std::vector<std::optional<Pending
     std::map<FigureKey, std::size_t> spanOf;
     std::vector<double> spanP;
     std::vector<double> spanDrift;
+    std::vector<bool> spanCounted;  // by the difference of means, not bounds
     std::vector<std::size_t> member(comparison.figures.size(), 0);
     for (std::size_t at = 0; at < comparison.figures.size(); ++at) {
         const FigureComparison& figure = comparison.figures[at];
@@ -640,12 +661,15 @@ void judgeFamily(Comparison& comparison, const std::vector<std::optional<Pending
             continue;
         const double drift = pending[at] ? pending[at]->driftShare : 0.0;
         const auto [found, added] = spanOf.try_emplace(spanKeyOf(figure.key), spanP.size());
+        const bool counted = figure.test == CompareTest::DifferenceOfMeans;
         if (added) {
             spanP.push_back(*figure.p);
             spanDrift.push_back(drift);
+            spanCounted.push_back(counted);
         } else {
             spanP[found->second] = std::max(spanP[found->second], *figure.p);
             spanDrift[found->second] = std::min(spanDrift[found->second], drift);
+            spanCounted[found->second] = spanCounted[found->second] && counted;
         }
         member[at] = found->second;
     }
@@ -653,8 +677,20 @@ void judgeFamily(Comparison& comparison, const std::vector<std::optional<Pending
     comparison.familyAlpha = rule.alpha;
     std::vector<double> levels;
     if (rule.separateSessions) {
+        // Counted spans and bounds are two families, alpha split between them (the union of their
+        // errors stays within alpha): a bound's own error is wide and its test rarely fires, so in
+        // one family with the counted spans it would raise their common level's critical value as
+        // if it were that many more independent tests. Bounds get a fifth of alpha.
         comparison.familyMethod = "common_drift";
-        levels.assign(spanP.size(), commonDriftLevel(spanDrift, rule.alpha));
+        std::vector<double> countedShares;
+        std::vector<double> boundShares;
+        for (std::size_t span = 0; span < spanP.size(); ++span)
+            (spanCounted[span] ? countedShares : boundShares).push_back(spanDrift[span]);
+        const double boundAlpha = countedShares.empty() ? rule.alpha : boundShares.empty() ? 0.0 : rule.alpha / 5.0;
+        const double countedLevel = commonDriftLevel(countedShares, rule.alpha - boundAlpha);
+        const double boundLevel = commonDriftLevel(boundShares, boundAlpha);
+        for (std::size_t span = 0; span < spanP.size(); ++span)
+            levels.push_back(spanCounted[span] ? countedLevel : boundLevel);
     } else {
         comparison.familyMethod = "holm";
         levels = holmLevels(spanP, rule.alpha);

@@ -81,6 +81,10 @@ struct FigureComparison {
     // earlier sessions it was learnt from (0 where assumed).
     std::optional<double> driftPercent;
     std::size_t driftSessions = 0;
+    // The sessions base's level stands on where it was compared by its mean: 1 for BASE alone;
+    // with a history of BASE's build, BASE and those sessions, whose mean is base's level, and the
+    // change is new against it (the base column still shows BASE's own estimate, as run does).
+    std::size_t baselineSessions = 0;
     CompareTest test = CompareTest::None;
     Verdict verdict = Verdict::Same;
     int decimals = 0;  // the most any of its values was printed with

@@ -214,6 +214,7 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
     double leastLearnt = INFINITY;
     double mostLearnt = 0.0;
     std::size_t learntFrom = 0;
+    std::size_t baseline = 0;
     for (const FigureComparison& figure : comparison.figures) {
         if (rows.empty() || sectionText(figure.key) != section) {
             section = sectionText(figure.key);
@@ -230,6 +231,7 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
             mostLearnt = std::max(mostLearnt, *figure.driftPercent);
             learntFrom = std::max(learntFrom, figure.driftSessions);
         }
+        baseline = std::max(baseline, figure.baselineSessions);
         const std::string verdict = verdictText(figure);
         rows.push_back({"  " + figureText(figure.key),
                         std::to_string(figure.baseRuns) + "/" + std::to_string(figure.newRuns),
@@ -263,6 +265,9 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
             out += formatted("separate sessions: drift between sessions assumed: %.0f %% (the spread of a session's mean;\n"
                              "  learn it with --history, or run both builds interleaved in one session: run --builds)\n",
                              assumedDriftShare * 100.0);
+        if (baseline > 1)
+            out += formatted("change: new against base's level over BASE and %zu earlier sessions of its build\n",
+                             baseline - 1);
         for (const std::string& note : comparison.historyNotes)
             out += "history: " + note.substr(std::string("history ").size()) + "\n";
         if (anyRankTest)
@@ -351,6 +356,7 @@ std::string comparisonJson(const Comparison& comparison, const CompareRule& rule
         object["detectable_percent"] = jsonFiniteOrNull(figure.detectablePercent);
         object["drift"] = jsonTextOrNull(driftSourceName(figure.drift));
         object["drift_percent"] = jsonFiniteOrNull(figure.driftPercent);
+        object["baseline_sessions"] = figure.baselineSessions > 0 ? json(figure.baselineSessions) : json(nullptr);
         object["drift_sessions"] = figure.drift == DriftSource::History ? json(figure.driftSessions) : json(nullptr);
         object["verdict"] = verdictName(figure.verdict);
         figures.push_back(object);

@@ -41,9 +41,10 @@ std::optional<SessionSpread> sessionSpreadOf(const std::vector<std::vector<doubl
 std::optional<SessionSpread> relativeSessionSpreadOf(const std::vector<std::vector<double>>& sessions);
 
 // The drift between sessions taken where no history tells it: the standard deviation of a
-// session's mean about the machine's, as a share of the figure. Measured on the development
-// machine shared with other builds (docs/measurement.md, "Separate sessions"): the session means
-// of orvane's figures spread by 4 to 15 % at 1 and 10 MB, 9.1 and 14.8 % for the whole run in an
-// audit the same week. Taken as known (no degrees of freedom of its own), it is the one number a
-// user without history must trust; the output names it ("assumed: 10 %").
-inline constexpr double assumedDriftShare = 0.10;
+// session's mean about the machine's, as a share of the figure. The largest measured on the
+// development machine shared with other builds (docs/measurement.md, "Separate sessions"): 14.8 %
+// for orvane's whole run at 10 MB and 9.1 % at 1 MB in an audit at a high load; 4.5 to 6 % on a
+// day of load average 4 to 5. Taken as known (no degrees of freedom of its own), it is the one
+// number a user without history must trust, and the output names it ("assumed: 15 %"). Smaller
+// would let the busy machine's drift through as slowdowns; larger would hide a doubling.
+inline constexpr double assumedDriftShare = 0.15;
