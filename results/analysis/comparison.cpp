@@ -274,6 +274,14 @@ double pOf(double statistic, double standardError, double degreesOfFreedom)
     return statistic == 0.0 ? 1.0 : 0.0;
 }
 
+// A side's standard error over its session: the runs' (kept above quantisation's), or its batch
+// means' where those spread more.
+double sessionError(const std::vector<double>& ticks, double runsError)
+{
+    const std::optional<double> batches = batchMeansVariance(ticks);
+    return batches ? std::max(runsError, std::sqrt(*batches)) : runsError;
+}
+
 // The difference of the mean tick counts, new less base: each side's standard error kept above
 // what quantisation alone gives. Within one session that is all: a drift moves both builds alike.
 // Between separate sessions each side's mean also lies a session's drift from the machine's, so
@@ -307,8 +315,12 @@ std::optional<PendingTest> compareTicks(FigureComparison& result, const std::vec
     std::vector<VariancePart> parts;
     if (rule.separateSessions) {
         test.logScale = true;
-        const double baseShare = baseError / baseTicks.estimate;
-        const double newShare = newError / newTicks.estimate;
+        // A session's mean is as far from its session's level as its batches say where they
+        // spread more than its runs (a neighbour's build that came and went within the session):
+        // the error run's interval holds (estimators.h). Interleaved, such a burst meets both
+        // builds alike and the runs' spread is the test's.
+        const double baseShare = sessionError(base, baseError) / baseTicks.estimate;
+        const double newShare = sessionError(fresh, newError) / newTicks.estimate;
         // The base build's level: BASE's session alone, or, with a history of that build (the
         // history's rule keeps no other), the mean over BASE and the history's sessions, which
         // lies a k-th of a session's drift from the machine's. NEW's session is one session.

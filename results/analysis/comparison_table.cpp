@@ -177,6 +177,30 @@ void appendUnmatched(std::string& out, const Comparison& comparison)
         out += "only in new: " + keyText(key) + "\n";
 }
 
+// A note of the history in lines of at most 100 columns, broken at spaces, the later ones
+// indented (a path with no space in it stays whole).
+std::string wrappedNote(const std::string& note)
+{
+    std::string out;
+    std::string line;
+    std::size_t at = 0;
+    while (at < note.size()) {
+        std::size_t end = note.find(' ', at);
+        if (end == std::string::npos)
+            end = note.size();
+        const std::string word = note.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > 100) {
+            out += line + "\n";
+            line = "  ";
+        } else if (!line.empty() && line != "  ") {
+            line += " ";
+        }
+        line += word;
+        at = end + 1;
+    }
+    return out + line + "\n";
+}
+
 double familyLevelOf(const Comparison& comparison)
 {
     for (const FigureComparison& figure : comparison.figures)
@@ -269,7 +293,7 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
             out += formatted("change: new against base's level over BASE and %zu earlier sessions of its build\n",
                              baseline - 1);
         for (const std::string& note : comparison.historyNotes)
-            out += "history: " + note.substr(std::string("history ").size()) + "\n";
+            out += wrappedNote(note);
         if (anyRankTest)
             out += "p: two-sided Mann-Whitney U test of the printed values (exact up to " +
                    std::to_string(exactRankTestMostRuns) + " runs a side)\n";
