@@ -175,7 +175,7 @@ SideEstimate sideEstimateOf(const Estimate& ticks, const FigureKind& kind, doubl
 {
     const Estimate inUnit = inFigureUnit(ticks, kind, work);
     return SideEstimate{inUnit.estimate, inUnit.ciLow, inUnit.ciHigh, ticks.ticksPerRun,
-                        ticks.estimator == Estimator::Bound};
+                        isBound(ticks)};
 }
 
 bool passesThreshold(double changePercent, double thresholdPercent)

@@ -85,6 +85,16 @@ std::string_view estimatorName(Estimator estimator)
     return "bound";
 }
 
+bool isBound(const Estimate& estimate)
+{
+    return estimate.estimator == Estimator::Bound;
+}
+
+bool namesABound(std::string_view estimatorName)
+{
+    return estimatorName == "bound";
+}
+
 Estimator estimatorFor(const std::vector<SpanTicks>& runs)
 {
     for (const SpanTicks& run : runs)
@@ -347,7 +357,8 @@ std::optional<Estimate> estimateFigure(const std::vector<Report>& runs, const Fi
     }
     if (spans.empty())
         return std::nullopt;
-    const Estimate ticks = estimateTicks(spans);
+    Estimate ticks = estimateTicks(spans);
+    ticks.runs = spans.size();
     if (kind.secondsName.empty())
         return inFigureUnit(ticks, kind, 0.0);
     // A rate of a span estimated at 0 ticks has no value, as the report's n/a has none.

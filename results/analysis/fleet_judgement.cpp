@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 
+#include "results/analysis/estimators.h"
 #include "results/analysis/statistics.h"
 #include "results/report/figure_catalogue.h"
 
@@ -60,7 +61,7 @@ NodeInterval intervalOf(const ScannedStatistic& entry, std::string& why)
         return interval;
     }
     interval.hasResult = true;
-    interval.bound = entry.estimator == "bound";
+    interval.bound = namesABound(entry.estimator);
     interval.low = *entry.ciLow;
     interval.high = entry.ciHigh ? *entry.ciHigh : std::numeric_limits<double>::infinity();
     if (!interval.bound) {

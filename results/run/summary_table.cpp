@@ -76,6 +76,9 @@ std::string estimateFigureRow(const FigureSummary& figure, const FigureEstimate*
                             figure.regime};
     if (entry && entry->value) {
         const Estimate& value = *entry->value;
+        // n is the runs the estimate counts: a rate's runs that printed n/a are spans of 0 ms in it.
+        if (value.runs > 0)
+            columns.n = std::to_string(value.runs);
         columns.estimate = value.estimator == Estimator::Bound ? "bound" : estimateText(value.estimate);
         columns.interval = intervalText(value);
     } else if (figure.n > 0) {
