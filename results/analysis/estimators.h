@@ -62,7 +62,8 @@ Estimate meanOfTicks(const std::vector<double>& ticks);
 Estimate meanOfTicksOverSession(const std::vector<double>& ticks);
 
 // Cochran's rule for a t interval of a mean: it holds its level once the runs number at least
-// 25 times the square of the readings' skewness. Readings of two neighbouring ticks only are the
+// 25 times the square of the readings' skewness, here the least skewness the readings are sure of
+// (theirs less two standard errors), so that chance skew in few runs is no tail. Readings of two neighbouring ticks only are the
 // clock's steps, which the quantisation floor already holds, and are never a tail.
 bool heavyTailed(const std::vector<double>& ticks);
 // The readings' skewness (third central moment over the second's 1.5th power); 0 for readings of
