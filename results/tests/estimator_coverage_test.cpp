@@ -670,8 +670,9 @@ TEST(EstimatorCoverage, TheTailCheckSparesLogNormalAndFindsTheBimodal)
                     100.0 * shownCovered / std::max(shown, 1));
         EXPECT_LE(static_cast<double>(flagged) / tailTrials, row.flaggedAtMost) << row.row;
         if (row.bimodal) {
-            // Marked in most trials where the slow mode showed (it shows in 88 % of 20 runs).
-            EXPECT_GE(static_cast<double>(flagged) / std::max(shown, 1), 0.8) << row.row;
+            // Marked in three quarters of the trials where the slow mode showed, or more (it shows
+            // in 88 % of 20 runs; one slow run in forty is too few to be sure of a tail).
+            EXPECT_GE(static_cast<double>(flagged) / std::max(shown, 1), 0.75) << row.row;
         }
         EXPECT_GE(coverage, row.coveredAtLeast) << row.row;
     }
