@@ -275,11 +275,14 @@ double pOf(double statistic, double standardError, double degreesOfFreedom)
 }
 
 // A side's standard error over its session: the runs' (kept above quantisation's), or its batch
-// means' where those spread more.
+// means' where those spread clearly more, by three times the variance (about the 95 % point of
+// F with 4 and 19 to 39 degrees of freedom: the batches' variance of independent runs scatters
+// that far by chance, and taking the larger of the two every time cost a third of the power on
+// +20 % at 1 MB). A burst of load within the session spreads its batches further than that.
 double sessionError(const std::vector<double>& ticks, double runsError)
 {
     const std::optional<double> batches = batchMeansVariance(ticks);
-    return batches ? std::max(runsError, std::sqrt(*batches)) : runsError;
+    return batches && *batches > 3.0 * runsError * runsError ? std::sqrt(*batches) : runsError;
 }
 
 // The difference of the mean tick counts, new less base: each side's standard error kept above

@@ -229,8 +229,10 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
                         "only BASE's runs of this build, from a results file of benchlog run");
     command->add_option("--new-build", options->newBuild, "only NEW's runs of this build");
     command->add_option("--history", options->historyPaths,
-                        "earlier sessions of the same figures, one per file: the spread between\n"
-                        "sessions they show is held in the intervals of separate sessions")
+                        "earlier sessions of BASE's build, one per file: the spread between\n"
+                        "sessions they show is held in the intervals of separate sessions; a file\n"
+                        "that is BASE, NEW, given twice, or of another program, build or size is\n"
+                        "not used, with a note")
         ->expected(1, -1);
     command->add_flag("--one-session", options->oneSession,
                       "BASE and NEW were run interleaved in one session (as run --builds\n"
@@ -241,9 +243,11 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
                     "build of each side with --base-build and --new-build (the same file may be both).\n"
                     "The strong form is one session: run base and new interleaved (benchlog run --builds base,new)\n"
                     "and compare that file with itself by build. Two different files are separate sessions, whose\n"
-                    "means differ also by how the machine drifted between them: the intervals then hold that\n"
-                    "drift (learnt from --history, else as large as the runs' spread), and a smaller change gets\n"
-                    "no verdict. The exit status holds alpha over all figures at once (Holm).\n"
+                    "means differ also by how the machine drifted between them: every figure's test then holds\n"
+                    "that drift (learnt from --history, else assumed at 15 % of the figure), and a smaller change\n"
+                    "gets no verdict. same (< X %): a change larger than X lies outside the change's interval.\n"
+                    "The exit status holds alpha over all figures at once (Holm within one session, the level\n"
+                    "of the largest under a shared drift between sessions).\n"
                     "Exit status: 0 no figure got slower, 1 some figure got slower, 2 usage or bad input.");
     command->callback([options, &outcome] { runCompare(*options, outcome); });
 }
