@@ -201,8 +201,13 @@ std::string wrappedNote(const std::string& note)
     return out + line + "\n";
 }
 
+// The level the spans compared by their means were judged at (the bounds', a fifth of alpha's
+// share, only where there are none).
 double familyLevelOf(const Comparison& comparison)
 {
+    for (const FigureComparison& figure : comparison.figures)
+        if (figure.judgedAlpha && figure.test == CompareTest::DifferenceOfMeans)
+            return *figure.judgedAlpha;
     for (const FigureComparison& figure : comparison.figures)
         if (figure.judgedAlpha)
             return *figure.judgedAlpha;
