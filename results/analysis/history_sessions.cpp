@@ -115,6 +115,10 @@ HistoryChoice chooseHistory(const std::vector<HistorySession>& history, const Co
         }
         if (repeated)
             continue;
+        if (session.programs.empty()) {
+            choice.notes.push_back(name + " holds no completed run: not used");
+            continue;
+        }
         if (!meets(session.programs, programs)) {
             choice.notes.push_back(name + " ran " + listOf(session.programs) + ", not BASE's " + listOf(programs) +
                                    ": not used");

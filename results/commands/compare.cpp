@@ -229,10 +229,10 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
                         "only BASE's runs of this build, from a results file of benchlog run");
     command->add_option("--new-build", options->newBuild, "only NEW's runs of this build");
     command->add_option("--history", options->historyPaths,
-                        "earlier sessions of BASE's build, one per file: the spread between\n"
-                        "sessions they show is held in the intervals of separate sessions; a file\n"
-                        "that is BASE, NEW, given twice, or of another program, build or size is\n"
-                        "not used, with a note")
+                        "earlier sessions of BASE's build, one per file: the spread\n"
+                        "between sessions they show is held in the intervals of separate\n"
+                        "sessions; a file that is BASE, NEW, given twice, or of another\n"
+                        "program, build or size is not used, with a note")
         ->expected(1, -1);
     command->add_flag("--one-session", options->oneSession,
                       "BASE and NEW were run interleaved in one session (as run --builds\n"

@@ -59,6 +59,8 @@ TEST(HistorySessions, KeepsOnlySessionsThatCanTeachTheDrift)
         {"another file size", sessionOf(originOf("one.json", 15, "4444"), "orvane", "orvane", "1"), false,
          "is of 1 MB files, not BASE's 10 MB: not used"},
         {"standard input: no identity, no hash, kept", sessionOf(originOf("-", 0, "")), true, ""},
+        {"no run at all (an empty file)", HistorySession{originOf("empty.log", 17, "6666"), {}, {}, {}, {}}, false,
+         "history empty.log holds no completed run: not used"},
         {"another earlier session", sessionOf(originOf("s2.json", 16, "5555")), true, ""},
     };
     std::vector<HistorySession> history;
