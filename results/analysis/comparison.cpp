@@ -798,6 +798,10 @@ Comparison compareSides(const CompareSide& base, const CompareSide& fresh, const
         comparison.historyNotes = choice.notes;
         for (std::size_t at : choice.kept)
             used.push_back(&history[at]);
+        // One session's mean has no spread to learn from: the drift stays assumed, and says so.
+        if (used.size() == 1)
+            comparison.historyNotes.push_back("history " + used.front()->origin.path +
+                                              " is the only session used: a drift is learnt from two or more");
     }
     comparison.historySessions = used.size();
     std::vector<std::optional<PendingTest>> pending;
