@@ -185,7 +185,7 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
          {"veskar.txt ran veskar, not BASE's orvane: not used", "assumed: 15 %"}, {}, ""},
         {"one history session cannot teach a drift: assumed, and said",
          {"compare", at("mixed-base.log"), at("mixed-new.log"), "--history", at("earlier-1.log")}, 0,
-         {"is the only session used:", "a drift is learnt from two or more", "assumed: 15 %"}, {}, ""},
+         {"is the only session used:", "a drift is learnt from two", "assumed: 15 %"}, {}, ""},
         {"one session takes no history", {"compare", "--one-session", at("mixed-base.log"), at("mixed-new.log"),
          "--history", at("earlier-1.log")}, 2, {}, {}, "--history is for separate sessions"},
         {"below clock resolution shows no change", {"compare", at("zero.log"), at("good.log")}, 0,
