@@ -127,6 +127,15 @@ bool sameExistingFile(const std::string& first, const std::string& second)
            a.st_ino == b.st_ino;
 }
 
+FileIdentity fileIdentityOf(const std::string& path)
+{
+    struct stat named {};
+    if (stat(path.c_str(), &named) != 0)
+        return {};
+    return FileIdentity{static_cast<unsigned long long>(named.st_dev), static_cast<unsigned long long>(named.st_ino), true,
+                        S_ISREG(named.st_mode)};
+}
+
 bool sameFileAsStandardInput(const std::string& path)
 {
     struct stat input {};

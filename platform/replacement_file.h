@@ -38,5 +38,15 @@ bool writeReplacement(ReplacementFile& file, const std::string& content);
 
 // True when both paths name one existing file, however they are spelt (links, "./", case).
 bool sameExistingFile(const std::string& first, const std::string& second);
+// Which file a path names, however it is spelt: its device (volume) and inode (file index); known
+// is false where the file cannot be looked at. compare tells a history file that is BASE or NEW,
+// or named twice, by it.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool known = false;
+    bool regular = false;  // a plain file (not a FIFO, device or folder), which can be read again
+};
+FileIdentity fileIdentityOf(const std::string& path);
 // True when path names the existing file standard input reads (plot - -o x.svg < x.svg).
 bool sameFileAsStandardInput(const std::string& path);

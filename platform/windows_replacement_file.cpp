@@ -148,6 +148,16 @@ bool sameExistingFile(const std::string& first, const std::string& second)
     return identify(first, a) && identify(second, b) && sameIdentity(a, b);
 }
 
+FileIdentity fileIdentityOf(const std::string& path)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!identify(path, info))
+        return {};
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, true,
+                        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0};
+}
+
 bool sameFileAsStandardInput(const std::string& path)
 {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

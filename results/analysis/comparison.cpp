@@ -25,6 +25,7 @@
 #include "results/analysis/distributions.h"
 #include "results/analysis/exact_rank_test.h"
 #include "results/analysis/family_error.h"
+#include "results/analysis/history_sessions.h"
 #include "results/analysis/session_drift.h"
 #include "results/analysis/statistics.h"
 #include "results/analysis/tick_recovery.h"
@@ -38,11 +39,11 @@ int decimalsOf(const std::string& printed)
     return point == std::string::npos ? 0 : static_cast<int>(printed.size() - point - 1);
 }
 
-// Whether a figure of this kind is compared by its spans (recovered ticks) or shown with them
-// (the bounds of a single pass): only then are its runs' spans kept.
+// Whether a figure of this kind has a span, whole ticks or limits: every figure of the catalogue
+// but veskar's calibration count. Only then are its runs' spans (and a rate's works) kept.
 bool keepsSpans(const FigureKind* kind)
 {
-    return kind != nullptr && (ticksRecoverable(*kind) || kind->group == FigureGroup::DiskPass);
+    return kind != nullptr && kind->group != FigureGroup::Calibration && spanSecondsOf(*kind) != nullptr;
 }
 
 // One figure's runs of both sides; a side that lacks it has none.
@@ -123,43 +124,45 @@ bool lowerIsBetterFor(const FigureKey& key)
     return false;
 }
 
-// One side's tick counts, where every run's report fixes its span in whole ticks, and the work a
-// rate divides by them (none for seconds, and none known where every run printed n/a).
-struct SideTicks {
-    std::vector<double> ticks;
-    std::vector<double> works;
-};
-
 // No run lasts this many ticks (32 years); a document that says one did is compared by its
 // printed values, whose test needs no sums of squares of them.
 constexpr double mostTicks = 1e12;
 
-// The spans and works kept of a figure whose ticks are recoverable; works may be empty (history).
-std::optional<SideTicks> recoveredTicks(const RunColumn<SpanTicks>& spans, const RunColumn<double>& works)
+// Every run's span, whole or limits; none where a run lacks it.
+std::optional<std::vector<SpanTicks>> allSpans(const RunColumn<SpanTicks>& spans)
 {
-    SideTicks side;
+    std::vector<SpanTicks> all;
     for (std::size_t at = 0; at < spans.size(); ++at) {
         const std::optional<SpanTicks> span = spans[at];
-        if (!span || !span->whole() || !(span->low <= mostTicks))
+        if (!span || !(span->high <= mostTicks) || !(span->low >= 0.0) || span->low > span->high)
             return std::nullopt;
-        side.ticks.push_back(span->low);
-        if (at < works.size())
-            if (const std::optional<double> work = works[at])
-                side.works.push_back(*work);
+        all.push_back(*span);
     }
-    return side;
+    if (all.empty())
+        return std::nullopt;
+    return all;
+}
+
+std::vector<double> knownWorks(const RunColumn<double>& works)
+{
+    std::vector<double> known;
+    for (std::size_t at = 0; at < works.size(); ++at)
+        if (const std::optional<double> work = works[at])
+            known.push_back(*work);
+    return known;
 }
 
 // A rate's ticks compare as its rate only where both sides divide the same work (orvane's file
 // size is in the key; veskar's floating-point test does 50 times less after a failed calibration),
 // and some work at all: a rate of n/a in every run, or of 0, leaves the printed values to judge.
 // A seconds figure divides nothing: its work is 0.
-std::optional<double> commonWork(const FigureKind& kind, const SideTicks& base, const SideTicks& fresh)
+std::optional<double> commonWork(const FigureKind& kind, const std::vector<double>& baseWorks,
+                                 const std::vector<double>& freshWorks)
 {
     if (kind.seconds == nullptr)
         return 0.0;
-    std::vector<double> works = base.works;
-    works.insert(works.end(), fresh.works.begin(), fresh.works.end());
+    std::vector<double> works = baseWorks;
+    works.insert(works.end(), freshWorks.begin(), freshWorks.end());
     if (works.empty() || !(works.front() > 0.0) || !std::isfinite(works.front()))
         return std::nullopt;
     for (double work : works)
@@ -171,29 +174,8 @@ std::optional<double> commonWork(const FigureKind& kind, const SideTicks& base, 
 SideEstimate sideEstimateOf(const Estimate& ticks, const FigureKind& kind, double work)
 {
     const Estimate inUnit = inFigureUnit(ticks, kind, work);
-    return SideEstimate{inUnit.estimate, inUnit.ciLow, inUnit.ciHigh, ticks.ticksPerRun};
-}
-
-// A single orvane pass: the limits its printed hundredths leave, per side, for show; the verdict
-// stays with the printed values.
-void attachBounds(FigureComparison& result, const FigureSamples& samples, const FigureKind& kind)
-{
-    const auto boundOf = [&kind](const FigureRuns& runs) -> std::optional<SideEstimate> {
-        std::vector<SpanTicks> spans;
-        for (std::size_t at = 0; at < runs.spans.size(); ++at) {
-            const std::optional<SpanTicks> span = runs.spans[at];
-            if (!span)
-                return std::nullopt;
-            spans.push_back(*span);
-        }
-        return sideEstimateOf(boundOfTicks(spans), kind, 0.0);
-    };
-    result.baseEstimate = boundOf(*samples.base);
-    result.newEstimate = boundOf(*samples.fresh);
-    if (result.baseEstimate && result.newEstimate)
-        result.estimator = Estimator::Bound;
-    else
-        result.baseEstimate = result.newEstimate = std::nullopt;
+    return SideEstimate{inUnit.estimate, inUnit.ciLow, inUnit.ciHigh, ticks.ticksPerRun,
+                        isBound(ticks)};
 }
 
 bool passesThreshold(double changePercent, double thresholdPercent)
@@ -202,22 +184,41 @@ bool passesThreshold(double changePercent, double thresholdPercent)
     return std::fabs(changePercent) >= thresholdPercent * (1.0 - 1e-12);
 }
 
-// A difference of mean tick counts waiting for the level the family gives it.
-struct TickTest {
-    double difference = 0.0;  // new less base, ticks
+// A test waiting for the level the family gives it. For the difference of means: new less base in
+// ticks, or, between separate sessions, the log of new over base (a session's drift is a share of
+// the figure, the same share of a span of 4 ticks and of 40). For bounds, two one-sided
+// statistics: new's least less base's most (slower), new's most less base's least (faster).
+struct PendingTest {
+    CompareTest test = CompareTest::None;
+    bool logScale = false;
+    double difference = 0.0;
     double standardError = 0.0;
     double degreesOfFreedom = 0.0;
     double baseMean = 0.0;
     bool rate = false;
+    // Bounds only: the other statistic, and the ends of each side it is made of.
+    double upperDifference = 0.0;
+    double upperStandardError = 0.0;
+    double upperDegreesOfFreedom = 0.0;
+    double baseLow = 0.0;
+    double baseHigh = 0.0;
+    double driftShare = 0.0;  // the part of the standard error that is drift (family_error.h)
 };
 
-// A rate is work over the span, so with the same work its change is the span's turned round.
-double changeAt(const TickTest& test, double differenceTicks)
+// The change in percent of a span whose new length is factor times base's: for a rate, turned round.
+double changeOfFactor(double factor, bool rate)
 {
-    const double newSpan = test.baseMean + differenceTicks;
-    if (!test.rate)
-        return differenceTicks / test.baseMean * 100.0;
-    return newSpan > 0.0 ? (test.baseMean / newSpan - 1.0) * 100.0 : std::numeric_limits<double>::infinity();
+    if (!rate)
+        return (factor - 1.0) * 100.0;
+    return factor > 0.0 ? (1.0 / factor - 1.0) * 100.0 : std::numeric_limits<double>::infinity();
+}
+
+// A rate is work over the span, so with the same work its change is the span's turned round.
+double changeAt(const PendingTest& test, double differenceTicks)
+{
+    if (test.logScale)
+        return changeOfFactor(std::exp(differenceTicks), test.rate);
+    return changeOfFactor((test.baseMean + differenceTicks) / test.baseMean, test.rate);
 }
 
 // One part of a standard error and the degrees of freedom its estimate has.
@@ -239,35 +240,66 @@ double combinedDegreesOfFreedom(const std::vector<VariancePart>& parts)
     return weighted > 0.0 ? total * total / weighted : 1e9;
 }
 
-double sampleVariance(const std::vector<double>& ticks)
+double totalOf(const std::vector<VariancePart>& parts)
 {
-    double mean = 0.0;
-    for (double value : ticks)
-        mean += value;
-    mean /= static_cast<double>(ticks.size());
-    double squares = 0.0;
-    for (double value : ticks)
-        squares += (value - mean) * (value - mean);
-    return ticks.size() > 1 ? squares / static_cast<double>(ticks.size() - 1) : 0.0;
+    double total = 0.0;
+    for (const VariancePart& part : parts)
+        total += part.variance;
+    return total;
+}
+
+// The drift between sessions of one figure: the share of a session's mean it may move by, as
+// learnt from history or assumed. Degrees of freedom 0: taken as known.
+struct DriftUsed {
+    DriftSource source = DriftSource::None;
+    double relativeVariance = 0.0;
+    double degreesOfFreedom = 0.0;
+    std::size_t sessions = 0;
+    std::vector<double> sessionMeans;  // of the history's sessions, ticks, where learnt
+};
+
+void noteDrift(FigureComparison& result, const DriftUsed& drift)
+{
+    result.drift = drift.source;
+    if (drift.source == DriftSource::None)
+        return;
+    result.driftPercent = std::sqrt(drift.relativeVariance) * 100.0;
+    result.driftSessions = drift.sessions;
+}
+
+double pOf(double statistic, double standardError, double degreesOfFreedom)
+{
+    if (standardError > 0.0)
+        return studentTwoSidedTail(statistic / standardError, degreesOfFreedom);
+    return statistic == 0.0 ? 1.0 : 0.0;
+}
+
+// A side's standard error over its session: the runs' (kept above quantisation's), or its batch
+// means' where those spread clearly more, by three times the variance (about the 95 % point of
+// F with 4 and 19 to 39 degrees of freedom: the batches' variance of independent runs scatters
+// that far by chance, and taking the larger of the two every time cost a third of the power on
+// +20 % at 1 MB). A burst of load within the session spreads its batches further than that.
+double sessionError(const std::vector<double>& ticks, double runsError)
+{
+    const std::optional<double> batches = batchMeansVariance(ticks);
+    return batches && *batches > 3.0 * runsError * runsError ? std::sqrt(*batches) : runsError;
 }
 
 // The difference of the mean tick counts, new less base: each side's standard error kept above
-// what quantisation alone gives, and where the sides are separate sessions, the spread of a
-// session's mean about the machine's, once per side: learnt from earlier sessions where they hold
-// the figure, else taken as the larger side's run-to-run spread (sessions a minute apart were
-// measured to differ as much as single runs do: docs/measurement.md).
-std::optional<TickTest> compareTicks(FigureComparison& result, const SideTicks& base, const SideTicks& fresh,
-                                     const FigureKind& kind, double work, const CompareRule& rule,
-                                     const std::optional<SessionSpread>& history)
+// what quantisation alone gives. Within one session that is all: a drift moves both builds alike.
+// Between separate sessions each side's mean also lies a session's drift from the machine's, so
+// the test is of the log of their ratio, with twice the drift's relative variance added.
+std::optional<PendingTest> compareTicks(FigureComparison& result, const std::vector<double>& base,
+                                        const std::vector<double>& fresh, const FigureKind& kind, double work,
+                                        const CompareRule& rule, const DriftUsed& drift)
 {
-    // Each side's estimate as run shows it; the test of the difference below needs no batches
-    // where the sides were interleaved, as a drift then moves both alike.
-    const Estimate baseTicks = meanOfTicksOverSession(base.ticks);
-    const Estimate newTicks = meanOfTicksOverSession(fresh.ticks);
+    const Estimate baseTicks = meanOfTicksOverSession(base);
+    const Estimate newTicks = meanOfTicksOverSession(fresh);
     result.estimator = Estimator::MeanTicks;
     result.baseEstimate = sideEstimateOf(baseTicks, kind, work);
     result.newEstimate = sideEstimateOf(newTicks, kind, work);
-    TickTest test;
+    PendingTest test;
+    test.test = CompareTest::DifferenceOfMeans;
     test.baseMean = baseTicks.estimate;
     test.rate = kind.seconds != nullptr;
     test.difference = newTicks.estimate - baseTicks.estimate;
@@ -281,55 +313,184 @@ std::optional<TickTest> compareTicks(FigureComparison& result, const SideTicks& 
         result.verdict = Verdict::TooFewRuns;
         return std::nullopt;
     }
-    const auto sidePart = [](const std::vector<double>& ticks) {
-        const double error = quantisedStandardError(ticks);
-        return VariancePart{error * error, static_cast<double>(ticks.size() - 1)};
-    };
-    std::vector<VariancePart> parts = {sidePart(base.ticks), sidePart(fresh.ticks)};
+    const double baseError = quantisedStandardError(base);
+    const double newError = quantisedStandardError(fresh);
+    std::vector<VariancePart> parts;
     if (rule.separateSessions) {
-        if (history) {
-            result.drift = DriftSource::History;
-            parts.push_back({2.0 * history->variance, history->degreesOfFreedom});
-        } else {
-            result.drift = DriftSource::RunSpread;
-            const bool baseWider = sampleVariance(base.ticks) >= sampleVariance(fresh.ticks);
-            const std::vector<double>& wider = baseWider ? base.ticks : fresh.ticks;
-            parts.push_back({2.0 * sampleVariance(wider), static_cast<double>(wider.size() - 1)});
-        }
+        test.logScale = true;
+        // A session's mean is as far from its session's level as its batches say where they
+        // spread more than its runs (a neighbour's build that came and went within the session):
+        // the error run's interval holds (estimators.h). Interleaved, such a burst meets both
+        // builds alike and the runs' spread is the test's.
+        const double baseShare = sessionError(base, baseError) / baseTicks.estimate;
+        const double newShare = sessionError(fresh, newError) / newTicks.estimate;
+        // The base build's level: BASE's session alone, or, with a history of that build (the
+        // history's rule keeps no other), the mean over BASE and the history's sessions, which
+        // lies a k-th of a session's drift from the machine's. NEW's session is one session.
+        double baseLevel = std::log(baseTicks.estimate);
+        double sessions = 1.0;
+        for (double mean : drift.sessionMeans)
+            if (mean > 0.0) {
+                baseLevel += std::log(mean);
+                sessions += 1.0;
+            }
+        baseLevel /= sessions;
+        test.difference = std::log(newTicks.estimate) - baseLevel;
+        test.baseMean = std::exp(baseLevel);
+        result.baselineSessions = static_cast<std::size_t>(sessions);
+        result.changePercent = changeAt(test, test.difference);
+        parts = {{baseShare * baseShare / sessions, static_cast<double>(base.size() - 1)},
+                 {newShare * newShare, static_cast<double>(fresh.size() - 1)},
+                 {drift.relativeVariance * (1.0 + 1.0 / sessions), drift.degreesOfFreedom}};
+        noteDrift(result, drift);
+    } else {
+        parts = {{baseError * baseError, static_cast<double>(base.size() - 1)},
+                 {newError * newError, static_cast<double>(fresh.size() - 1)}};
     }
-    double variance = 0.0;
-    for (const VariancePart& part : parts)
-        variance += part.variance;
+    const double variance = totalOf(parts);
     test.standardError = std::sqrt(variance);
     test.degreesOfFreedom = combinedDegreesOfFreedom(parts);
+    test.driftShare = rule.separateSessions && variance > 0.0 ? std::sqrt(parts[2].variance / variance) : 0.0;
     result.test = CompareTest::DifferenceOfMeans;
-    result.p = test.standardError > 0.0 ? studentTwoSidedTail(test.difference / test.standardError, test.degreesOfFreedom)
-                                        : (test.difference == 0.0 ? 1.0 : 0.0);
+    result.p = pOf(test.difference, test.standardError, test.degreesOfFreedom);
     return test;
 }
 
-// The verdict of a difference of means at the level the family gave it: its interval taken at
-// 1 - level, so that it excludes no change exactly when p is below that level.
-void judgeTicks(FigureComparison& result, const TickTest& test, double level, const CompareRule& rule)
+struct EndSample {
+    double mean = 0.0;
+    double variance = 0.0;  // of the mean
+    double degreesOfFreedom = 0.0;
+};
+
+EndSample endOf(const std::vector<double>& ends)
+{
+    const double error = quantisedStandardError(ends);
+    return EndSample{meanOf(ends), error * error, static_cast<double>(ends.size() - 1)};
+}
+
+// A side's spans as its own runs show them, as run reads them: runs that all read one tick are a
+// bound a tick either way (the phase check); whole ticks otherwise stay whole.
+std::vector<SpanTicks> asRunReadsThem(const std::vector<SpanTicks>& spans)
+{
+    if (!allReadingsEqual(spans))
+        return spans;
+    std::vector<SpanTicks> widened;
+    for (const SpanTicks& span : spans)
+        widened.push_back(SpanTicks{std::max(0.0, span.low - 1.0), span.high + 1.0});
+    return widened;
+}
+
+// Where a side only bounds its span: the mean span lies between the means of its runs' limits, so
+// new is slower only where new's least exceeds base's most by more than their errors (and the
+// drift between sessions) allow, and faster the other way round. Conservative by the bounds'
+// width: a change within it is not seen, and no change is estimated.
+std::optional<PendingTest> compareBounds(FigureComparison& result, const std::vector<SpanTicks>& base,
+                                         const std::vector<SpanTicks>& fresh, const FigureKind& kind,
+                                         double work, const CompareRule& rule, const DriftUsed& drift)
+{
+    result.estimator = Estimator::Bound;
+    result.baseEstimate = sideEstimateOf(estimateTicks(base), kind, work);
+    result.newEstimate = sideEstimateOf(estimateTicks(fresh), kind, work);
+    if (result.baseRuns < rule.minimumRuns || result.newRuns < rule.minimumRuns) {
+        result.verdict = Verdict::TooFewRuns;
+        return std::nullopt;
+    }
+    const std::vector<SpanTicks> baseSpans = asRunReadsThem(base);
+    const std::vector<SpanTicks> newSpans = asRunReadsThem(fresh);
+    std::vector<double> baseLows, baseHighs, newLows, newHighs;
+    for (const SpanTicks& span : baseSpans) {
+        baseLows.push_back(span.low);
+        baseHighs.push_back(span.high);
+    }
+    for (const SpanTicks& span : newSpans) {
+        newLows.push_back(span.low);
+        newHighs.push_back(span.high);
+    }
+    const EndSample baseLow = endOf(baseLows);
+    const EndSample baseHigh = endOf(baseHighs);
+    const EndSample newLow = endOf(newLows);
+    const EndSample newHigh = endOf(newHighs);
+    PendingTest test;
+    test.test = CompareTest::Bounds;
+    test.rate = !kind.secondsName.empty();
+    test.baseLow = baseLow.mean;
+    test.baseHigh = baseHigh.mean;
+    VariancePart driftPart;
+    if (rule.separateSessions) {
+        const double baseMiddle = (baseLow.mean + baseHigh.mean) / 2.0;
+        const double newMiddle = (newLow.mean + newHigh.mean) / 2.0;
+        driftPart = {drift.relativeVariance * (baseMiddle * baseMiddle + newMiddle * newMiddle), drift.degreesOfFreedom};
+        noteDrift(result, drift);
+    }
+    const std::vector<VariancePart> slower = {{newLow.variance, newLow.degreesOfFreedom},
+                                              {baseHigh.variance, baseHigh.degreesOfFreedom}, driftPart};
+    const std::vector<VariancePart> faster = {{newHigh.variance, newHigh.degreesOfFreedom},
+                                              {baseLow.variance, baseLow.degreesOfFreedom}, driftPart};
+    test.difference = newLow.mean - baseHigh.mean;
+    test.standardError = std::sqrt(totalOf(slower));
+    test.degreesOfFreedom = combinedDegreesOfFreedom(slower);
+    test.upperDifference = newHigh.mean - baseLow.mean;
+    test.upperStandardError = std::sqrt(totalOf(faster));
+    test.upperDegreesOfFreedom = combinedDegreesOfFreedom(faster);
+    const double total = totalOf(slower);
+    test.driftShare = total > 0.0 ? std::sqrt(driftPart.variance / total) : 0.0;
+    // Each one-sided statistic's tail, doubled: a two-sided p for "some change either way".
+    const double slowerP = test.difference > 0.0 ? pOf(test.difference, test.standardError, test.degreesOfFreedom) : 1.0;
+    const double fasterP =
+        test.upperDifference < 0.0 ? pOf(test.upperDifference, test.upperStandardError, test.upperDegreesOfFreedom) : 1.0;
+    result.test = CompareTest::Bounds;
+    result.p = std::min(1.0, std::min(slowerP, fasterP));
+    return test;
+}
+
+// The verdict of a pending test at the level the family gave it: its interval taken at 1 - level,
+// so that it excludes no change exactly when p is below that level. A "same" then bounds the
+// change by the farther end of that interval.
+void judgePending(FigureComparison& result, const PendingTest& test, double level, const CompareRule& rule)
 {
     result.judgedAlpha = level;
-    const double half = level > 0.0 ? studentQuantile(1.0 - level / 2.0, test.degreesOfFreedom) * test.standardError
-                                    : std::numeric_limits<double>::infinity();
-    const double low = test.difference - half;
-    const double high = test.difference + half;
+    const auto halfOf = [level](double error, double freedom) {
+        return level > 0.0 ? studentQuantile(1.0 - level / 2.0, freedom) * error : std::numeric_limits<double>::infinity();
+    };
+    double spanLow = 0.0;   // the change of the span, as a factor of base's
+    double spanHigh = 0.0;
+    bool slower = false;
+    bool faster = false;
+    if (test.test == CompareTest::Bounds) {
+        const double low = test.difference - halfOf(test.standardError, test.degreesOfFreedom);
+        const double high = test.upperDifference + halfOf(test.upperStandardError, test.upperDegreesOfFreedom);
+        spanLow = test.baseHigh > 0.0 ? std::max(0.0, test.baseHigh + low) / test.baseHigh : 0.0;
+        spanHigh = test.baseLow > 0.0 ? std::max(0.0, test.baseLow + high) / test.baseLow
+                                      : std::numeric_limits<double>::infinity();
+        slower = low > 0.0;
+        faster = high < 0.0;
+    } else {
+        const double half = halfOf(test.standardError, test.degreesOfFreedom);
+        const double low = test.difference - half;
+        const double high = test.difference + half;
+        spanLow = test.logScale ? std::exp(low) : std::max(0.0, test.baseMean + low) / test.baseMean;
+        spanHigh = test.logScale ? std::exp(high) : (test.baseMean + high) / test.baseMean;
+        slower = low > 0.0;
+        faster = high < 0.0;
+    }
     // For a rate the longer span is the lower rate: the ends swap.
-    result.changeLowPercent = test.rate ? changeAt(test, high) : changeAt(test, low);
-    result.changeHighPercent = test.rate ? changeAt(test, low) : changeAt(test, high);
-    // The least change either way whose interval would have excluded none, or the threshold.
-    const double reach = std::max(std::fabs(changeAt(test, half)), std::fabs(changeAt(test, -half)));
+    result.changeLowPercent = changeOfFactor(test.rate ? spanHigh : spanLow, test.rate);
+    result.changeHighPercent = changeOfFactor(test.rate ? spanLow : spanHigh, test.rate);
+    // What a "same" rules out: any change beyond the interval's farther end.
+    const double reach = std::max(std::fabs(*result.changeLowPercent), std::fabs(*result.changeHighPercent));
     result.detectablePercent = std::max(reach, rule.thresholdPercent);
-    const bool excludesNoChange = low > 0.0 || high < 0.0;
-    if (!(excludesNoChange && passesThreshold(*result.changePercent, rule.thresholdPercent))) {
+    // The change judged against the threshold: the estimate where there is one, else (bounds) the
+    // least change the interval allows, so that a bound is called changed only by a change that
+    // surely reaches the threshold.
+    const double judgedChange = test.test == CompareTest::Bounds
+                                    ? (slower == !test.rate ? *result.changeLowPercent : *result.changeHighPercent)
+                                    : *result.changePercent;
+    if (!((slower || faster) && passesThreshold(judgedChange, rule.thresholdPercent))) {
         result.verdict = Verdict::Same;
         return;
     }
     // A longer span is slower, whether the figure is its seconds or a rate over it.
-    result.verdict = test.difference > 0.0 ? Verdict::Slower : Verdict::Faster;
+    result.verdict = slower ? Verdict::Slower : Verdict::Faster;
 }
 
 void compareValues(FigureComparison& result, const FigureSamples& samples, const CompareRule& rule)
@@ -359,43 +520,78 @@ void compareValues(FigureComparison& result, const FigureSamples& samples, const
     result.verdict = (fresh < base) == lowerIsBetterFor(result.key) ? Verdict::Faster : Verdict::Slower;
 }
 
-std::vector<SpanTicks> spansOf(const std::vector<double>& ticks)
+// A figure with no span between separate sessions: its printed values say nothing of the drift.
+void leaveUnjudged(FigureComparison& result, const FigureSamples& samples)
 {
-    std::vector<SpanTicks> spans;
-    for (double value : ticks)
-        spans.push_back(SpanTicks{value, value});
-    return spans;
+    if (anyZeroReading(samples.base->values) || anyZeroReading(samples.fresh->values)) {
+        result.verdict = Verdict::ZeroReading;
+        return;
+    }
+    result.changePercent = std::isfinite(*result.newMedian / *result.baseMedian)
+                               ? std::optional<double>((*result.newMedian / *result.baseMedian - 1.0) * 100.0)
+                               : std::nullopt;
+    result.verdict = Verdict::NotJudged;
 }
 
-bool equalReadings(const std::vector<double>& ticks)
+// What a session's run tells of a span for its drift: the count where it is whole, else the
+// middle of its limits (a session's limits move with the machine as its counts do).
+double sessionValueOf(const SpanTicks& span)
 {
-    return allReadingsEqual(spansOf(ticks));
+    return (span.low + span.high) / 2.0;
 }
 
-// The spread between sessions of this figure, learnt from the history's sessions.
-std::optional<SessionSpread> historySpread(const FigureSamples& samples,
-                                           const std::vector<HistorySession>& history)
+// The drift between sessions of this figure: learnt from the history's sessions that hold it,
+// as a share of the figure; else assumed (session_drift.h).
+DriftUsed driftFor(const FigureKey& figure, const std::vector<const HistorySession*>& history)
 {
-    FigureKey key = samples.key;
+    FigureKey key = figure;
     key.build.clear();
     std::vector<std::vector<double>> sessions;
-    for (const HistorySession& session : history) {
-        const auto spans = session.spansOf.find(key);
-        if (spans == session.spansOf.end())
+    for (const HistorySession* session : history) {
+        const auto spans = session->spansOf.find(key);
+        if (spans == session->spansOf.end())
             continue;
-        if (const std::optional<SideTicks> ticks = recoveredTicks(spans->second, {}))
-            sessions.push_back(ticks->ticks);
+        const std::optional<std::vector<SpanTicks>> all = allSpans(spans->second);
+        if (!all)
+            continue;
+        std::vector<double> values;
+        for (const SpanTicks& span : *all)
+            values.push_back(sessionValueOf(span));
+        sessions.push_back(std::move(values));
     }
-    return sessionSpreadOf(sessions);
+    if (const std::optional<SessionSpread> spread = relativeSessionSpreadOf(sessions)) {
+        DriftUsed drift{DriftSource::History, spread->variance, spread->degreesOfFreedom, sessions.size(), {}};
+        for (const std::vector<double>& session : sessions)
+            if (session.size() >= 2)
+                drift.sessionMeans.push_back(meanOf(session));
+        return drift;
+    }
+    return DriftUsed{DriftSource::Assumed, assumedDriftShare * assumedDriftShare, 0.0, 0, {}};
 }
 
 struct SampleComparison {
     FigureComparison figure;
-    std::optional<TickTest> ticks;  // where the difference of means awaits its level
+    std::optional<PendingTest> pending;  // where a test awaits its level
 };
 
+bool allWhole(const std::vector<SpanTicks>& spans)
+{
+    for (const SpanTicks& span : spans)
+        if (!span.whole())
+            return false;
+    return true;
+}
+
+std::vector<double> lowsOf(const std::vector<SpanTicks>& spans)
+{
+    std::vector<double> lows;
+    for (const SpanTicks& span : spans)
+        lows.push_back(span.low);
+    return lows;
+}
+
 SampleComparison compareSamples(const FigureSamples& samples, const CompareRule& rule,
-                                const std::vector<HistorySession>& history)
+                                const std::vector<const HistorySession*>& history)
 {
     FigureComparison result;
     result.key = samples.key;
@@ -406,31 +602,49 @@ SampleComparison compareSamples(const FigureSamples& samples, const CompareRule&
     result.decimals = samples.decimals;
 
     const FigureKind* kind = samples.base->kind;
-    if (kind != nullptr && ticksRecoverable(*kind)) {
-        const std::optional<SideTicks> base = recoveredTicks(samples.base->spans, samples.base->works);
-        const std::optional<SideTicks> fresh =
-            base ? recoveredTicks(samples.fresh->spans, samples.fresh->works) : std::nullopt;
-        const std::optional<double> work = fresh ? commonWork(*kind, *base, *fresh) : std::nullopt;
-        // The phase check, as run makes it: a side whose runs all read one tick is a bound, a
-        // tick either way (a span that starts at one phase every time reads so too), and the
-        // figure is judged by its printed values, as every bound is.
-        if (work && (equalReadings(base->ticks) || equalReadings(fresh->ticks))) {
-            result.estimator = Estimator::Bound;
-            result.baseEstimate = sideEstimateOf(estimateTicks(spansOf(base->ticks)), *kind, *work);
-            result.newEstimate = sideEstimateOf(estimateTicks(spansOf(fresh->ticks)), *kind, *work);
-            compareValues(result, samples, rule);
+    const std::optional<std::vector<SpanTicks>> base = keepsSpans(kind) ? allSpans(samples.base->spans) : std::nullopt;
+    const std::optional<std::vector<SpanTicks>> fresh =
+        base ? allSpans(samples.fresh->spans) : std::nullopt;
+    const std::optional<double> work =
+        fresh ? commonWork(*kind, knownWorks(samples.base->works), knownWorks(samples.fresh->works)) : std::nullopt;
+    if (work) {
+        const DriftUsed drift = rule.separateSessions ? driftFor(samples.key, history) : DriftUsed{};
+        const bool counted = ticksRecoverable(*kind) && allWhole(*base) && allWhole(*fresh);
+        if (counted && meanOf(lowsOf(*base)) > 0.0 && meanOf(lowsOf(*fresh)) > 0.0) {
+            // Each side as run reads it, from its own runs: one whose runs all read one tick is a
+            // bound (the phase check), and then the bounds' test judges the pair.
+            // (The test is made before result is copied out: it fills result in.)
+            std::optional<PendingTest> pending =
+                !allReadingsEqual(*base) && !allReadingsEqual(*fresh)
+                    ? compareTicks(result, lowsOf(*base), lowsOf(*fresh), *kind, *work, rule, drift)
+                    : compareBounds(result, *base, *fresh, *kind, *work, rule, drift);
+            return {result, pending};
+        }
+        if (counted) {
+            // Every run of a side read 0: below a tick there, and no ratio over it holds.
+            result.estimator = Estimator::MeanTicks;
+            result.baseEstimate = sideEstimateOf(estimateTicks(*base), *kind, *work);
+            result.newEstimate = sideEstimateOf(estimateTicks(*fresh), *kind, *work);
+            if (result.baseEstimate->bound || result.newEstimate->bound)
+                result.estimator = Estimator::Bound;
+            result.verdict = Verdict::ZeroReading;
             return {result, std::nullopt};
         }
-        if (work) {
-            const std::optional<SessionSpread> spread =
-                rule.separateSessions ? historySpread(samples, history) : std::nullopt;
-            std::optional<TickTest> test = compareTicks(result, *base, *fresh, *kind, *work, rule, spread);
-            return {result, test};
+        if (!anyZeroReading(samples.base->values) && !anyZeroReading(samples.fresh->values)) {
+            std::optional<PendingTest> pending = compareBounds(result, *base, *fresh, *kind, *work, rule, drift);
+            return {result, pending};
         }
+        // A single pass printed 0.00: its bound is shown, and no change stated over it.
+        result.estimator = Estimator::Bound;
+        result.baseEstimate = sideEstimateOf(estimateTicks(*base), *kind, *work);
+        result.newEstimate = sideEstimateOf(estimateTicks(*fresh), *kind, *work);
+        result.verdict = Verdict::ZeroReading;
+        return {result, std::nullopt};
     }
-    if (kind != nullptr && kind->group == FigureGroup::DiskPass)
-        attachBounds(result, samples, *kind);
-    compareValues(result, samples, rule);
+    if (rule.separateSessions)
+        leaveUnjudged(result, samples);
+    else
+        compareValues(result, samples, rule);
     return {result, std::nullopt};
 }
 
@@ -443,34 +657,66 @@ FigureKey spanKeyOf(const FigureKey& key)
     return FigureKey{key.program, key.build, key.fileMb, seconds->name, key.recordSize, seconds->unit, seconds};
 }
 
-// Holm's levels over the spans judged: a span's p is the largest of its figures', so each of them
-// is a valid test of the span's no change and the family's error stays within alpha. A U test's
-// verdict, made at alpha, stands only where its p is also below its span's level.
-void judgeFamily(Comparison& comparison, const std::vector<std::optional<TickTest>>& ticks, const CompareRule& rule)
+// The family's levels over the spans judged: a span's p is the largest of its figures', so each of
+// them is a valid test of the span's no change and the family's error stays within alpha. Within
+// one session, Holm's levels; between separate sessions, the level of the largest statistic under
+// the drift they share (family_error.h). A U test's verdict, made at alpha, stands only where its
+// p is also below its span's level.
+void judgeFamily(Comparison& comparison, const std::vector<std::optional<PendingTest>>& pending,
+                 const CompareRule& rule)
 {
     std::map<FigureKey, std::size_t> spanOf;
     std::vector<double> spanP;
+    std::vector<double> spanDrift;
+    std::vector<bool> spanCounted;  // by the difference of means, not bounds
     std::vector<std::size_t> member(comparison.figures.size(), 0);
     for (std::size_t at = 0; at < comparison.figures.size(); ++at) {
         const FigureComparison& figure = comparison.figures[at];
         if (!figure.p)
             continue;
+        const double drift = pending[at] ? pending[at]->driftShare : 0.0;
         const auto [found, added] = spanOf.try_emplace(spanKeyOf(figure.key), spanP.size());
-        if (added)
+        const bool counted = figure.test == CompareTest::DifferenceOfMeans;
+        if (added) {
             spanP.push_back(*figure.p);
-        else
+            spanDrift.push_back(drift);
+            spanCounted.push_back(counted);
+        } else {
             spanP[found->second] = std::max(spanP[found->second], *figure.p);
+            spanDrift[found->second] = std::min(spanDrift[found->second], drift);
+            spanCounted[found->second] = spanCounted[found->second] && counted;
+        }
         member[at] = found->second;
     }
     comparison.familySize = spanP.size();
-    const std::vector<double> levels = holmLevels(spanP, rule.alpha);
+    comparison.familyAlpha = rule.alpha;
+    std::vector<double> levels;
+    if (rule.separateSessions) {
+        // Counted spans and bounds are two families, alpha split between them (the union of their
+        // errors stays within alpha): a bound's own error is wide and its test rarely fires, so in
+        // one family with the counted spans it would raise their common level's critical value as
+        // if it were that many more independent tests. Bounds get a fifth of alpha.
+        comparison.familyMethod = "common_drift";
+        std::vector<double> countedShares;
+        std::vector<double> boundShares;
+        for (std::size_t span = 0; span < spanP.size(); ++span)
+            (spanCounted[span] ? countedShares : boundShares).push_back(spanDrift[span]);
+        const double boundAlpha = countedShares.empty() ? rule.alpha : boundShares.empty() ? 0.0 : rule.alpha / 5.0;
+        const double countedLevel = commonDriftLevel(countedShares, rule.alpha - boundAlpha);
+        const double boundLevel = commonDriftLevel(boundShares, boundAlpha);
+        for (std::size_t span = 0; span < spanP.size(); ++span)
+            levels.push_back(spanCounted[span] ? countedLevel : boundLevel);
+    } else {
+        comparison.familyMethod = "holm";
+        levels = holmLevels(spanP, rule.alpha);
+    }
     for (std::size_t at = 0; at < comparison.figures.size(); ++at) {
         FigureComparison& figure = comparison.figures[at];
         if (!figure.p)
             continue;
         const double level = levels[member[at]];
-        if (ticks[at]) {
-            judgeTicks(figure, *ticks[at], level, rule);
+        if (pending[at]) {
+            judgePending(figure, *pending[at], level, rule);
             continue;
         }
         figure.judgedAlpha = level;
@@ -507,10 +753,10 @@ void addRun(CompareSide& side, const Report& run)
         FigureRuns& runs = side.figures[found->second];
         runs.values.push_back(figureValue(figure));
         runs.decimals = std::max(runs.decimals, decimalsOf(figure.printed));
-        if (keepsSpans(runs.kind))
+        if (keepsSpans(runs.kind)) {
             runs.spans.push_back(spanTicksOf(run, *runs.kind));
-        if (runs.kind != nullptr && ticksRecoverable(*runs.kind))
             runs.works.push_back(rateWorkOf(run, *runs.kind));
+        }
     }
 }
 
@@ -522,13 +768,17 @@ bool keyedByBuild(const CompareSide& side, const std::string& program)
 
 void addRun(HistorySession& session, const Report& run)
 {
+    session.programs.insert(run.program);
+    session.builds.insert(run.program + " " + run.build);
     // A run counts once for a figure it holds twice.
     std::set<FigureKey> taken;
     for (const Figure& figure : run.figures) {
         FigureKey key = figureKeyOf(run, figure);
         key.build.clear();
+        if (!key.fileMb.empty())
+            session.fileSizes.insert(run.program + " " + key.fileMb);
         const FigureKind* kind = key.kind;
-        if (kind == nullptr || !ticksRecoverable(*kind) || !taken.insert(key).second)
+        if (!keepsSpans(kind) || !taken.insert(key).second)
             continue;
         session.spansOf[key].push_back(spanTicksOf(run, *kind));
     }
@@ -542,19 +792,31 @@ Comparison compareSides(const CompareSide& base, const CompareSide& fresh, const
     gather(table, fresh, [](FigureSamples& samples) -> auto& { return samples.fresh; });
 
     Comparison comparison;
-    std::vector<std::optional<TickTest>> ticks;
+    std::vector<const HistorySession*> used;
+    if (rule.separateSessions && !history.empty()) {
+        const HistoryChoice choice = chooseHistory(history, base, fresh);
+        comparison.historyNotes = choice.notes;
+        for (std::size_t at : choice.kept)
+            used.push_back(&history[at]);
+        // One session's mean has no spread to learn from: the drift stays assumed, and says so.
+        if (used.size() == 1)
+            comparison.historyNotes.push_back("history " + used.front()->origin.path +
+                                              " is the only session used: a drift is learnt from two or more");
+    }
+    comparison.historySessions = used.size();
+    std::vector<std::optional<PendingTest>> pending;
     for (const FigureSamples& samples : table.inOrder) {
         if (samples.fresh == nullptr) {
             comparison.onlyInBase.push_back(samples.key);
         } else if (samples.base == nullptr) {
             comparison.onlyInNew.push_back(samples.key);
         } else {
-            SampleComparison compared = compareSamples(samples, rule, history);
+            SampleComparison compared = compareSamples(samples, rule, used);
             comparison.figures.push_back(compared.figure);
-            ticks.push_back(compared.ticks);
+            pending.push_back(compared.pending);
         }
     }
-    judgeFamily(comparison, ticks, rule);
+    judgeFamily(comparison, pending, rule);
     return comparison;
 }
 
@@ -571,6 +833,8 @@ const char* verdictName(Verdict verdict)
         return "too few runs";
     case Verdict::ZeroReading:
         return "below clock resolution";
+    case Verdict::NotJudged:
+        return "no verdict across sessions";
     }
     return "";
 }
@@ -582,8 +846,8 @@ const char* driftSourceName(DriftSource source)
         return "";
     case DriftSource::History:
         return "history";
-    case DriftSource::RunSpread:
-        return "run_spread";
+    case DriftSource::Assumed:
+        return "assumed";
     }
     return "";
 }
@@ -595,6 +859,8 @@ const char* compareTestName(CompareTest test)
         return "";
     case CompareTest::DifferenceOfMeans:
         return "difference_of_means";
+    case CompareTest::Bounds:
+        return "bounds";
     case CompareTest::ExactU:
         return "exact_u";
     case CompareTest::NormalU:

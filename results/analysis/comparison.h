@@ -24,18 +24,23 @@ struct CompareRule {
 };
 
 // Where the spread between sessions came from: none within one session; else earlier sessions
-// (--history), or, where those do not tell, the runs' own spread standing for it.
-enum class DriftSource { None, History, RunSpread };
+// (--history), or, where those do not tell, the stated default (assumedDriftShare).
+enum class DriftSource { None, History, Assumed };
 
 // ZeroReading: a side read its span as nothing (a run that printed 0 or n/a, or 0 ticks in every
 // run), so no change can be stated as a ratio over it; shown as "below clock resolution". Not a
 // regime's "below resolution" (regime.h), which is any span under 3 ticks.
-enum class Verdict { Faster, Slower, Same, TooFewRuns, ZeroReading };
+// NotJudged: a figure with no span (veskar's calibration count, a figure a hand-written document
+// names) between separate sessions: only its printed values are known, and no test of them holds
+// a drift between the sessions, so it gets no verdict rather than a false one.
+enum class Verdict { Faster, Slower, Same, TooFewRuns, ZeroReading, NotJudged };
 
 // What the verdict rests on: the difference of the mean tick counts where every run's span is
-// recovered in whole ticks (tick_recovery.h), else the Mann-Whitney U test of the printed values,
-// exact for few runs.
-enum class CompareTest { None, DifferenceOfMeans, ExactU, NormalU };
+// recovered in whole ticks (tick_recovery.h) and both sides estimate it; the bounds' test where a
+// side only bounds it (a single pass, veskar's tests after its calibration, runs that all read one
+// tick): new's least against base's most for slower, and the other way for faster; else, within
+// one session, the Mann-Whitney U test of the printed values, exact for few runs.
+enum class CompareTest { None, DifferenceOfMeans, Bounds, ExactU, NormalU };
 
 // One side's estimate of a figure in its own unit with its 95 % interval: the mean of the tick
 // counts where the ticks are recovered, the bound of a single orvane pass where they are not.
@@ -44,6 +49,7 @@ struct SideEstimate {
     double ciLow = 0.0;
     double ciHigh = 0.0;  // may be infinite: a rate over a span interval that reaches 0
     double ticksPerRun = 0.0;
+    bool bound = false;  // limits only, as run shows this side: no estimate
 };
 
 struct FigureComparison {
@@ -52,7 +58,9 @@ struct FigureComparison {
     std::size_t newRuns = 0;
     std::optional<double> baseMedian;     // of the printed values; none when every value is "n/a"
     std::optional<double> newMedian;
-    std::optional<Estimator> estimator;   // how baseEstimate and newEstimate were made, where they were
+    // How baseEstimate and newEstimate were made, where they were: Bound where either side is one
+    // (each side's own estimator is its SideEstimate's bound, judged from its own runs, as run does).
+    std::optional<Estimator> estimator;
     std::optional<SideEstimate> baseEstimate;
     std::optional<SideEstimate> newEstimate;
     // New against base in percent: of the mean estimates where the difference of means is the
@@ -64,11 +72,19 @@ struct FigureComparison {
     // The level its test was judged at: alpha spread over the family by Holm's steps, so that
     // alpha bounds the chance of any false verdict among all figures judged.
     std::optional<double> judgedAlpha;
-    // The smallest change, in percent either way, that its interval could have told apart (and
-    // that reaches the threshold): a "same" says no more than that a change was below it. With the
-    // difference of means only.
+    // What a "same" bounds: the farther end of the change's interval (and at least the threshold),
+    // so that a true change beyond it is called "same" no more often than the interval misses,
+    // judgedAlpha at most. Where an interval was made only.
     std::optional<double> detectablePercent;
     DriftSource drift = DriftSource::None;  // what its interval holds of the spread between sessions
+    // That drift: the standard deviation of a session's mean, in percent of the figure, and the
+    // earlier sessions it was learnt from (0 where assumed).
+    std::optional<double> driftPercent;
+    std::size_t driftSessions = 0;
+    // The sessions base's level stands on where it was compared by its mean: 1 for BASE alone;
+    // with a history of BASE's build, BASE and those sessions, whose mean is base's level, and the
+    // change is new against it (the base column still shows BASE's own estimate, as run does).
+    std::size_t baselineSessions = 0;
     CompareTest test = CompareTest::None;
     Verdict verdict = Verdict::Same;
     int decimals = 0;  // the most any of its values was printed with
@@ -81,6 +97,12 @@ struct Comparison {
     std::string baseBuild;  // the build the user chose of each side, where one was
     std::string newBuild;
     std::size_t familySize = 0;  // the spans judged together (a seconds figure and its rate are one)
+    // How the family was judged: "holm" within one session, "common_drift" between separate
+    // sessions (family_error.h); either way alpha bounds the chance of any false verdict.
+    std::string familyMethod;
+    double familyAlpha = 0.0;
+    std::vector<std::string> historyNotes;  // what was done with the history (history_sessions.h)
+    std::size_t historySessions = 0;        // the earlier sessions used
 };
 
 // One number of each run, which a run may lack: the number and a bit, where an optional would
@@ -112,9 +134,19 @@ struct FigureRuns {
     const FigureKind* kind = nullptr;              // the catalogue's; none for a figure it does not know
 };
 
+// Where a set of runs came from: a file, or a store's record of one.
+struct SessionOrigin {
+    std::string path;              // as named, for notes
+    unsigned long long device = 0;  // the file's device and inode, where known
+    unsigned long long inode = 0;
+    bool identified = false;
+    std::string contentHash;       // of its bytes, as hex; empty where unknown
+};
+
 // One side of a comparison, gathered a run at a time as it is read. Keys hold the build; the
 // comparison leaves it out for a program the side holds one build of.
 struct CompareSide {
+    SessionOrigin origin;         // where its runs came from, where a file (history_sessions.h)
     std::vector<FigureKey> keys;  // in the order the runs first show them
     std::vector<FigureRuns> figures;  // of each key
     std::map<FigureKey, std::size_t> indexOf;
@@ -128,9 +160,16 @@ void addRun(CompareSide& side, const Report& run);
 // program, so that each is matched build to build and never pooled.
 bool keyedByBuild(const CompareSide& side, const std::string& program);
 
-// An earlier session (--history): each figure's spans in whole ticks, once per run that holds it,
-// keyed without the build (a session is matched to either side's figure whatever its build).
+// An earlier session (--history): where it came from, what it ran, and each figure's spans in
+// ticks (whole where the report fixes them, else limits), once per run that holds it, in time
+// order, keyed without the build (a session is matched to either side's figure whatever its
+// build). A store of sessions hands in the same records.
+
 struct HistorySession {
+    SessionOrigin origin;
+    std::set<std::string> programs;          // every program its runs ran
+    std::set<std::string> builds;            // "program build" of each run
+    std::set<std::string> fileSizes;         // "program MB" of each orvane run
     std::map<FigureKey, RunColumn<SpanTicks>> spansOf;
 };
 
@@ -145,7 +184,7 @@ void addRun(HistorySession& session, const Report& run);
 Comparison compareSides(const CompareSide& base, const CompareSide& fresh, const CompareRule& rule,
                         const std::vector<HistorySession>& history = {});
 
-// The drift source's name in compare's JSON: "history", "run_spread"; empty for none.
+// The drift source's name in compare's JSON: "history", "assumed"; empty for none.
 const char* driftSourceName(DriftSource source);
 
 // Whether new differs from base by at least thresholdPercent of base, as the printed decimals
@@ -156,5 +195,5 @@ const char* driftSourceName(DriftSource source);
 bool reachesThreshold(double base, double fresh, double thresholdPercent, int decimals);
 
 const char* verdictName(Verdict verdict);
-// "difference_of_means", "exact_u", "normal_u"; empty for none: the names compare's JSON uses.
+// "difference_of_means", "bounds", "exact_u", "normal_u"; empty for none: the names compare's JSON uses.
 const char* compareTestName(CompareTest test);

@@ -12,25 +12,31 @@
 
 #include "results/analysis/exact_rank_test.h"
 #include "results/analysis/number_text.h"
+#include "results/analysis/session_drift.h"
 #include "results/formats/json.h"
 
 namespace {
 
-// The wide table's estimate column: none for a bound, which has only limits.
-std::string wideEstimateText(const FigureComparison& figure, const std::optional<SideEstimate>& estimate)
+// The wide table's estimate column: a bound has only limits, shown as run shows them.
+std::string wideEstimateText(const FigureComparison&, const std::optional<SideEstimate>& estimate)
 {
-    if (!estimate || figure.estimator == Estimator::Bound)
+    if (!estimate)
         return "";
+    if (estimate->bound)
+        return estimateText(estimate->ciLow) + ".." + estimateText(estimate->ciHigh);
     return columnEstimateText(estimate->estimate, 12);
 }
 
-// What a side shows: its mean estimate where the ticks were compared, else the median printed.
-std::string sideText(const FigureComparison& figure, const std::optional<SideEstimate>& estimate,
-                     const std::optional<double>& median, std::size_t width)
+// What a side shows: its mean estimate where it has one, "bound" where its runs only bound the
+// span (its limits are in --wide and --json, as run shows them), else the median printed.
+std::string sideText(const FigureComparison&, const std::optional<SideEstimate>& estimate,
+                     const std::optional<double>& median, int decimals, std::size_t width)
 {
-    if (figure.estimator == Estimator::MeanTicks && estimate)
+    if (estimate && estimate->bound)
+        return "bound";
+    if (estimate)
         return columnEstimateText(estimate->estimate, width);
-    return printedMedianText(median, figure.decimals, width);
+    return printedMedianText(median, decimals, width);
 }
 
 std::string changeText(const std::optional<double>& change)
@@ -96,7 +102,7 @@ std::string runsNeededText(const FigureComparison& figure, const CompareRule& ru
 // U test's p where that was.
 std::string evidenceText(const FigureComparison& figure)
 {
-    if (figure.test == CompareTest::DifferenceOfMeans)
+    if (figure.test == CompareTest::DifferenceOfMeans || figure.test == CompareTest::Bounds)
         return changeIntervalText(figure);
     const std::string p = pText(figure.p);
     return p.empty() ? "" : "p " + p;
@@ -171,6 +177,51 @@ void appendUnmatched(std::string& out, const Comparison& comparison)
         out += "only in new: " + keyText(key) + "\n";
 }
 
+// A note of the history in lines of at most 100 columns, broken at spaces, the later ones
+// indented (a path with no space in it stays whole).
+std::string wrappedNote(const std::string& note)
+{
+    std::string out;
+    std::string line;
+    std::size_t at = 0;
+    while (at < note.size()) {
+        std::size_t end = note.find(' ', at);
+        if (end == std::string::npos)
+            end = note.size();
+        const std::string word = note.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > 100) {
+            out += line + "\n";
+            line = "  ";
+        } else if (!line.empty() && line != "  ") {
+            line += " ";
+        }
+        line += word;
+        at = end + 1;
+    }
+    return out + line + "\n";
+}
+
+// The level the spans compared by their means were judged at (the bounds', a fifth of alpha's
+// share, only where there are none).
+double familyLevelOf(const Comparison& comparison)
+{
+    for (const FigureComparison& figure : comparison.figures)
+        if (figure.judgedAlpha && figure.test == CompareTest::DifferenceOfMeans)
+            return *figure.judgedAlpha;
+    for (const FigureComparison& figure : comparison.figures)
+        if (figure.judgedAlpha)
+            return *figure.judgedAlpha;
+    return 0.0;
+}
+
+std::string learntDriftText(double least, double most, std::size_t sessions)
+{
+    const std::string range = std::fabs(most - least) < 0.05 ? formatted("%.1f %%", least)
+                                                              : formatted("%.1f to %.1f %%", least, most);
+    return formatted("separate sessions: drift between sessions learnt from %zu sessions (--history): %s\n", sessions,
+                     range.c_str());
+}
+
 // The estimates fit 9 characters, the change 8, the interval 10 (p 8) and the verdict 22 (the
 // count of runs a verdict needs is in the footnote), so that with the longest figure our programs
 // print (random_copy_array B/s) a row stays within 100 columns.
@@ -186,8 +237,13 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
     bool anyInterval = false;
     bool anyRankTest = false;
     bool anyBound = false;
-    bool anyDrift = false;
-    bool anyHistory = false;
+    bool anyAssumed = false;
+    bool anyBoundTest = false;
+    bool anyUnjudged = false;
+    double leastLearnt = INFINITY;
+    double mostLearnt = 0.0;
+    std::size_t learntFrom = 0;
+    std::size_t baseline = 0;
     for (const FigureComparison& figure : comparison.figures) {
         if (rows.empty() || sectionText(figure.key) != section) {
             section = sectionText(figure.key);
@@ -196,13 +252,20 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
         anyInterval = anyInterval || figure.test == CompareTest::DifferenceOfMeans;
         anyRankTest = anyRankTest || figure.test == CompareTest::ExactU || figure.test == CompareTest::NormalU;
         anyBound = anyBound || figure.estimator == Estimator::Bound;
-        anyDrift = anyDrift || figure.drift != DriftSource::None;
-        anyHistory = anyHistory || figure.drift == DriftSource::History;
+        anyBoundTest = anyBoundTest || figure.test == CompareTest::Bounds;
+        anyUnjudged = anyUnjudged || figure.verdict == Verdict::NotJudged;
+        anyAssumed = anyAssumed || figure.drift == DriftSource::Assumed;
+        if (figure.drift == DriftSource::History && figure.driftPercent) {
+            leastLearnt = std::min(leastLearnt, *figure.driftPercent);
+            mostLearnt = std::max(mostLearnt, *figure.driftPercent);
+            learntFrom = std::max(learntFrom, figure.driftSessions);
+        }
+        baseline = std::max(baseline, figure.baselineSessions);
         const std::string verdict = verdictText(figure);
         rows.push_back({"  " + figureText(figure.key),
                         std::to_string(figure.baseRuns) + "/" + std::to_string(figure.newRuns),
-                        sideText(figure, figure.baseEstimate, figure.baseMedian, medianWidth),
-                        sideText(figure, figure.newEstimate, figure.newMedian, medianWidth),
+                        sideText(figure, figure.baseEstimate, figure.baseMedian, figure.decimals, medianWidth),
+                        sideText(figure, figure.newEstimate, figure.newMedian, figure.decimals, medianWidth),
                         changeText(figure.changePercent), evidenceText(figure), verdict});
     }
     std::string out;
@@ -214,20 +277,38 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
                            : "base, new: medians\n";
         if (anyInterval)
             out += "interval: the change's interval, where every run's clock ticks are recovered, at the level\n"
-                   "  its verdict was judged at; same (< X %): a change of X % or more would have been told apart\n";
-        if (comparison.familySize > 0)
+                   "  its verdict was judged at; same (< X %): X is its farther end, so a larger change is\n"
+                   "  called same no more often than that level\n";
+        if (comparison.familySize > 0 && comparison.familyMethod == "common_drift")
+            out += formatted("verdicts: at most %g %% of comparisons of unchanged builds call any of these %zu spans\n"
+                             "  changed (each judged at the level of their largest, %.2g, for the drift they share)\n",
+                             rule.alpha * 100.0, comparison.familySize,
+                             comparison.figures.empty() ? 0.0 : familyLevelOf(comparison));
+        else if (comparison.familySize > 0)
             out += formatted("verdicts: at most %g %% of comparisons of unchanged builds call any of these %zu spans\n"
                              "  changed (Holm's levels over them; a rate and its seconds are one span)\n",
                              rule.alpha * 100.0, comparison.familySize);
-        if (anyDrift)
-            out += anyHistory ? "separate sessions: intervals hold the spread between sessions learnt from --history\n"
-                              : "separate sessions: intervals hold a drift between sessions as large as the runs' spread\n"
-                                "  (learn it with --history, or run both builds interleaved in one session: run --builds)\n";
+        if (learntFrom > 0)
+            out += learntDriftText(leastLearnt, mostLearnt, learntFrom);
+        if (anyAssumed)
+            out += formatted("separate sessions: drift between sessions assumed: %.0f %% (the spread of a session's mean;\n"
+                             "  learn it with --history, or run both builds interleaved in one session: run --builds)\n",
+                             assumedDriftShare * 100.0);
+        if (baseline > 1)
+            out += formatted("change: new against base's level over BASE and %zu earlier sessions of its build\n",
+                             baseline - 1);
+        for (const std::string& note : comparison.historyNotes)
+            out += wrappedNote(note);
         if (anyRankTest)
             out += "p: two-sided Mann-Whitney U test of the printed values (exact up to " +
                    std::to_string(exactRankTestMostRuns) + " runs a side)\n";
         if (anyBound)
-            out += "single passes are known only as printed: bounds, never estimates (--json holds them)\n";
+            out += "bound: a side whose runs only bound the span (single passes, runs that all read one tick),\n"
+                   "  never an estimate; its limits, as run shows them, are in --wide and --json\n";
+        if (anyBoundTest)
+            out += "interval of a bound: the change's limits, new's least against base's most and the other way\n";
+        if (anyUnjudged)
+            out += "no verdict across sessions: a figure with no span, whose printed values hold no drift\n";
     }
     appendUnmatched(out, comparison);
     return out;
@@ -271,8 +352,10 @@ json keyJson(const FigureKey& key)
 
 // A side's estimate and interval in the figure's unit, and its ticks per run; null where none. A
 // bound has its limits only: its estimate is null.
-void appendSide(json& object, const std::string& side, const std::optional<SideEstimate>& estimate, bool bound)
+void appendSide(json& object, const std::string& side, const std::optional<SideEstimate>& estimate)
 {
+    const bool bound = estimate && estimate->bound;
+    object[side + "_estimator"] = estimate ? json(bound ? "bound" : "mean_ticks") : json(nullptr);
     object[side + "_estimate"] = estimate && !bound ? jsonFiniteOrNull(estimate->estimate) : json(nullptr);
     object[side + "_ci_low"] = estimate ? jsonFiniteOrNull(estimate->ciLow) : json(nullptr);
     object[side + "_ci_high"] = estimate ? jsonFiniteOrNull(estimate->ciHigh) : json(nullptr);
@@ -291,9 +374,8 @@ std::string comparisonJson(const Comparison& comparison, const CompareRule& rule
         object["base_median"] = jsonFiniteOrNull(figure.baseMedian);
         object["new_median"] = jsonFiniteOrNull(figure.newMedian);
         object["estimator"] = figure.estimator ? json(estimatorName(*figure.estimator)) : json(nullptr);
-        const bool bound = figure.estimator == Estimator::Bound;
-        appendSide(object, "base", figure.baseEstimate, bound);
-        appendSide(object, "new", figure.newEstimate, bound);
+        appendSide(object, "base", figure.baseEstimate);
+        appendSide(object, "new", figure.newEstimate);
         object["change_percent"] = jsonFiniteOrNull(figure.changePercent);
         object["change_ci_low_percent"] = jsonFiniteOrNull(figure.changeLowPercent);
         object["change_ci_high_percent"] = jsonFiniteOrNull(figure.changeHighPercent);
@@ -302,6 +384,9 @@ std::string comparisonJson(const Comparison& comparison, const CompareRule& rule
         object["judged_alpha"] = jsonFiniteOrNull(figure.judgedAlpha);
         object["detectable_percent"] = jsonFiniteOrNull(figure.detectablePercent);
         object["drift"] = jsonTextOrNull(driftSourceName(figure.drift));
+        object["drift_percent"] = jsonFiniteOrNull(figure.driftPercent);
+        object["baseline_sessions"] = figure.baselineSessions > 0 ? json(figure.baselineSessions) : json(nullptr);
+        object["drift_sessions"] = figure.drift == DriftSource::History ? json(figure.driftSessions) : json(nullptr);
         object["verdict"] = verdictName(figure.verdict);
         figures.push_back(object);
     }
@@ -314,8 +399,12 @@ std::string comparisonJson(const Comparison& comparison, const CompareRule& rule
     const json document = {{"format", "benchlog-compare"}, {"version", 1},     {"alpha", rule.alpha},
                            {"threshold_percent", rule.thresholdPercent},      {"minimum_runs", rule.minimumRuns},
                            {"interval_percent", intervalLevelPercent(rule)},
-                           {"family_error", "holm"}, {"family_size", comparison.familySize},
+                           {"family_error", comparison.familyMethod.empty() ? "holm" : comparison.familyMethod},
+                           {"family_size", comparison.familySize},
                            {"separate_sessions", rule.separateSessions},
+                           {"assumed_drift_percent", rule.separateSessions ? json(assumedDriftShare * 100.0) : json(nullptr)},
+                           {"history_sessions", comparison.historySessions},
+                           {"history_notes", comparison.historyNotes},
                            {"base_build", jsonTextOrNull(comparison.baseBuild)}, {"new_build", jsonTextOrNull(comparison.newBuild)},
                            {"figures", figures}, {"only_in_base", onlyInBase}, {"only_in_new", onlyInNew}};
     return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

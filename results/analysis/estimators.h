@@ -34,10 +34,21 @@ struct Estimate {
     bool heavyTail = false;    // the tail check failed: the interval may hold less than 95 %
     bool farOut = false;       // some reading lies three interquartile ranges beyond a quartile
     bool equalReadings = false;  // a bound because every run read the same tick (the phase check)
+    // The runs the estimate stands on: for a rate, every run whose span the report fixes, those
+    // that printed n/a (a span of 0 ms) too, so its n is never fewer than the runs it counts.
+    std::size_t runs = 0;
 };
 
 // The estimator the readings call for.
 Estimator estimatorFor(const std::vector<SpanTicks>& runs);
+
+// One rule for what is a bound, in run, compare, plot and fleet: estimateTicks() over a figure's
+// own runs decides it (limits only where a run's report does not fix its span in ticks, or where
+// every run read the same tick), and a document records it as the estimator's name. Whether an
+// estimate, or a document's estimator name, is a bound: no figure between its limits is claimed
+// ("median", in documents written before the one estimand, was an estimate).
+bool isBound(const Estimate& estimate);
+bool namesABound(std::string_view estimatorName);
 
 // Each in ticks; every sample must hold at least one run.
 // By estimatorFor, but for the phase check: runs that all read the same tick are a bound, n - 1
@@ -51,7 +62,8 @@ Estimate meanOfTicks(const std::vector<double>& ticks);
 Estimate meanOfTicksOverSession(const std::vector<double>& ticks);
 
 // Cochran's rule for a t interval of a mean: it holds its level once the runs number at least
-// 25 times the square of the readings' skewness. Readings of two neighbouring ticks only are the
+// 25 times the square of the readings' skewness, here the least skewness the readings are sure of
+// (theirs less two standard errors), so that chance skew in few runs is no tail. Readings of two neighbouring ticks only are the
 // clock's steps, which the quantisation floor already holds, and are never a tail.
 bool heavyTailed(const std::vector<double>& ticks);
 // The readings' skewness (third central moment over the second's 1.5th power); 0 for readings of

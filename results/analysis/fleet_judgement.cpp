@@ -71,7 +71,7 @@ NodeInterval intervalOf(const ScannedStatistic& entry, std::string& why)
         return interval;
     }
     interval.hasResult = true;
-    interval.bound = entry.estimator == estimatorName(Estimator::Bound);
+    interval.bound = namesABound(entry.estimator);
     interval.low = *entry.ciLow;
     interval.high = entry.ciHigh ? *entry.ciHigh : std::numeric_limits<double>::infinity();
     if (!interval.bound) {

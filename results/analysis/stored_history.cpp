@@ -62,6 +62,9 @@ bool historyFromStore(const std::string& location, const std::string& basePath, 
     const bool read = store->sessionsOfClass(machineClassText(scanned), leftOut, storeHistorySessions,
                                              [&](const StoredResults& stored) {
         HistorySession session;
+        // Named in compare's notes by the store and the session's start; the store holds each
+        // content once and has left BASE and NEW out by theirs.
+        session.origin.path = location + " (session of " + stored.started + ")";
         readDocument(stored.resultsFile, nullptr, [&](const Report& run) {
             if (comparedBuild(base, run) || comparedBuild(fresh, run))
                 addRun(session, run);

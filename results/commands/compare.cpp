@@ -19,6 +19,7 @@
 #include "results/formats/standard_output.h"
 #include "results/page/compare_page.h"
 #include "results/page/page_file.h"
+#include "results/report/content_hash.h"
 #include "results/report/input_files.h"
 #include "results/report/message_sink.h"
 #include "results/report/printable_text.h"
@@ -109,6 +110,24 @@ void explainNothingMatched(const Comparison& comparison, const CompareSide& base
     }
 }
 
+// Where a side or a history session came from: its file's identity and content, where it is a
+// file (standard input has neither, and is told apart by nothing).
+SessionOrigin originOf(const std::string& path)
+{
+    SessionOrigin origin;
+    origin.path = path;
+    if (path == "-")
+        return origin;
+    const FileIdentity identity = fileIdentityOf(path);
+    origin.identified = identity.known;
+    origin.device = identity.device;
+    origin.inode = identity.inode;
+    // Only a plain file is read again: a FIFO would wait for a writer that has gone.
+    if (identity.regular)
+        origin.contentHash = contentHashOf(path);
+    return origin;
+}
+
 // A table shows names as a terminal would: a build or figure name with a line end or an ESC in
 // it (which a document may hold) would otherwise forge a row or move the cursor. JSON escapes
 // them itself.
@@ -127,6 +146,8 @@ Comparison printableNames(const Comparison& comparison)
         key = printableKey(key);
     for (FigureKey& key : shown.onlyInNew)
         key = printableKey(key);
+    for (std::string& note : shown.historyNotes)
+        note = printableText(note);
     shown.baseBuild = printableText(comparison.baseBuild);
     shown.newBuild = printableText(comparison.newBuild);
     return shown;
@@ -136,6 +157,14 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
 {
     if (options.basePath == "-" && options.newPath == "-") {
         say(compareMessages, "BASE and NEW cannot both be standard input (-)");
+        outcome.exitStatus = exitBadInput;
+        return;
+    }
+    // One session has no drift between its builds, so a history would teach it nothing it uses;
+    // taking it silently would let the user believe it was used.
+    if (options.oneSession && !options.historyPaths.empty()) {
+        printDiagnostic(stderr, "benchlog compare: --history is for separate sessions; with --one-session BASE and NEW "
+                                "share one session, and no drift between sessions is held");
         outcome.exitStatus = exitBadInput;
         return;
     }
@@ -155,6 +184,8 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
     CompareSide fresh;
     const bool baseRead = readSide("BASE", options.basePath, baseBuild, base);
     const bool newRead = readSide("NEW", options.newPath, newBuild, fresh);
+    base.origin = originOf(options.basePath);
+    fresh.origin = originOf(options.newPath);
     if (!baseRead || !newRead) {
         outcome.exitStatus = exitBadInput;
         return;
@@ -168,13 +199,14 @@ void runCompare(const CompareOptions& options, CommandOutcome& outcome)
             std::size_t taken = 0;
             std::string problem;
             if (!historyFromStore(path, options.basePath, options.newPath, base, fresh, history, taken, problem)) {
-                printDiagnostic(stderr, "benchlog compare: --history " + path + ": " + problem);
+                say(compareMessages, "--history " + path + ": " + problem);
                 outcome.exitStatus = exitBadInput;
                 return;
             }
             continue;
         }
         HistorySession session;
+        session.origin = originOf(path);
         if (readInputs({path}, [&](const Report& run) { addRun(session, run); }).anyUnusable) {
             outcome.exitStatus = exitBadInput;
             return;
@@ -234,9 +266,10 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
                         "only BASE's runs of this build, from a results file of benchlog run");
     command->add_option("--new-build", options->newBuild, "only NEW's runs of this build");
     command->add_option("--history", options->historyPaths,
-                        "earlier sessions of the same figures, one per file, or a store of\n"
-                        "sessions (history add): the spread between sessions they show is held\n"
-                        "in the intervals of separate sessions")
+                        "earlier sessions of BASE's build, one per file, or a store of sessions\n"
+                        "(history add): the spread between sessions they show is held in the\n"
+                        "intervals of separate sessions; a file that is BASE, NEW, given twice,\n"
+                        "or of another program, build or size is not used, with a note")
         ->expected(1, -1);
     command->add_flag("--one-session", options->oneSession,
                       "BASE and NEW were run interleaved in one session (as run --builds\n"
@@ -250,9 +283,11 @@ void addCompareCommand(CLI::App& app, CommandOutcome& outcome)
                     "build of each side with --base-build and --new-build (the same file may be both).\n"
                     "The strong form is one session: run base and new interleaved (benchlog run --builds base,new)\n"
                     "and compare that file with itself by build. Two different files are separate sessions, whose\n"
-                    "means differ also by how the machine drifted between them: the intervals then hold that\n"
-                    "drift (learnt from --history, else as large as the runs' spread), and a smaller change gets\n"
-                    "no verdict. The exit status holds alpha over all figures at once (Holm).\n"
+                    "means differ also by how the machine drifted between them: every figure's test then holds\n"
+                    "that drift (learnt from --history, else assumed at 15 % of the figure), and a smaller change\n"
+                    "gets no verdict. same (< X %): a change larger than X lies outside the change's interval.\n"
+                    "The exit status holds alpha over all figures at once (Holm within one session, the level\n"
+                    "of the largest under a shared drift between sessions).\n"
                     "Exit status: 0 no figure got slower, 1 some figure got slower, 2 usage or bad input (or a\n"
                     "page that could not be written).");
     command->callback([options, &outcome] { runCompare(*options, outcome); });

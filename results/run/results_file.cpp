@@ -188,6 +188,8 @@ json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector
             object["ticks_per_run"] = jsonFiniteOrNull(value.ticksPerRun);
             object["heavy_tail"] = value.heavyTail;
             object["equal_readings"] = value.equalReadings;
+            // n counts the printed values; a rate's estimate also counts the runs that printed n/a.
+            object["estimate_runs"] = value.runs;
         }
         list.push_back(object);
     }

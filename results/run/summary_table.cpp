@@ -99,6 +99,9 @@ TableRow estimateFigureRow(const FigureSummary& figure, const FigureEstimate* en
     TableCell interval;
     if (entry && entry->value) {
         const Estimate& value = *entry->value;
+        // n is the runs the estimate counts: a rate's runs that printed n/a are spans of 0 ms in it.
+        if (value.runs > 0)
+            row.cells[3] = numberCell(std::to_string(value.runs), static_cast<double>(value.runs));
         if (value.estimator == Estimator::Bound) {
             estimate = textCell("bound");
             row.mark = "bound";

@@ -83,6 +83,10 @@ struct Fixtures {
         // as a span from a random phase does (runs that all read one tick are bounds).
         writeWholeFile(path("mixed-base.log"), repeated(sampleLogBlock(200) + sampleLogBlock(201), 4));
         writeWholeFile(path("mixed-new.log"), repeated(sampleLogBlock(211) + sampleLogBlock(212), 4));
+        // Two earlier sessions of the same build, and a copy of BASE under another name.
+        writeWholeFile(path("earlier-1.log"), repeated(sampleLogBlock(202) + sampleLogBlock(203), 4));
+        writeWholeFile(path("earlier-2.log"), repeated(sampleLogBlock(199) + sampleLogBlock(200), 4));
+        writeWholeFile(path("base-copy.log"), repeated(sampleLogBlock(200) + sampleLogBlock(201), 4));
         writeWholeFile(path("zero.log"), repeated(sampleLogBlock(0), 6));            // every pass 0.00 s
         writeWholeFile(path("veskar.txt"), repeated(sampleSystemOutput(), 6));
         writeWholeFile(path("veskar-slow.txt"), repeated(sampleSystemOutput(80), 6));
@@ -161,9 +165,29 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
          {}, "its builds: orvane, orvane\\x0aforged row\\x1b[31m"},
         {"a build name cannot forge a row", {"compare", at("forged.json"), at("forged.json")}, 0,
          {"orvane\\x0aforged row\\x1b[31m 2 MB"}, {"\nforged", "\x1b"}, ""},
-        {"0.20 to 0.21 is 5 %: slower", {"compare", at("twenty.log"), at("twenty-one.log")}, 1,
-         {"  seq_write 512 s        8/8   0.20   0.21  +5.0 %    p <0.001  slower",
-          "  size_total 512 s       8/8   0.80   0.84  +5.0 %    p <0.001  slower"}, {}, ""},
+        // Runs that all read one tick are bounds, a tick either way: 800 against 840 ms is at least
+        // 4.7 % longer, so slower at a threshold of 4 % in one session; a single pass printed 0.20
+        // against 0.21 may be the same span (205 ms either way).
+        {"0.20 to 0.21, all one tick: bounds", {"compare", "--one-session", "--threshold", "4", at("twenty.log"),
+         at("twenty-one.log")}, 1,
+         {"  seq_write 512 s        8/8  bound  bound", "  size_total 512 s       8/8  bound  bound          +4.7..+5.3  slower"},
+         {}, ""},
+        {"between separate sessions a drift of 15 % is assumed: +5 % is no verdict",
+         {"compare", at("twenty.log"), at("twenty-one.log")}, 0, {"drift between sessions assumed: 15 %"}, {"slower"}, ""},
+        {"a history that is BASE or NEW, or twice the same, is not learnt from",
+         {"compare", at("mixed-base.log"), at("mixed-new.log"), "--history", at("mixed-base.log"), at("base-copy.log"),
+          at("mixed-new.log"), at("earlier-1.log"), at("earlier-1.log"), at("earlier-2.log")}, 0,
+         {"is the same file as BASE: not used", "base-copy.log is the same content as BASE: not used",
+          "is the same file as NEW: not used", "earlier-1.log is the same file as history", ": counted once",
+          "learnt from 2 sessions"}, {}, ""},
+        {"a history of another program is not used",
+         {"compare", at("mixed-base.log"), at("mixed-new.log"), "--history", at("veskar.txt")}, 0,
+         {"veskar.txt ran veskar, not BASE's orvane: not used", "assumed: 15 %"}, {}, ""},
+        {"one history session cannot teach a drift: assumed, and said",
+         {"compare", at("mixed-base.log"), at("mixed-new.log"), "--history", at("earlier-1.log")}, 0,
+         {"is the only session used:", "a drift is learnt from two", "assumed: 15 %"}, {}, ""},
+        {"one session takes no history", {"compare", "--one-session", at("mixed-base.log"), at("mixed-new.log"),
+         "--history", at("earlier-1.log")}, 2, {}, {}, "--history is for separate sessions"},
         {"below clock resolution shows no change", {"compare", at("zero.log"), at("good.log")}, 0,
          {"below clock resolution"}, {"%"}, ""},
         {"a median of 1e63 is shown whole", {"compare", at("huge.json"), at("huge.json")}, 0, {"1e+63"}, {}, ""},
@@ -182,11 +206,16 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
         {"no figure in common is no pass", {"compare", at("good.log"), at("veskar.txt")}, 2, {}, {},
          "BASE and NEW have no figure in common (38 only in BASE, 21 only in NEW)"},
         {"standard input on both sides", {"compare", "-", "-"}, 2, {}, {}, "BASE and NEW cannot both be standard input"},
-        {"veskar slower", {"compare", at("veskar.txt"), at("veskar-slow.txt")}, 1, {"random_copy_array B/s"}, {}, ""},
+        // Every run reads one tick: each row a bound, a tick either way. +60 % is slower within one
+        // session, and within what a drift of 15 % a session allows between two.
+        {"veskar slower", {"compare", "--one-session", at("veskar.txt"), at("veskar-slow.txt")}, 1,
+         {"  random_copy_array B/s    6/6     bound     bound            -40..-35  slower"}, {}, ""},
+        {"veskar slower by 60 % across sessions: within the drift", {"compare", at("veskar.txt"), at("veskar-slow.txt")},
+         0, {"  random_copy_array B/s    6/6     bound     bound", "no verdict across sessions"}, {"slower"}, ""},
         {"veskar rows of 0 ticks: no rate, no change, within 100 columns", {"compare", at("veskar-zero.txt"),
-         at("veskar.txt")}, 0, {"  random_copy_array B/s    6/6       n/a  2.097e+09                      below clock resolution"}, {"inf", "nan", "%  below"}, ""},
-        {"four runs of veskar: the change shown, no verdict", {"compare", at("veskar.txt"), at("veskar-four.txt")}, 0,
-         {"  random_copy_array B/s    6/4  2.097e+09  1.311e+09  -37.5 %              too few runs"}, {"slower"}, ""},
+         at("veskar.txt")}, 0, {"  random_copy_array B/s    6/6     bound     bound                      below clock resolution"}, {"inf", "nan", "%  below"}, ""},
+        {"four runs of veskar: no verdict", {"compare", at("veskar.txt"), at("veskar-four.txt")}, 0,
+         {"  random_copy_array B/s    6/4     bound     bound                      too few runs"}, {"slower"}, ""},
     };
     for (const CompareCase& row : cases) {
         const ProgramRun result = benchlog(row.arguments);
@@ -212,13 +241,17 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
 TEST(BenchlogCompare, TheWideTableHasAColumnPerField)
 {
     const Fixtures fixtures;
-    const ProgramRun wide = benchlog({"compare", "--wide", fixtures.path("twenty.log"), fixtures.path("twenty-one.log")});
+    const ProgramRun wide = benchlog({"compare", "--wide", "--one-session", "--threshold", "4",
+                                      fixtures.path("twenty.log"), fixtures.path("twenty-one.log")});
     EXPECT_EQ(wide.exitStatus, 1) << wide.standardError;
     EXPECT_EQ(wide.standardOutput.rfind("program  build  file_mb  figure", 0), 0u) << wide.standardOutput;
+    // A bound's limits, as run shows them, in place of an estimate; the change's limits only.
     const std::string seqWrite = lineWith(wide.standardOutput, "seq_write           512");
     EXPECT_NE(seqWrite.find("0.20        0.21  bound"), std::string::npos) << wide.standardOutput;
-    EXPECT_NE(seqWrite.find("+5.0 %            <0.001  exact_u"), std::string::npos) << wide.standardOutput;
-    EXPECT_NE(seqWrite.find("slower"), std::string::npos) << seqWrite;
+    EXPECT_NE(seqWrite.find("0.1946..0.2054  0.2046..0.2154"), std::string::npos) << wide.standardOutput;
+    EXPECT_NE(seqWrite.find("bounds"), std::string::npos) << wide.standardOutput;
+    const std::string total = lineWith(wide.standardOutput, "size_total          512");
+    EXPECT_NE(total.find("slower"), std::string::npos) << total;
 }
 
 TEST(BenchlogCompare, JsonWritesSizesAsNumbersAndNoChangeBelowResolution)
@@ -253,7 +286,8 @@ TEST(BenchlogCompare, JsonCarriesEachSidesEstimateAndTheChangesInterval)
 {
     const Fixtures fixtures;
     const ProgramRun json =
-        benchlog({"compare", "--json", "--alpha", "0.01", fixtures.path("mixed-base.log"), fixtures.path("mixed-new.log")});
+        benchlog({"compare", "--json", "--one-session", "--alpha", "0.01", fixtures.path("mixed-base.log"),
+                  fixtures.path("mixed-new.log")});
     ASSERT_EQ(json.exitStatus, 1) << json.standardError;
     const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
     EXPECT_DOUBLE_EQ(document["interval_percent"].get<double>(), 99.0);
@@ -273,13 +307,15 @@ TEST(BenchlogCompare, JsonCarriesEachSidesEstimateAndTheChangesInterval)
     EXPECT_GT((*total)["change_ci_high_percent"].get<double>(), change);
     EXPECT_EQ((*total)["verdict"], "slower");
 
-    // One pass, printed 0.20 and 0.21: a bound per side, and the exact U test of what was printed.
-    // (Passes of 200 and 201 ms print 0.20 alike.)
+    // One pass, printed 0.20 and 0.21: a bound per side, judged by the bounds, with the change's
+    // limits and no change. (Passes of 200 and 201 ms print 0.20 alike.)
     const nlohmann::json* pass = figureOf(document, "seq_write", 512, "s");
     ASSERT_NE(pass, nullptr);
     EXPECT_EQ((*pass)["estimator"], "bound");
-    EXPECT_EQ((*pass)["test"], "exact_u");
-    EXPECT_TRUE((*pass)["change_ci_low_percent"].is_null());
+    EXPECT_EQ((*pass)["base_estimator"], "bound");
+    EXPECT_EQ((*pass)["test"], "bounds");
+    EXPECT_TRUE((*pass)["change_percent"].is_null());
+    EXPECT_TRUE((*pass)["change_ci_low_percent"].is_number());
     // A bound has limits, never an estimate.
     EXPECT_TRUE((*pass)["base_estimate"].is_null()) << *pass;
     EXPECT_TRUE((*pass)["new_estimate"].is_null()) << *pass;
@@ -288,7 +324,8 @@ TEST(BenchlogCompare, JsonCarriesEachSidesEstimateAndTheChangesInterval)
 }
 
 // Two files are two sessions unless said otherwise; the JSON says which, and what each interval
-// holds of the drift between them: learnt from history, or assumed as large as the runs' spread.
+// holds of the drift between them: learnt from history, or assumed. Between separate sessions
+// every figure with a span is tested with the drift: none has "drift": null.
 TEST(BenchlogCompare, SeparateSessionsHoldTheirDrift)
 {
     const Fixtures fixtures;
@@ -297,12 +334,15 @@ TEST(BenchlogCompare, SeparateSessionsHoldTheirDrift)
         std::vector<std::string> options;
         bool separate;
         const char* drift;  // of a figure compared by its ticks; "" for null
+        const char* family;
     };
     const SessionCase cases[] = {
-        {"two files", {}, true, "run_spread"},
-        {"declared one session", {"--one-session"}, false, ""},
-        {"with a history of two sessions", {"--history", fixtures.path("mixed-base.log"), fixtures.path("mixed-new.log")},
-         true, "history"},
+        {"two files", {}, true, "assumed", "common_drift"},
+        {"declared one session", {"--one-session"}, false, "", "holm"},
+        {"with a history of two sessions", {"--history", fixtures.path("earlier-1.log"), fixtures.path("earlier-2.log")},
+         true, "history", "common_drift"},
+        {"with a history that is BASE and NEW: not learnt from",
+         {"--history", fixtures.path("mixed-base.log"), fixtures.path("mixed-new.log")}, true, "assumed", "common_drift"},
     };
     for (const SessionCase& row : cases) {
         std::vector<std::string> arguments = {"compare", "--json"};
@@ -313,7 +353,12 @@ TEST(BenchlogCompare, SeparateSessionsHoldTheirDrift)
         ASSERT_LE(json.exitStatus, 1) << row.row << "\n" << json.standardError;
         const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
         EXPECT_EQ(document["separate_sessions"], row.separate) << row.row;
-        EXPECT_EQ(document["family_error"], "holm") << row.row;
+        EXPECT_EQ(document["family_error"], row.family) << row.row;
+        for (const nlohmann::json& figure : document["figures"])
+            if (row.separate && figure["test"].is_string()) {
+                EXPECT_TRUE(figure["drift"].is_string()) << row.row << figure;
+                EXPECT_TRUE(figure["drift_percent"].is_number()) << row.row << figure;
+            }
         EXPECT_GT(document["family_size"].get<int>(), 0) << row.row;
         const nlohmann::json* total = nullptr;
         for (const nlohmann::json& figure : document["figures"])

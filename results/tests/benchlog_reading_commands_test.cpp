@@ -372,26 +372,33 @@ TEST(BenchlogRun, CompareGatesOnSlowerFigures)
     writeWholeFile(fast, fastLog);
     writeWholeFile(slow, slowLog);
 
-    const ProgramRun slower = benchlog({"compare", fast, slow});
+    // The two logs were run as one session would be; as two files they are separate sessions,
+    // whose assumed drift of 15 % hides +30 %.
+    const ProgramRun slower = benchlog({"compare", "--one-session", fast, slow});
     EXPECT_EQ(slower.exitStatus, 1) << slower.standardError;
     EXPECT_NE(slower.standardOutput.find("slower"), std::string::npos) << slower.standardOutput;
-    const ProgramRun faster = benchlog({"compare", slow, fast});
+    const ProgramRun faster = benchlog({"compare", "--one-session", slow, fast});
     EXPECT_EQ(faster.exitStatus, 0) << faster.standardError;
     EXPECT_NE(faster.standardOutput.find("faster"), std::string::npos);
     EXPECT_EQ(faster.standardOutput.find("slower"), std::string::npos);
     // A threshold above the change: nothing is called slower.
-    EXPECT_EQ(benchlog({"compare", "--threshold", "50", fast, slow}).exitStatus, 0);
+    EXPECT_EQ(benchlog({"compare", "--one-session", "--threshold", "50", fast, slow}).exitStatus, 0);
+    EXPECT_EQ(benchlog({"compare", fast, slow}).exitStatus, 0);
 
-    const ProgramRun json = benchlog({"compare", "--json", fast, slow});
+    const ProgramRun json = benchlog({"compare", "--json", "--one-session", fast, slow});
     ASSERT_EQ(json.exitStatus, 1);
     const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
     EXPECT_EQ(document["format"], "benchlog-compare");
     ASSERT_EQ(document["figures"].size(), 38u);
+    // A single pass is a bound: slower by its limits, with no change estimated.
     const nlohmann::json& first = document["figures"][0];
     EXPECT_EQ(first["figure"], "seq_write");
+    EXPECT_EQ(first["test"], "bounds");
     EXPECT_EQ(first["verdict"], "slower");
     EXPECT_EQ(first["base_runs"], 10);
-    EXPECT_NEAR(first["change_percent"].get<double>(), 30.0, 1e-9);
+    EXPECT_TRUE(first["change_percent"].is_null());
+    EXPECT_GT(first["change_ci_low_percent"].get<double>(), 5.0);
+    EXPECT_LT(first["change_ci_low_percent"].get<double>(), 30.0);
 }
 
 }  // namespace

@@ -57,7 +57,10 @@ TEST(CompareFuzzInputs, RegressionsAreSurvivedWithWhatTheyHold)
         EXPECT_EQ(outcome.newRuns, row.newRuns) << row.file;
         EXPECT_EQ(outcome.figures, row.figures) << row.file;
         EXPECT_EQ(outcome.table.find("nan"), std::string::npos) << row.file << "\n" << outcome.table;
-        EXPECT_NE(outcome.table.find(std::string(" ") + row.verdict + "\n"), std::string::npos) << row.file << "\n" << outcome.table;
+        // The verdict ends its row, "same" with what it bounds where an interval was made.
+        const bool ends = outcome.table.find(std::string(" ") + row.verdict + "\n") != std::string::npos ||
+                          outcome.table.find(std::string(" ") + row.verdict + " (<") != std::string::npos;
+        EXPECT_TRUE(ends) << row.file << "\n" << outcome.table;
     }
     for (const std::string& file : found)
         ADD_FAILURE() << file << ": a regression without its row here";

@@ -8,18 +8,24 @@
 
 namespace {
 
-Report runWith(const std::string& printed, const std::string& unit, const std::string& fileMb = "2")
+Report runWith(const std::string& printed, const std::string& unit, const std::string& fileMb = "2",
+               const std::string& name = "seq_write")
 {
-    return identified(Report{"orvane", "", 0, 0, "", "", fileMb, {Figure{"seq_write", "512", printed, unit}}});
+    return identified(Report{"orvane", "", 0, 0, "", "", fileMb, {Figure{name, "512", printed, unit}}});
 }
 
-std::vector<Report> runsOf(const std::vector<std::string>& values, const std::string& unit)
+std::vector<Report> runsOf(const std::vector<std::string>& values, const std::string& unit,
+                           const std::string& name = "seq_write")
 {
     std::vector<Report> runs;
     for (const std::string& value : values)
-        runs.push_back(runWith(value, unit));
+        runs.push_back(runWith(value, unit, "2", name));
     return runs;
 }
+
+// A figure the catalogue does not know has no span: within one session its printed values are
+// all there is, and the U test judges them.
+constexpr const char* unknownFigure = "custom_figure";
 
 TEST(Comparison, VerdictsFollowTheRule)
 {
@@ -49,7 +55,8 @@ TEST(Comparison, VerdictsFollowTheRule)
 
 TEST(Comparison, ChangeAndMediansAreShownEvenWithTooFewRuns)
 {
-    const Comparison comparison = compareRuns(runsOf({"1.00", "2.00", "3.00"}, "s"), runsOf({"3.00"}, "s"), CompareRule{});
+    const Comparison comparison = compareRuns(runsOf({"1.00", "2.00", "3.00"}, "s", unknownFigure),
+                                              runsOf({"3.00"}, "s", unknownFigure), CompareRule{});
     ASSERT_EQ(comparison.figures.size(), 1u);
     const FigureComparison& figure = comparison.figures[0];
     EXPECT_DOUBLE_EQ(*figure.baseMedian, 2.0);
@@ -100,7 +107,8 @@ TEST(Comparison, AThresholdIsReachedAsThePrintedDecimalsSay)
 
     const std::vector<std::string> base(8, "0.20");
     const std::vector<std::string> fresh(8, "0.21");
-    const Comparison comparison = compareRuns(runsOf(base, "s"), runsOf(fresh, "s"), CompareRule{});
+    const Comparison comparison =
+        compareRuns(runsOf(base, "s", unknownFigure), runsOf(fresh, "s", unknownFigure), CompareRule{});
     ASSERT_EQ(comparison.figures.size(), 1u);
     EXPECT_EQ(comparison.figures[0].verdict, Verdict::Slower);
 }

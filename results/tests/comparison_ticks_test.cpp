@@ -89,9 +89,14 @@ TEST(ComparisonTicks, EachFigureGetsTheTestItsReportAllows)
          CompareTest::None, Verdict::ZeroReading, true},
         {"veskar's integer test, 4 or 5 against 5 or 6 ms", systemRuns(10, {4, 5}), systemRuns(10, {5, 6}), "integer", "",
          "op/s", CompareTest::DifferenceOfMeans, Verdict::Slower, true},
-        // Every run of a side reads the same tick: a bound by the phase check, judged as printed.
+        // Every run of a side reads the same tick: a bound by the phase check, a tick either way,
+        // judged by the bounds: 4 against 5 ms is within them, 4 against 7 is not.
         {"veskar's integer test, 4 against 5 ms in every run", systemRuns(10, {4}), systemRuns(10, {5}), "integer", "",
-         "op/s", CompareTest::ExactU, Verdict::Slower, true},
+         "op/s", CompareTest::Bounds, Verdict::Same, true},
+        {"veskar's integer test, 4 against 7 ms in every run", systemRuns(10, {4}), systemRuns(10, {7}), "integer", "",
+         "op/s", CompareTest::Bounds, Verdict::Slower, true},
+        {"one side all one tick, the other spread: each as run reads it", systemRuns(10, {4}),
+         systemRuns(10, {7, 8}), "integer", "", "s", CompareTest::Bounds, Verdict::Slower, true},
         {"a change the interval holds but under the threshold", systemRuns(40, {4, 4, 4, 5}),
          systemRuns(40, {4, 4, 4, 4, 4, 4, 4, 5, 4, 5}), "integer", "", "s", CompareTest::DifferenceOfMeans,
          Verdict::Same, true},
@@ -101,7 +106,7 @@ TEST(ComparisonTicks, EachFigureGetsTheTestItsReportAllows)
         {"the calibration count is no span", systemRuns(10, {4}), systemRuns(10, {4}), "calibration", "", "count",
          CompareTest::ExactU, Verdict::Same, false},
         {"veskar's copy starts a fixed time after a tick: its ticks only bound it", systemRuns(10, {4}),
-         systemRuns(10, {4}), "copy_array", "", "s", CompareTest::ExactU, Verdict::Same, false},
+         systemRuns(10, {4}), "copy_array", "", "s", CompareTest::Bounds, Verdict::Same, true},
         {"four runs a side: too few", systemRuns(4, {4}), systemRuns(4, {5}), "integer", "", "s", CompareTest::None,
          Verdict::TooFewRuns, true},
     };
@@ -115,6 +120,13 @@ TEST(ComparisonTicks, EachFigureGetsTheTestItsReportAllows)
         if (figure->baseEstimate) {
             EXPECT_LE(figure->baseEstimate->ciLow, figure->baseEstimate->estimate) << row.row;
             EXPECT_GE(figure->baseEstimate->ciHigh, figure->baseEstimate->estimate) << row.row;
+        }
+        if (figure->test == CompareTest::Bounds) {
+            // Bounds carry no estimate, and no change: only the change's limits.
+            EXPECT_TRUE(figure->baseEstimate->bound || figure->newEstimate->bound) << row.row;
+            EXPECT_FALSE(figure->changePercent) << row.row;
+            ASSERT_TRUE(figure->changeLowPercent && figure->changeHighPercent) << row.row;
+            EXPECT_LE(*figure->changeLowPercent, *figure->changeHighPercent) << row.row;
         }
         if (figure->test == CompareTest::DifferenceOfMeans) {
             ASSERT_TRUE(figure->changePercent && figure->changeLowPercent && figure->changeHighPercent) << row.row;
@@ -290,9 +302,9 @@ TEST(ComparisonTicks, OneSpanTwiceIsCalledChangedAtMostAlpha)
         {"0.4 ticks, jitter 0.05, 20 runs", {0.4, 0.05}, 20, integerRun, "s", CompareTest::DifferenceOfMeans, 2000, false},
         {"3.3 ticks, jitter 0.3, 40 runs", {3.3, 0.3}, 40, integerRun, "s", CompareTest::DifferenceOfMeans, 1000, false},
         {"10.7 ticks, jitter 1, 120 runs", {10.7, 1.0}, 120, integerRun, "s", CompareTest::DifferenceOfMeans, 500, false},
-        {"a pass of 14.6 ticks, jitter 2, as printed, 8 runs", {14.6, 2.0}, 8, passRun, "s", CompareTest::ExactU, 2000, false},
-        {"a pass of 26 ticks, jitter 4, as printed, 30 runs", {26.0, 4.0}, 30, passRun, "s", CompareTest::ExactU, 500, false},
-        {"a pass of 26 ticks, jitter 4, as printed, 60 runs", {26.0, 4.0}, 60, passRun, "s", CompareTest::NormalU, 500, false},
+        {"a pass of 14.6 ticks, jitter 2, as printed, 8 runs", {14.6, 2.0}, 8, passRun, "s", CompareTest::Bounds, 2000, false},
+        {"a pass of 26 ticks, jitter 4, as printed, 30 runs", {26.0, 4.0}, 30, passRun, "s", CompareTest::Bounds, 500, false},
+        {"a pass of 26 ticks, jitter 4, as printed, 60 runs", {26.0, 4.0}, 60, passRun, "s", CompareTest::Bounds, 500, false},
     };
     const CompareRule rule{0.05, 0, 5};
     std::uint64_t seed = 16;

@@ -602,3 +602,80 @@ TEST(EstimatorCoverage, TestsAfterATickAreBoundedWhereTheirMeanMisses)
 }
 
 }  // namespace
+
+namespace {
+
+// The tail check on readings with no tail beyond a log-normal's, and on a bimodal machine (one
+// run in ten three times as long): how often each is marked heavy_tail at the run counts people
+// use, and how often the interval over the session holds the mean, over all trials and over those
+// in which the slow mode showed (a mode absent from the runs is in no check: one time in eight at
+// 20 runs, 0.9^20).
+TEST(EstimatorCoverage, TheTailCheckSparesLogNormalAndFindsTheBimodal)
+{
+    struct TailCase {
+        const char* row;
+        double length;
+        double sigma;       // of the log-normal run-to-run factor
+        bool bimodal;
+        int runs;
+        double flaggedAtMost;  // share of trials marked heavy_tail
+        double coveredAtLeast; // where the slow mode showed (bimodal) or over all trials
+    };
+    const TailCase cases[] = {
+        {"4 ticks, log-normal 0.1", 4, 0.1, false, 20, 0.05, 0.93},
+        {"6.5 ticks, log-normal 0.1", 6.5, 0.1, false, 20, 0.05, 0.93},
+        {"40 ticks, log-normal 0.1", 40, 0.1, false, 20, 0.05, 0.93},
+        {"40 ticks, log-normal 0.2", 40, 0.2, false, 20, 0.05, 0.93},
+        {"100 ticks, log-normal 0.1", 100, 0.1, false, 40, 0.05, 0.93},
+        {"10 ticks, one run in ten 3 x", 10, 0.05, true, 20, 1.0, 0.93},
+        {"40 ticks, one run in ten 3 x", 40, 0.05, true, 20, 1.0, 0.93},
+        {"10 ticks, one run in ten 3 x, 40 runs", 10, 0.05, true, 40, 1.0, 0.93},
+    };
+    const int tailTrials = 2000;
+    std::uint64_t seed = 5300;
+    for (const TailCase& row : cases) {
+        std::mt19937_64 random(++seed);
+        std::normal_distribution<double> z;
+        std::uniform_real_distribution<double> share;
+        const double truth = row.bimodal ? row.length * std::exp(row.sigma * row.sigma / 2) * 1.2
+                                         : row.length * std::exp(row.sigma * row.sigma / 2);
+        int flagged = 0;
+        int covered = 0;
+        int shown = 0;
+        int shownCovered = 0;
+        for (int trial = 0; trial < tailTrials; ++trial) {
+            std::vector<double> ticks;
+            bool slowShown = false;
+            for (int run = 0; run < row.runs; ++run) {
+                double length = row.length * std::exp(row.sigma * z(random));
+                if (row.bimodal && share(random) < 0.1) {
+                    length *= 3;
+                    slowShown = true;
+                }
+                ticks.push_back(reading(length, random));
+            }
+            const Estimate estimate = meanOfTicksOverSession(ticks);
+            const bool holds = estimate.ciLow <= truth && truth <= estimate.ciHigh;
+            flagged += estimate.heavyTail;
+            covered += holds;
+            if (slowShown) {
+                ++shown;
+                shownCovered += holds;
+            }
+        }
+        const double coverage = row.bimodal ? static_cast<double>(shownCovered) / std::max(shown, 1)
+                                            : static_cast<double>(covered) / tailTrials;
+        std::printf("  tail %-40s marked heavy_tail %5.1f %%, held %5.1f %% (%5.1f %% where the slow mode showed)\n",
+                    row.row, 100.0 * flagged / tailTrials, 100.0 * covered / tailTrials,
+                    100.0 * shownCovered / std::max(shown, 1));
+        EXPECT_LE(static_cast<double>(flagged) / tailTrials, row.flaggedAtMost) << row.row;
+        if (row.bimodal) {
+            // Marked in three quarters of the trials where the slow mode showed, or more (it shows
+            // in 88 % of 20 runs; one slow run in forty is too few to be sure of a tail).
+            EXPECT_GE(static_cast<double>(flagged) / std::max(shown, 1), 0.75) << row.row;
+        }
+        EXPECT_GE(coverage, row.coveredAtLeast) << row.row;
+    }
+}
+
+}  // namespace

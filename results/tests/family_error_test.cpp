@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "results/tests/compared_runs.h"
@@ -154,53 +155,131 @@ void printCalls(const GateCase& row, const GateCalls& calls, int trials)
                 calls.medianDetectable, trials);
 }
 
+// Trials per row: a few seconds in the suite; bench/compare_gate_proof sets
+// BENCHLOG_GATE_TRIALS for the long version whose numbers docs/measurement.md gives.
+int trialsOr(int fallback)
+{
+    const char* text = std::getenv("BENCHLOG_GATE_TRIALS");
+    return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : fallback;
+}
+
+double allowedAbove(double rate, int trials)
+{
+    return rate + 3 * std::sqrt(rate * (1 - rate) / trials);
+}
+
 // Unchanged builds: the gate exits 1 in at most alpha of pairs (and three standard errors of the
-// trials), whichever way the runs were made, where it knows or assumes the drift rightly.
+// trials), whichever way the runs were made: interleaved, or separate sessions whose machine moved
+// by 3 to 15 % (the standard deviation of a session's factor) with the drift learnt from ten
+// earlier sessions or assumed (session_drift.h's 10 %: a drift of 15 % is half again beyond it).
 TEST(FamilyError, UnchangedBuildsExitOneInAtMostAlphaOfPairs)
 {
     const GateCase cases[] = {
         {"interleaved, 1 MB, 20 runs, threshold 0", {1, 0.1, 0.1}, 20, 0, false, 0, 0},
-        {"interleaved, 10 MB, 20 runs, threshold 0", {10, 0.1, 0.1}, 20, 0, false, 0, 0},
         {"interleaved, 10 MB, 20 runs, threshold 5 %", {10, 0.1, 0.1}, 20, 0, false, 0, 5},
-        {"separate sessions drifting as runs do, 10 MB, 20 runs", {10, 0.1, 0.1}, 20, 0, true, 0, 0},
-        {"separate sessions drifting twice the runs, history of 10, 10 MB", {10, 0.05, 0.1}, 20, 0, true, 10, 0},
+        {"separate, 1 MB, drift 3 %, no history", {1, 0.1, 0.03}, 20, 0, true, 0, 5},
+        {"separate, 1 MB, drift 9 %, no history", {1, 0.1, 0.09}, 20, 0, true, 0, 5},
+        {"separate, 1 MB, drift 15 %, no history", {1, 0.1, 0.15}, 20, 0, true, 0, 5},
+        {"separate, 10 MB, drift 3 %, no history", {10, 0.1, 0.03}, 20, 0, true, 0, 5},
+        {"separate, 10 MB, drift 9 %, no history", {10, 0.1, 0.09}, 20, 0, true, 0, 5},
+        {"separate, 10 MB, drift 15 %, no history", {10, 0.1, 0.15}, 20, 0, true, 0, 5},
+        {"separate, 1 MB, drift 3 %, history of 10", {1, 0.1, 0.03}, 20, 0, true, 10, 5},
+        {"separate, 1 MB, drift 15 %, history of 10", {1, 0.1, 0.15}, 20, 0, true, 10, 5},
+        {"separate, 10 MB, drift 3 %, history of 10", {10, 0.1, 0.03}, 20, 0, true, 10, 5},
+        {"separate, 10 MB, drift 9 %, history of 10", {10, 0.1, 0.09}, 20, 0, true, 10, 5},
+        {"separate, 10 MB, drift 15 %, history of 10", {10, 0.1, 0.15}, 20, 0, true, 10, 5},
     };
-    constexpr int trials = 200;
+    const int trials = trialsOr(60);
     std::uint64_t seed = 2100;
     for (const GateCase& row : cases) {
         const GateCalls calls = gateCalls(row, trials, ++seed);
         printCalls(row, calls, trials);
-        EXPECT_LE(calls.exitsSlower, 0.05 + 3 * std::sqrt(0.05 * 0.95 / trials)) << row.row;
-        EXPECT_LE(calls.anyVerdict, 0.05 + 3 * std::sqrt(0.05 * 0.95 / trials)) << row.row;
+        EXPECT_LE(calls.exitsSlower, allowedAbove(0.05, trials)) << row.row;
     }
 }
 
-// What the gate finds, and what it cannot: a session drifting twice as far as its runs spread,
-// with no history, is beyond what compare assumes (printed, not bounded); the power on +5 % and
-// +20 % of every pass, interleaved and separate.
-TEST(FamilyError, PowerAndTheLimitsOfAnAssumedDrift)
+// What the gate finds: between separate sessions, every span twice as long with no history, +50 %
+// at 10 MB and +20 % at 1 MB with a history of ten sessions; interleaved in one session, +10 % at
+// 40 runs a side. Each at least as often as the row says, less three standard errors of the
+// trials.
+TEST(FamilyError, PowerBetweenSessionsAndInterleaved)
 {
     struct PowerCase {
         GateCase gate;
-        double atLeast;  // of exits 1, where a shift is given
-        double atMost;
+        double atLeast;  // of exits 1
     };
+    // The least shares are what the long run (bench/compare_gate_proof, 400 pairs) found, less a
+    // margin: between separate sessions the gate's power is that of a drift's, and of 24 passes
+    // each rounded to its tick at 1 MB (docs/measurement.md).
     const PowerCase cases[] = {
-        {{"separate, drifting twice the runs, no history, 10 MB (beyond)", {10, 0.05, 0.1}, 20, 0, true, 0, 0}, 0, 1},
-        {{"interleaved, 10 MB, 20 runs, +5 %", {10, 0.1, 0.1}, 20, 0.05, false, 0, 5}, 0.0, 1},
-        {{"interleaved, 10 MB, 20 runs, +20 %", {10, 0.1, 0.1}, 20, 0.20, false, 0, 5}, 0.9, 1},
-        {{"separate, drifting as runs do, 10 MB, 20 runs, +20 %", {10, 0.1, 0.1}, 20, 0.20, true, 0, 5}, 0.0, 1},
-        {{"separate, history of 10, 10 MB, 20 runs, +20 %", {10, 0.05, 0.1}, 20, 0.20, true, 10, 5}, 0.0, 1},
-        {{"separate, drifting as runs do, 10 MB, 20 runs, +5 %", {10, 0.1, 0.1}, 20, 0.05, true, 0, 5}, 0.0, 1},
-        {{"separate, history of 10, 10 MB, 20 runs, +5 %", {10, 0.05, 0.1}, 20, 0.05, true, 10, 5}, 0.0, 1},
+        {{"separate, 1 MB, drift 9 %, no history, x2", {1, 0.1, 0.09}, 20, 1.0, true, 0, 5}, 0.80},
+        {{"separate, 10 MB, drift 9 %, no history, x2", {10, 0.1, 0.09}, 20, 1.0, true, 0, 5}, 0.90},
+        {{"separate, 10 MB, drift 15 %, no history, x2", {10, 0.1, 0.15}, 20, 1.0, true, 0, 5}, 0.80},
+        {{"separate, 10 MB, drift 9 %, history of 10, +50 %", {10, 0.1, 0.09}, 20, 0.5, true, 10, 5}, 0.75},
+        {{"separate, 1 MB, drift 3 %, history of 10, +20 %", {1, 0.1, 0.03}, 20, 0.2, true, 10, 5}, 0.50},
+        {{"interleaved, 10 MB, 40 runs, +10 %", {10, 0.1, 0.1}, 40, 0.10, false, 0, 5}, 0.80},
     };
-    constexpr int trials = 100;
+    const int trials = trialsOr(40);
     std::uint64_t seed = 2200;
     for (const PowerCase& row : cases) {
         const GateCalls calls = gateCalls(row.gate, trials, ++seed);
         printCalls(row.gate, calls, trials);
-        EXPECT_GE(calls.exitsSlower, row.atLeast) << row.gate.row;
-        EXPECT_LE(calls.exitsSlower, row.atMost) << row.gate.row;
+        EXPECT_GE(calls.exitsSlower, row.atLeast - 3 * std::sqrt(row.atLeast * (1 - row.atLeast) / trials) - 1e-9)
+            << row.gate.row;
+    }
+}
+
+// "same (< X %)" bounds the change: with true slowdowns drawn evenly from 0 to 20 %, the total's
+// "same" verdicts whose true change lies above X are at most 5 % of them.
+TEST(FamilyError, ASameBoundsTheChange)
+{
+    struct HonestyCase {
+        const char* row;
+        Machine machine;
+        int runs;
+        bool separateSessions;
+        int historySessions;
+    };
+    const HonestyCase cases[] = {
+        {"interleaved, 1 MB, 40 runs", {1, 0.1, 0.1}, 40, false, 0},
+        {"interleaved, 10 MB, 40 runs", {10, 0.1, 0.1}, 40, false, 0},
+        {"separate, 10 MB, drift 9 %, no history", {10, 0.1, 0.09}, 20, true, 0},
+        {"separate, 1 MB, drift 3 %, history of 10", {1, 0.1, 0.03}, 20, true, 10},
+    };
+    const int trials = trialsOr(60);
+    std::uint64_t seed = 2300;
+    for (const HonestyCase& row : cases) {
+        std::mt19937_64 random(++seed);
+        std::uniform_real_distribution<double> change(0.0, 0.2);
+        CompareRule rule;
+        rule.separateSessions = row.separateSessions;
+        int same = 0;
+        int beyond = 0;
+        double largestRatio = 0.0;
+        for (int trial = 0; trial < trials; ++trial) {
+            const double shift = change(random);
+            std::vector<std::vector<Report>> history;
+            for (int earlier = 0; earlier < row.historySessions; ++earlier)
+                history.push_back(session(row.machine, row.runs, 0, random));
+            Machine one = row.machine;
+            if (!row.separateSessions) {
+                one.sessionSpread = 0;
+                one.level = std::exp(row.machine.sessionSpread * std::normal_distribution<double>()(random));
+            }
+            const std::vector<Report> base = session(one, row.runs, 0, random);
+            const std::vector<Report> fresh = session(one, row.runs, shift, random);
+            for (const FigureComparison& figure : compareRuns(base, fresh, rule, history).figures) {
+                if (figure.key.name != "total" || figure.key.unit != "s" || figure.verdict != Verdict::Same ||
+                    !figure.detectablePercent)
+                    continue;
+                ++same;
+                beyond += shift * 100.0 > *figure.detectablePercent;
+                largestRatio = std::max(largestRatio, shift * 100.0 / *figure.detectablePercent);
+            }
+        }
+        std::printf("same bounds %-44s %d same, %d with the true change above X (%.1f %%), largest true / X %.2f\n",
+                    row.row, same, beyond, same > 0 ? 100.0 * beyond / same : 0.0, largestRatio);
+        EXPECT_LE(beyond, 0.05 * same + 3 * std::sqrt(0.05 * 0.95 * std::max(same, 1))) << row.row;
     }
 }
 

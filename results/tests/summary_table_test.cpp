@@ -4,6 +4,8 @@
 // the size run.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <limits>
 
 #include "results/analysis/regime.h"
@@ -115,6 +117,20 @@ TEST(SummaryTable, AFigureWithoutAnEstimateShowsWhatThereIs)
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("bound:"), std::string::npos) << "no bound, no note of one";
+}
+
+// A rate whose span read 0 ms in two of five runs printed n/a there: its printed values number
+// three, but its estimate stands on all five spans, and its n says so.
+TEST(SummaryTable, ARatesNCountsTheRunsItsEstimateUses)
+{
+    FigureSummary rate = summaryOf("orvane", "size_rate", "16384", "KB/s", 9999999, 99999999, belowResolutionRegime);
+    rate.n = 3;
+    rate.missing = 2;
+    FigureEstimate entry = estimateOf(Program::Orvane, "size_rate", "16384", "KB/s", Estimator::MeanTicks, 17066667,
+                                      12260014, INFINITY);
+    entry.value->runs = 5;
+    const std::string text = summaryTable({rate}, {entry}, {{"orvane", {"5 runs", ""}}}, {false, ""});
+    EXPECT_NE(text.find("  size_rate          16384 KB/s    5     17066667"), std::string::npos) << text;
 }
 
 TEST(SummaryTable, TheWideFormAddsThePrintedValuesMediansAndSpread)
