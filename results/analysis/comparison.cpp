@@ -412,7 +412,7 @@ std::optional<PendingTest> compareBounds(FigureComparison& result, const std::ve
     const EndSample newHigh = endOf(newHighs);
     PendingTest test;
     test.test = CompareTest::Bounds;
-    test.rate = !kind.secondsName.empty();
+    test.rate = kind.seconds != nullptr;
     test.baseLow = baseLow.mean;
     test.baseHigh = baseHigh.mean;
     VariancePart driftPart;

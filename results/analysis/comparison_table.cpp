@@ -82,13 +82,6 @@ std::string detectableText(double percent)
     return percent < 9.95 ? formatted("same (< %.1f %%)", percent) : formatted("same (< %.0f %%)", percent);
 }
 
-std::string verdictText(const FigureComparison& figure)
-{
-    if (figure.verdict == Verdict::Same && figure.detectablePercent)
-        return detectableText(*figure.detectablePercent);
-    return verdictName(figure.verdict);
-}
-
 // The wide table says beside "too few runs" how many a verdict needs; the narrow one has no room
 // and says it in its footnote.
 std::string runsNeededText(const FigureComparison& figure, const CompareRule& rule)
@@ -228,6 +221,13 @@ std::string learntDriftText(double least, double most, std::size_t sessions)
 constexpr std::size_t medianWidth = 9;
 
 }  // namespace
+
+std::string verdictText(const FigureComparison& figure)
+{
+    if (figure.verdict == Verdict::Same && figure.detectablePercent)
+        return detectableText(*figure.detectablePercent);
+    return verdictName(figure.verdict);
+}
 
 std::string narrowComparisonTable(const Comparison& comparison, const CompareRule& rule)
 {

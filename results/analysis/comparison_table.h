@@ -6,6 +6,9 @@
 
 #include "results/analysis/comparison.h"
 
+// A figure's verdict as every output writes it: "slower", "same (< 3.2 %)", ...
+std::string verdictText(const FigureComparison& figure);
+
 std::string narrowComparisonTable(const Comparison& comparison, const CompareRule& rule);
 std::string wideComparisonTable(const Comparison& comparison, const CompareRule& rule);
 std::string comparisonJson(const Comparison& comparison, const CompareRule& rule);

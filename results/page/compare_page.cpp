@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "results/analysis/number_text.h"
+#include "results/analysis/session_drift.h"
 #include "results/chart/svg_writer.h"
 #include "results/page/html_page.h"
 
@@ -56,44 +57,46 @@ const char* verdictMark(Verdict verdict)
     case Verdict::Same: return "same";
     case Verdict::TooFewRuns: return "too-few";
     case Verdict::ZeroReading: return "zero";
+    case Verdict::NotJudged: return "not-judged";
     }
     return "";
 }
 
-std::string driftText(const Comparison& comparison, const CompareRule& rule, const CompareSources& sources)
+std::string driftText(const Comparison& comparison, const CompareRule& rule)
 {
     if (!rule.separateSessions)
         return "BASE and NEW are one session, their runs interleaved: no drift between sessions is allowed for.";
-    bool history = false;
+    std::size_t learnt = 0;
     for (const FigureComparison& figure : comparison.figures)
-        history = history || figure.drift == DriftSource::History;
-    if (history)
-        return "BASE and NEW are separate sessions: each interval holds the spread between sessions learnt from " +
-               std::to_string(sources.historyPaths.size()) + " earlier sessions (--history).";
-    return "BASE and NEW are separate sessions: each interval holds a drift between sessions as large as the runs' own "
-           "spread, since no --history told it (or run both builds interleaved in one session: run --builds).";
+        if (figure.drift == DriftSource::History)
+            learnt = std::max(learnt, figure.driftSessions);
+    std::string text;
+    if (learnt > 0)
+        text = "BASE and NEW are separate sessions: each test holds the drift between sessions learnt from " +
+               std::to_string(learnt) + " sessions (--history).";
+    else
+        text = formatted("BASE and NEW are separate sessions: each test holds a drift between sessions assumed at "
+                         "%g %% of the figure, since no --history told it (or run both builds interleaved in one "
+                         "session: run --builds).",
+                         assumedDriftShare * 100.0);
+    for (const std::string& note : comparison.historyNotes)
+        text += " " + note;
+    return text;
 }
 
 std::string falseAlarmText(const Comparison& comparison, const CompareRule& rule)
 {
+    const std::string how = comparison.familyMethod == "common_drift"
+                                ? "one level for them all, under the drift they share"
+                                : "Holm's levels over them";
     return formatted("The status keeps its false alarms to at most %g %%: at most that share of comparisons of unchanged "
-                     "builds calls any of these %zu spans changed (Holm's levels over them; a rate and its seconds "
-                     "are one span). A change must also reach %g %% to be called one.",
-                     rule.alpha * 100.0, comparison.familySize, rule.thresholdPercent);
+                     "builds calls any of these %zu spans changed (%s; a rate and its seconds are one span). A change "
+                     "must also reach %g %% to be called one; same (< X %%) says a change above X lies outside its "
+                     "interval.",
+                     rule.alpha * 100.0, comparison.familySize, how.c_str(), rule.thresholdPercent);
 }
 
 }  // namespace
-
-std::string verdictText(const FigureComparison& figure)
-{
-    if (figure.verdict == Verdict::Same && figure.detectablePercent) {
-        const double percent = *figure.detectablePercent;
-        if (!std::isfinite(percent) || percent >= 999.5)
-            return "same (too few to tell)";
-        return percent < 9.95 ? formatted("same (< %.1f %%)", percent) : formatted("same (< %.0f %%)", percent);
-    }
-    return verdictName(figure.verdict);
-}
 
 Table comparisonTable(const Comparison& comparison, const CompareRule& rule)
 {
@@ -260,7 +263,7 @@ std::string comparePage(const Comparison& comparison, const CompareRule& rule, c
     std::string how = "<dl class=\"facts\">\n";
     for (const auto& [name, value] : facts)
         how += "<dt>" + htmlText(name) + "</dt><dd>" + htmlText(value) + "</dd>\n";
-    how += "</dl>\n" + paragraph(driftText(comparison, rule, sources)) + paragraph(falseAlarmText(comparison, rule));
+    how += "</dl>\n" + paragraph(driftText(comparison, rule)) + paragraph(falseAlarmText(comparison, rule));
     how += paragraph("same (< X %): a change of X % or more would have been told apart by that figure's interval; "
                      "smaller changes are not ruled out.",
                      "note");

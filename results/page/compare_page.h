@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "results/analysis/comparison.h"
+#include "results/analysis/comparison_table.h"
 #include "results/formats/table.h"
 
 struct CompareSources {
@@ -20,9 +21,6 @@ struct CompareSources {
 // p, the test and the verdict. Built from the judgement as compare's terminal tables are, so
 // their texts agree (comparison_table.cpp writes those, still on its own).
 Table comparisonTable(const Comparison& comparison, const CompareRule& rule);
-
-// "same (< 3.2 %)", "slower", ...: a figure's verdict as the tables say it.
-std::string verdictText(const FigureComparison& figure);
 
 // The forest plot: one row per figure, its change and interval against 0 and the threshold.
 std::string forestPlotSvg(const Comparison& comparison, const CompareRule& rule);
