@@ -142,7 +142,7 @@ TEST(Pages, TheComparePageSaysTheDriftAndTheFalseAlarmRate)
     CompareRule rule;
     rule.separateSessions = true;
     const std::string page = comparePage(sampleComparison("orvane"), rule, {"base.json", "new.json", {}});
-    for (const char* part : {"as large as the runs&#39; own spread", "at most 5 %", "these 3 spans", "only in new:",
+    for (const char* part : {"assumed at 15 % of the figure", "at most 5 %", "these 3 spans", "only in new:",
                              "data-verdict=\"slower\"", "+20.0 %", "+15.5 % .. +24.5 %", "exact_u", "&lt;0.001"})
         EXPECT_NE(page.find(part), std::string::npos) << part;
     rule.separateSessions = false;
