@@ -443,6 +443,15 @@ TEST_F(HistoryStore, ShowWritesTheSeriesAsTableCsvJsonAndChart)
         EXPECT_GT(drawn, 100u) << "the chart as Chromium draws it is blank";
     }
 
+    // The page: one file holding the series' table and the same chart, its answer first.
+    const std::string page = directory.path + "/history.html";
+    const ProgramRun paged = benchlog({"history", "show", "--db", db, "--figure", "total", "--html", page});
+    ASSERT_EQ(paged.exitStatus, 0) << paged.standardError;
+    const std::string pageText = readWholeFile(page);
+    EXPECT_NE(pageText.find("data-answer="), std::string::npos);
+    EXPECT_NE(pageText.find("2026-12-02T02:00:00"), std::string::npos);
+    EXPECT_NE(pageText.find("<svg"), std::string::npos);
+
     struct Refused {
         std::vector<std::string> arguments;
         const char* message;
@@ -451,6 +460,9 @@ TEST_F(HistoryStore, ShowWritesTheSeriesAsTableCsvJsonAndChart)
         {{"--json", "--csv"}, "cannot both be given"},
         {{"--figure", "no_such_figure"}, "no series"},
         {{"--plot", db}, "is the store itself"},
+        {{"--html", db}, "(--html) is the store"},
+        {{"--html", "-"}, "(--html) is the store, standard output"},
+        {{"--plot", chart, "--html", chart}, "(--html) is the store, standard output or the chart"},
     };
     const std::string storeBefore = readWholeFile(db);
     for (const Refused& row : refused) {
