@@ -18,6 +18,7 @@
 #include "results/analysis/estimators.h"
 #include "results/analysis/fleet_table.h"
 #include "results/analysis/number_text.h"
+#include "results/chart/linear_axis.h"
 #include "results/chart/marks.h"
 #include "results/chart/svg_writer.h"
 
@@ -107,32 +108,6 @@ std::vector<Panel> panelsOf(const FleetJudgement& judgement, const std::vector<F
 
 // A linear axis: its limits and the step of its ticks, each a round number (1, 2 or 5 times a
 // power of ten), so a reader can say at a glance what a height is worth.
-struct LinearAxis {
-    double low = 0;
-    double high = 1;
-    double step = 0.25;
-};
-
-// Some five steps over the range (two to seven, once the limits are rounded out to whole steps).
-LinearAxis roundAxis(double low, double high)
-{
-    const double raw = (high - low) / 5;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = 10 * power;
-    for (double factor : {1.0, 2.0, 5.0})
-        if (factor * power >= raw) {
-            step = factor * power;
-            break;
-        }
-    const LinearAxis rounded{std::floor(low / step) * step, std::ceil(high / step) * step, step};
-    // Near the ends of the doubles (a document's 1e308 or 5e-324) the rounding overflows or
-    // underflows; such a range keeps its own limits, in four even steps.
-    const double steps = (rounded.high - rounded.low) / step;
-    if (!(step > 0) || !std::isfinite(rounded.low) || !std::isfinite(rounded.high) || !(steps >= 1 && steps <= 8))
-        return {low, high, (high - low) / 4};
-    return rounded;
-}
-
 // The value range a panel shows: every finite limit, the band and the reference's. Seconds and
 // rates are never below 0, so a band or interval reaching below it (a wide spread about a small
 // median) is drawn from 0: an axis of negative seconds would show what cannot be.

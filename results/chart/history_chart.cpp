@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "results/analysis/number_text.h"
+#include "results/chart/linear_axis.h"
 #include "results/chart/marks.h"
 #include "results/chart/svg_writer.h"
 
@@ -30,31 +31,6 @@ const std::string slowerColour = "#C62828";
 const std::string fasterColour = "#2E7D32";
 const std::string pointColour = "#1F5F99";
 const std::string boundColour = "#B8C7D9";
-
-struct LinearAxis {
-    double low = 0;
-    double high = 1;
-    double step = 0.25;
-};
-
-// Some five round steps (1, 2 or 5 times a power of ten) over the range; a range the doubles
-// cannot step through keeps its own limits in four steps.
-LinearAxis roundAxis(double low, double high)
-{
-    const double raw = (high - low) / 5;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = 10 * power;
-    for (double factor : {1.0, 2.0, 5.0})
-        if (factor * power >= raw) {
-            step = factor * power;
-            break;
-        }
-    const LinearAxis rounded{std::floor(low / step) * step, std::ceil(high / step) * step, step};
-    const double steps = (rounded.high - rounded.low) / step;
-    if (!(step > 0) || !std::isfinite(rounded.low) || !std::isfinite(rounded.high) || !(steps >= 1 && steps <= 8))
-        return {low, high, (high - low) / 4};
-    return rounded;
-}
 
 // Every finite limit and estimate, from 0 up: seconds and rates are never below it. An open
 // upper limit (a rate whose span may reach 0 s) is drawn to the axis' top.

@@ -12,15 +12,6 @@
 
 namespace {
 
-const JsonValue& memberOf(const JsonValue& object, const char* key)
-{
-    static const JsonValue none;
-    if (!object.is_object())
-        return none;
-    const auto found = object.find(key);
-    return found == object.end() ? none : *found;
-}
-
 std::string textOf(const JsonValue& value)
 {
     if (value.is_string())

@@ -9,6 +9,7 @@
 #include <map>
 #include <tuple>
 
+#include "results/report/document_members.h"
 #include "results/report/figure_catalogue.h"
 
 namespace {
@@ -30,15 +31,6 @@ std::string textOf(const JsonValue& value)
 double numberOf(const JsonValue& value, double otherwise)
 {
     return value.is_number() ? value.get<double>() : otherwise;
-}
-
-const JsonValue& memberOf(const JsonValue& object, const char* key)
-{
-    static const JsonValue none;
-    if (!object.is_object())
-        return none;
-    const auto found = object.find(key);
-    return found == object.end() ? none : *found;
 }
 
 using FigureKeyText = std::tuple<std::string, std::string, std::string, std::string>;
@@ -132,6 +124,10 @@ void rebuildStatistics(RunRecord& record)
         // A null upper end is an interval that reaches no limit.
         value.ciHigh = numberOf(memberOf(entry, "ci_high"), INFINITY);
         value.ticksPerRun = numberOf(memberOf(entry, "ticks_per_run"), nan);
+        // The runs the estimate counts (a rate's n/a among them), as the summary's n shows them;
+        // a file written before it was kept gives none, and n is the printed values'.
+        const double runs = numberOf(memberOf(entry, member::estimateRuns), 0.0);
+        value.runs = runs >= 1 ? static_cast<std::size_t>(runs) : 0;
         value.heavyTail = memberOf(entry, "heavy_tail").is_boolean() && memberOf(entry, "heavy_tail").get<bool>();
         value.equalReadings =
             memberOf(entry, "equal_readings").is_boolean() && memberOf(entry, "equal_readings").get<bool>();
@@ -140,6 +136,15 @@ void rebuildStatistics(RunRecord& record)
 }
 
 }  // namespace
+
+const JsonValue& memberOf(const JsonValue& object, const char* key)
+{
+    static const JsonValue none;
+    if (!object.is_object())
+        return none;
+    const auto found = object.find(key);
+    return found == object.end() ? none : *found;
+}
 
 bool readRunRecord(const std::string& path, const std::string& text, RunRecord& record, std::string& problem)
 {

@@ -48,6 +48,9 @@ struct RunRecord {
     std::vector<FigureEstimate> estimates;
 };
 
+// The member of a document's object, or null where it is none or the value is no object.
+const JsonValue& memberOf(const JsonValue& object, const char* key);
+
 // Reads text, a whole results file. False, with problem saying why, for bytes that are no JSON
 // or a document without "statistics" (no results file of benchlog run).
 bool readRunRecord(const std::string& path, const std::string& text, RunRecord& record, std::string& problem);

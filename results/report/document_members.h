@@ -59,6 +59,7 @@ inline constexpr char estimate[] = "estimate";
 inline constexpr char ciLow[] = "ci_low";
 inline constexpr char ciHigh[] = "ci_high";
 inline constexpr char estimator[] = "estimator";
+inline constexpr char estimateRuns[] = "estimate_runs";  // the runs a rate's estimate counts, n/a among them
 
 // A build's beside its name.
 inline constexpr char flags[] = "flags";

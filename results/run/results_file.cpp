@@ -189,7 +189,7 @@ json statisticsJson(const std::vector<FigureSummary>& figures, const std::vector
             object["heavy_tail"] = value.heavyTail;
             object["equal_readings"] = value.equalReadings;
             // n counts the printed values; a rate's estimate also counts the runs that printed n/a.
-            object["estimate_runs"] = value.runs;
+            object[member::estimateRuns] = value.runs;
         }
         list.push_back(object);
     }
