@@ -61,6 +61,18 @@ FleetClass classOf(const FleetNode& node, const std::string& program, const std:
 NodeInterval intervalOf(const ScannedStatistic& entry, std::string& why)
 {
     NodeInterval interval;
+    // A rate whose every run printed n/a: each span read 0 ticks, so all the runs say is that it
+    // is faster than the clock can tell. Known only from below, as a rate of a span that may be
+    // 0 s is, and never a failure of the node: on a fast machine a small file's largest records
+    // read so in every run on every node.
+    const bool rate = entry.kind != nullptr ? !entry.kind->isSeconds : !unitIsBetterLower(entry.unit);
+    if (entry.n <= 0 && entry.missing > 0 && rate) {
+        interval.hasResult = true;
+        interval.bound = true;
+        interval.low = 0.0;
+        interval.high = std::numeric_limits<double>::infinity();
+        return interval;
+    }
     if (entry.n <= 0) {
         why = "no run gave it";
         return interval;

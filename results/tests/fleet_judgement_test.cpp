@@ -32,6 +32,8 @@ struct NodeMakeup {
     std::vector<std::pair<std::string, std::string>> textFacts;  // more machine facts
     std::vector<std::pair<std::string, double>> numberFacts;
     std::string damage;          // "inverted", "older layout", "negative": the total entry so
+    bool rateBelowClock = false;  // a rate entry whose every run printed n/a (n 0, missing 5)
+    bool rateMeasured = false;    // the same rate with an estimate
 };
 
 ScannedStatistic entry(const char* figure, const char* recordSize, double value, const NodeMakeup& makeup)
@@ -112,6 +114,20 @@ FleetNode node(const NodeMakeup& makeup)
         results.statistics.push_back(entry(veskar ? "integer" : "seq_write", veskar ? "" : "4096", 0.5, makeup));
         if (!makeup.withoutTotal)
             results.statistics.push_back(entry("total", "", 2.0, makeup));
+        if (makeup.rateBelowClock || makeup.rateMeasured) {
+            ScannedStatistic rate = entry("size_rate", "16384", 15e6, makeup);
+            rate.unit = "KB/s";
+            rate.kind = findFigureKind(Program::Orvane, "size_rate", "16384", "KB/s");
+            if (makeup.rateBelowClock) {
+                rate.n = 0;
+                rate.missing = 5;
+                rate.estimator.clear();
+                rate.estimate.reset();
+                rate.ciLow.reset();
+                rate.ciHigh.reset();
+            }
+            results.statistics.push_back(rate);
+        }
     }
     ScannedRuns runs;
     runs.build = makeup.program;
@@ -401,8 +417,15 @@ TEST(FleetJudgement, OnlyEveryNodeJudgedAndWithinPasses)
         makeup.damage = "older layout";
         makeup.withoutTotal = false;
     }
+    // A 1 MB file's largest records on a fast machine: half the nodes read every span as 0 ms.
+    std::vector<NodeMakeup> belowClock = similarNodes(4);
+    for (std::size_t n = 0; n < belowClock.size(); ++n) {
+        belowClock[n].rateBelowClock = n % 2 == 0;
+        belowClock[n].rateMeasured = n % 2 == 1;
+    }
     const StatusCase cases[] = {
         {"four even nodes", similarNodes(4), false, {}},
+        {"a rate read below the clock in every run of two nodes", belowClock, false, {}},
         {"an inverted interval", damaged("inverted"), true, {"n3"}},
         {"a file of the older layout (no estimate)", damaged("older layout"), true, {"n3"}},
         {"negative seconds", damaged("negative"), true, {"n3"}},
