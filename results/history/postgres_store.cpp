@@ -183,23 +183,9 @@ public:
             for (int row = 0; row < facts.rows(); ++row)
                 known[facts.text(row, 0)] = facts.text(row, 1);
         }
-        if (known["application"] != storeApplication) {
-            error = {StoreFailure::Foreign, name_ + " is a database of another program (it holds no store of "
-                                                    "sessions); it was left as it is"};
-            return false;
-        }
-        version_ = std::atoi(known["schema_version"].c_str());
-        if (version_ > storeSchemaVersion) {
-            error = {StoreFailure::Newer, name_ + " is a store of schema version " + std::to_string(version_) +
-                                              ", written by a newer benchlog; this one reads versions up to " +
-                                              std::to_string(storeSchemaVersion)};
-            return false;
-        }
-        if (version_ < 1) {
-            error = {StoreFailure::Damaged, name_ + " is damaged: its schema version is '" + known["schema_version"] + "'"};
-            return false;
-        }
-        return true;
+        return storeVersionOf(known, name_,
+                              "a database of another program (it holds no store of sessions)",
+                              version_, error);
     }
 
     // The tables, made once: the first writers queue on one advisory lock and each looks again

@@ -192,23 +192,9 @@ public:
             error = failure(code, "read");
             return false;
         }
-        if (known["application"] != storeApplication) {
-            error = {StoreFailure::Foreign, path_ + " is an SQLite database of another program (its store_facts "
-                                                    "name no store of sessions); it was left as it is"};
-            return false;
-        }
-        version_ = std::atoi(known["schema_version"].c_str());
-        if (version_ > storeSchemaVersion) {
-            error = {StoreFailure::Newer, path_ + " is a store of schema version " + std::to_string(version_) +
-                                              ", written by a newer benchlog; this one reads versions up to " +
-                                              std::to_string(storeSchemaVersion)};
-            return false;
-        }
-        if (version_ < 1) {
-            error = {StoreFailure::Damaged, path_ + " is damaged: its schema version is '" + known["schema_version"] + "'"};
-            return false;
-        }
-        return true;
+        return storeVersionOf(known, path_,
+                              "an SQLite database of another program (its store_facts name no store of sessions)",
+                              version_, error);
     }
 
     // WAL, so that readers never wait for a writer. Turning it on takes the file for a moment

@@ -3,6 +3,8 @@
 // row number, ordered by series and session, so that reading one series reads one range.
 #include "results/history/store_schema.h"
 
+#include <cstdlib>
+
 namespace {
 
 std::string withDialect(std::string text, SqlDialect dialect)
@@ -55,4 +57,29 @@ std::vector<std::string> schemaStatements(SqlDialect dialect)
 std::vector<std::string> upgradeStatements(SqlDialect, int)
 {
     return {};
+}
+
+bool storeVersionOf(const std::map<std::string, std::string>& known, const std::string& name,
+                    const std::string& foreign, int& version, StoreError& error)
+{
+    const auto fact = [&known](const char* key) {
+        const auto found = known.find(key);
+        return found == known.end() ? std::string() : found->second;
+    };
+    if (fact("application") != storeApplication) {
+        error = {StoreFailure::Foreign, name + " is " + foreign + "; it was left as it is"};
+        return false;
+    }
+    version = std::atoi(fact("schema_version").c_str());
+    if (version > storeSchemaVersion) {
+        error = {StoreFailure::Newer, name + " is a store of schema version " + std::to_string(version) +
+                                          ", written by a newer benchlog; this one reads versions up to " +
+                                          std::to_string(storeSchemaVersion)};
+        return false;
+    }
+    if (version < 1) {
+        error = {StoreFailure::Damaged, name + " is damaged: its schema version is '" + fact("schema_version") + "'"};
+        return false;
+    }
+    return true;
 }

@@ -4,8 +4,11 @@
 // older store up to it, so that a newer benchlog reads every older store.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include "results/history/session_store.h"
 
 // Version 1 is the first. store_facts holds it under "schema_version", and "application" says
 // the database is a store of sessions at all (so that a foreign database is told apart).
@@ -13,6 +16,12 @@ inline constexpr int storeSchemaVersion = 1;
 inline constexpr char storeApplication[] = "benchlog history";
 
 enum class SqlDialect { Sqlite, Postgres };
+
+// The schema version a store's facts (store_facts, name to value) give, judged alike for either
+// database: false, with error, for a database of another program (foreign, the words that say
+// what it is), a store of a later version, or a version that is no number.
+bool storeVersionOf(const std::map<std::string, std::string>& known, const std::string& name,
+                    const std::string& foreign, int& version, StoreError& error);
 
 // The statements that make an empty store of the current version, in order.
 std::vector<std::string> schemaStatements(SqlDialect dialect);
