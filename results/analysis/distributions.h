@@ -8,6 +8,8 @@
 // The quantile of the standard normal distribution at 0.975: the half-width of a 95 % interval
 // in standard errors.
 inline constexpr double normalQuantile975 = 1.959963984540054;
+// At 0.75: a quartile of the standard normal, for limits at 75 %.
+inline constexpr double normalQuantile75 = 0.6744897501960817;
 
 // P(|T| >= t) for T with degreesOfFreedom > 0.
 double studentTwoSidedTail(double t, double degreesOfFreedom);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "results/analysis/distributions.h"
 #include "results/analysis/statistics.h"
 
 namespace {
@@ -41,22 +42,6 @@ std::optional<double> batchMeansVariance(const std::vector<double>& ticks)
     return varianceOf(means) / static_cast<double>(means.size());
 }
 
-std::optional<SessionSpread> sessionSpreadOf(const std::vector<std::vector<double>>& sessions)
-{
-    std::vector<double> means;
-    double withinShare = 0.0;
-    for (const std::vector<double>& session : sessions) {
-        if (session.size() < 2)
-            continue;
-        means.push_back(meanOf(session));
-        withinShare += varianceOf(session) / static_cast<double>(session.size());
-    }
-    if (means.size() < 2)
-        return std::nullopt;
-    withinShare /= static_cast<double>(means.size());
-    return SessionSpread{std::max(0.0, varianceOf(means) - withinShare), static_cast<double>(means.size() - 1)};
-}
-
 std::optional<SessionSpread> relativeSessionSpreadOf(const std::vector<std::vector<double>>& sessions)
 {
     std::vector<double> means;
@@ -77,7 +62,7 @@ std::optional<SessionSpread> relativeSessionSpreadOf(const std::vector<std::vect
     // from 2 degrees of freedom on.
     const double freedom = static_cast<double>(means.size() - 1);
     const double shape = 2.0 / (9.0 * freedom);
-    const double lowerQuarter = freedom * std::pow(1.0 - shape - 0.6744897501960817 * std::sqrt(shape), 3.0);
+    const double lowerQuarter = freedom * std::pow(1.0 - shape - normalQuantile75 * std::sqrt(shape), 3.0);
     const double upperVariance = varianceOf(means) * freedom / std::max(lowerQuarter, 1e-3 * freedom);
     return SessionSpread{std::max(0.0, upperVariance - withinShare) / (mean * mean), freedom};
 }

@@ -29,10 +29,8 @@ struct SessionSpread {
     double variance = 0.0;
     double degreesOfFreedom = 0.0;
 };
-// None with fewer than two sessions of two runs or more.
-std::optional<SessionSpread> sessionSpreadOf(const std::vector<std::vector<double>>& sessions);
 
-// The same as a share of the figure: the variance over the square of the sessions' mean, so that
+// As a share of the figure: the variance over the square of the sessions' mean, so that
 // a machine that runs some percent slower in one session than in another is one number for a
 // span of 4 ticks and of 40. None where the sessions' mean is not above 0.
 //
@@ -42,6 +40,7 @@ std::optional<SessionSpread> sessionSpreadOf(const std::vector<std::vector<doubl
 // and goes. So the means' variance is taken at the upper end of its 75 % interval (chi-square
 // with sessions - 1 degrees of freedom, 1.5 times the estimate at ten sessions) before the runs'
 // share is taken off. Real A/A pairs with a history of ten exited 1 in 5 to 6 % with the estimate.
+// None with fewer than two sessions of two runs or more.
 std::optional<SessionSpread> relativeSessionSpreadOf(const std::vector<std::vector<double>>& sessions);
 
 // The drift between sessions taken where no history tells it: the standard deviation of a
