@@ -31,7 +31,7 @@ if(NOT (status EQUAL 0))
   fail("exit status ${status} instead of 0\n${output}\n${errors}")
 endif()
 expect_all("${errors}" "standard error"
-           "benchlog: 1/2 orvane finished in" "benchlog: 2/2 veskar finished in")
+           "benchlog run: 1/2 orvane finished in" "benchlog run: 2/2 veskar finished in")
 expect_all("${output}" "the summary"
            "orvane (1 run; page cache" "veskar (1 run; arrays in" "results: ${letter}:\\results.json")
 if(EXISTS ${WORK}/drive/ORVANE.LOG OR EXISTS "${WORK}/drive/ORVANE.$$$")
