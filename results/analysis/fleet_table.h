@@ -1,7 +1,8 @@
 // A judged fleet as people and programs read it. The table fits 100 columns: first the verdict
 // in one line per class, then the nodes found off with their likely causes, then the detail,
 // class by class, of the rows that are not within (--wide: every row). JSON has every node and
-// figure and each class's bands; CSV the same rows. Every text from a file (node, host, file,
+// figure and each class's bands; CSV the same rows. The detail and the CSV are built here as
+// tables (formats/table.h) and rendered there; JSON is written here field by field for speed. Every text from a file (node, host, file,
 // fact, figure) goes through fleetText in every output, so a byte that is not UTF-8, a control
 // byte or a bidirectional control reads the same, escaped, in the table, the CSV and the JSON.
 #pragma once

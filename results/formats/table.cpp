@@ -35,21 +35,6 @@ nlohmann::ordered_json jsonNumber(const std::optional<double>& value)
     return *value;
 }
 
-// The first width - 1 characters of text and "~" (nothing where width is 0).
-std::string cutToWidth(const std::string& text, std::size_t width)
-{
-    if (width == 0)
-        return "";
-    std::string cut;
-    std::size_t shown = 0;
-    for (const char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xc0) != 0x80 && ++shown == width)
-            break;
-        cut += c;
-    }
-    return cut + "~";
-}
-
 std::vector<std::size_t> columnWidths(const Table& table, bool withHeader)
 {
     std::vector<std::size_t> widths;
@@ -117,6 +102,20 @@ std::size_t displayWidth(const std::string& text)
     for (const char c : text)
         width += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
     return width;
+}
+
+std::string cutToWidth(const std::string& text, std::size_t width)
+{
+    if (width == 0)
+        return "";
+    std::string cut;
+    std::size_t shown = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xc0) != 0x80 && ++shown == width)
+            break;
+        cut += c;
+    }
+    return cut + "~";
 }
 
 TableCell textCell(std::string text)

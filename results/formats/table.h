@@ -63,6 +63,8 @@ TableCell numberCell(std::string text, double number);
 // (printableText, utf8Text), so a name in any script keeps its columns as far as a code point
 // is one column wide.
 std::size_t displayWidth(const std::string& text);
+// The first width - 1 characters of text and "~", so that the cut is seen.
+std::string cutToWidth(const std::string& text, std::size_t width);
 
 // Fixed-width text: each line the columns' gaps and padded cells, trailing blanks removed; the
 // header line first unless withHeader is false, the notes after the rows. Widths count
