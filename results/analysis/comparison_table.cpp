@@ -39,14 +39,6 @@ std::string sideText(const FigureComparison&, const std::optional<SideEstimate>&
     return printedMedianText(median, decimals, width);
 }
 
-std::string changeText(const std::optional<double>& change)
-{
-    if (!change)
-        return "";
-    if (!std::isfinite(*change))
-        return *change > 0 ? "+inf %" : "-inf %";
-    return std::fabs(*change) < 999.95 ? formatted("%+.1f %%", *change) : formatted("%+.0e %%", *change);
-}
 
 // An end of the change's interval in 4 characters: a tenth of a percent where the change is that
 // small, whole percents up to 999, and ">999" beyond. No span is shorter than nothing, so no
@@ -124,10 +116,6 @@ std::string figureText(const FigureKey& key)
     return text + " " + key.unit;
 }
 
-std::string keyText(const FigureKey& key)
-{
-    return sectionText(key) + " " + figureText(key);
-}
 
 // Above the table, where builds were chosen: the section headings then name the program only.
 void appendChosenBuilds(std::string& out, const Comparison& comparison)
@@ -141,9 +129,9 @@ void appendChosenBuilds(std::string& out, const Comparison& comparison)
 void appendUnmatched(std::string& out, const Comparison& comparison)
 {
     for (const FigureKey& key : comparison.onlyInBase)
-        out += "only in base: " + keyText(key) + "\n";
+        out += "only in base: " + figureKeyText(key) + "\n";
     for (const FigureKey& key : comparison.onlyInNew)
-        out += "only in new: " + keyText(key) + "\n";
+        out += "only in new: " + figureKeyText(key) + "\n";
 }
 
 // A note of the history in lines of at most 100 columns, broken at spaces, the later ones
@@ -224,6 +212,20 @@ TableColumn comparisonColumn(const std::string& key, const std::string& header, 
 
 }  // namespace
 
+std::string changePercentText(const std::optional<double>& change)
+{
+    if (!change)
+        return "";
+    if (!std::isfinite(*change))
+        return *change > 0 ? "+inf %" : "-inf %";
+    return std::fabs(*change) < 999.95 ? formatted("%+.1f %%", *change) : formatted("%+.0e %%", *change);
+}
+
+std::string figureKeyText(const FigureKey& key)
+{
+    return sectionText(key) + " " + figureText(key);
+}
+
 std::string verdictText(const FigureComparison& figure)
 {
     if (figure.verdict == Verdict::Same && figure.detectablePercent)
@@ -276,7 +278,7 @@ Table narrowComparison(const Comparison& comparison, const CompareRule& rule)
               textCell(std::to_string(figure.baseRuns) + "/" + std::to_string(figure.newRuns)),
               textCell(sideText(figure, figure.baseEstimate, figure.baseMedian, figure.decimals, medianWidth)),
               textCell(sideText(figure, figure.newEstimate, figure.newMedian, figure.decimals, medianWidth)),
-              optionalNumberCell(changeText(figure.changePercent), figure.changePercent),
+              optionalNumberCell(changePercentText(figure.changePercent), figure.changePercent),
               textCell(evidenceText(figure)), textCell(verdictText(figure))},
              verdictMark(figure.verdict)});
     }
@@ -361,7 +363,7 @@ Table wideComparison(const Comparison& comparison, const CompareRule& rule)
               optionalNumberCell(printedMedianText(figure.newMedian, figure.decimals, 24), figure.newMedian),
               textCell(figure.estimator ? std::string(estimatorName(*figure.estimator)) : ""),
               estimateCell(figure, figure.baseEstimate), estimateCell(figure, figure.newEstimate),
-              optionalNumberCell(changeText(figure.changePercent), figure.changePercent), interval,
+              optionalNumberCell(changePercentText(figure.changePercent), figure.changePercent), interval,
               optionalNumberCell(pText(figure.p), figure.p), textCell(compareTestName(figure.test)),
               textCell(verdictText(figure) + runsNeededText(figure, rule))},
              verdictMark(figure.verdict)});

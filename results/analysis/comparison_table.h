@@ -11,6 +11,10 @@
 
 // A figure's verdict as every output writes it: "slower", "same (< 3.2 %)", ...
 std::string verdictText(const FigureComparison& figure);
+// A change as the tables and the page write it: "+3.2 %", "+inf %", "" for none.
+std::string changePercentText(const std::optional<double>& change);
+// A figure's whole name: build (or program), file size, figure, record size and unit.
+std::string figureKeyText(const FigureKey& key);
 
 // The narrow table: a section per build (or program) and file size, each opened by a heading row
 // of its name and the columns' names, and the notes that say what the columns hold.

@@ -30,11 +30,6 @@ std::string verdictText(const FleetRow& row)
     return "";
 }
 
-std::string differenceText(const FactDifference& difference)
-{
-    const auto known = [](const std::string& text) { return text.empty() ? std::string("unknown") : text; };
-    return difference.fact + " " + known(difference.value) + " (others: " + known(difference.others) + ")";
-}
 
 // A finite number with all its digits; null where it has none.
 std::string jsonNumber(double value)
@@ -170,13 +165,6 @@ Table detailColumns(bool wide)
     return table;
 }
 
-// Two decimals where a ratio is near 1, fewer for the far-off ones, so it keeps its column.
-std::string ratioText(double ratio)
-{
-    if (!std::isfinite(ratio))
-        return "";
-    return formatted(std::fabs(ratio) >= 100 ? "%.0f" : std::fabs(ratio) >= 10 ? "%.1f" : "%.2f", ratio);
-}
 
 TableRow detailRow(const FleetRow& row, const ClassReport& report, const std::vector<FleetNode>& nodes)
 {
@@ -191,7 +179,7 @@ TableRow detailRow(const FleetRow& row, const ClassReport& report, const std::ve
         estimate = interval.bound ? textCell(std::string(estimatorName(Estimator::Bound)))
                                   : numberCell(fourDigitText(interval.estimate), interval.estimate);
     }
-    TableCell ratio = textCell(ratioText(row.ratio));
+    TableCell ratio = textCell(fleetRatioText(row.ratio));
     if (std::isfinite(row.ratio))
         ratio.number = row.ratio;
     return {{textCell(fleetText(nodeLabel(nodeOf(nodes, report, row.member)))),
@@ -307,13 +295,26 @@ std::string memberVerdictText(const MemberTally& tally)
     return text.empty() ? "within" : text;
 }
 
+std::string factDifferenceText(const FactDifference& difference)
+{
+    const auto known = [](const std::string& text) { return text.empty() ? std::string("unknown") : text; };
+    return difference.fact + " " + known(difference.value) + " (others: " + known(difference.others) + ")";
+}
+
+std::string fleetRatioText(double ratio)
+{
+    if (!std::isfinite(ratio))
+        return "";
+    return formatted(std::fabs(ratio) >= 100 ? "%.0f" : std::fabs(ratio) >= 10 ? "%.1f" : "%.2f", ratio);
+}
+
 std::string causeText(const ClassMember& member)
 {
     if (!member.off && member.failedRuns == 0)
         return "";
     std::string text;
     for (const FactDifference& difference : member.differences)
-        text += (text.empty() ? "differs in: " : "; ") + differenceText(difference);
+        text += (text.empty() ? "differs in: " : "; ") + factDifferenceText(difference);
     const bool likely = !member.differences.empty() && member.differences.front().likelyCause;
     if (member.off && !likely)
         text = std::string(noFactDiffers) + (text.empty() ? "" : " (" + text + ")");

@@ -36,6 +36,11 @@ bool tallyOff(const MemberTally& tally);
 // "outlier in 12 of 38 figures (12 worse)", "within", "no result in 38 of 38 figures: every
 // run failed", ...: what a node's rows come to, in the words of the verdicts.
 std::string memberVerdictText(const MemberTally& tally);
+// "cpu.governor powersave (others: performance)": a fact in which a node differs from its class.
+std::string factDifferenceText(const FactDifference& difference);
+// A node's ratio to its class's median: two decimals where it is near 1, fewer for the far-off
+// ones, so it keeps its 5 columns; "" for none.
+std::string fleetRatioText(double ratio);
 // The likely causes of a node found off, or noFactDiffers; empty for a node that is not off.
 std::string causeText(const ClassMember& member);
 

@@ -13,26 +13,6 @@
 
 namespace {
 
-std::string figureName(const FigureKey& key)
-{
-    std::string text = key.build.empty() ? key.program : key.build;
-    if (!key.fileMb.empty())
-        text += " " + key.fileMb + " MB";
-    text += " " + key.name;
-    if (!key.recordSize.empty())
-        text += " " + key.recordSize;
-    return text + " " + key.unit;
-}
-
-std::string percentCell(const std::optional<double>& change)
-{
-    if (!change)
-        return "";
-    if (!std::isfinite(*change))
-        return *change > 0 ? "+inf %" : "-inf %";
-    return std::fabs(*change) < 999.95 ? formatted("%+.1f %%", *change) : formatted("%+.0e %%", *change);
-}
-
 std::string driftText(const Comparison& comparison, const CompareRule& rule)
 {
     if (!rule.separateSessions)
@@ -112,10 +92,10 @@ std::string forestPlotSvg(const Comparison& comparison, const CompareRule& rule)
         const FigureComparison& figure = comparison.figures[f];
         const double y = top + rowHeight * static_cast<double>(f) + rowHeight / 2;
         const std::string tone = figure.verdict == Verdict::Slower ? " bad" : figure.verdict == Verdict::Faster ? " good" : "";
-        svg += "<g class=\"row" + tone + "\" data-figure=\"" + htmlText(figureName(figure.key)) + "\" data-verdict=\"" +
+        svg += "<g class=\"row" + tone + "\" data-figure=\"" + htmlText(figureKeyText(figure.key)) + "\" data-verdict=\"" +
                htmlText(verdictName(figure.verdict)) + "\">";
         svg += "<text x=\"" + coordinate(labelWidth - 8) + "\" y=\"" + coordinate(y + 4) + "\" text-anchor=\"end\">" +
-               htmlText(shortenedToFit(visibleText(figureName(figure.key)), labelWidth - 12, 11)) + "</text>";
+               htmlText(shortenedToFit(visibleText(figureKeyText(figure.key)), labelWidth - 12, 11)) + "</text>";
         if (figure.changeLowPercent && figure.changeHighPercent && std::isfinite(*figure.changeLowPercent)) {
             const double x1 = x(*figure.changeLowPercent);
             const double x2 = x(std::isfinite(*figure.changeHighPercent) ? *figure.changeHighPercent : reach);
@@ -166,10 +146,10 @@ std::string comparePage(const Comparison& comparison, const CompareRule& rule, c
         for (const FigureComparison* figure : figures) {
             const std::string interval =
                 figure->changeLowPercent && figure->changeHighPercent
-                    ? " (interval " + percentCell(figure->changeLowPercent) + " .. " + percentCell(figure->changeHighPercent) + ")"
+                    ? " (interval " + changePercentText(figure->changeLowPercent) + " .. " + changePercentText(figure->changeHighPercent) + ")"
                     : figure->p ? formatted(" (p %.3g)", *figure->p) : "";
-            out += "<li class=\"" + std::string(what) + "\">" + htmlText(figureName(figure->key)) + ": " +
-                   htmlText(what) + ", " + htmlText(percentCell(figure->changePercent) + interval) + "</li>\n";
+            out += "<li class=\"" + std::string(what) + "\">" + htmlText(figureKeyText(figure->key)) + ": " +
+                   htmlText(what) + ", " + htmlText(changePercentText(figure->changePercent) + interval) + "</li>\n";
         }
         return out;
     };
@@ -199,9 +179,9 @@ std::string comparePage(const Comparison& comparison, const CompareRule& rule, c
                             "</div>\n");
     std::string unmatched;
     for (const FigureKey& key : comparison.onlyInBase)
-        unmatched += "<li>only in base: " + htmlText(figureName(key)) + "</li>\n";
+        unmatched += "<li>only in base: " + htmlText(figureKeyText(key)) + "</li>\n";
     for (const FigureKey& key : comparison.onlyInNew)
-        unmatched += "<li>only in new: " + htmlText(figureName(key)) + "</li>\n";
+        unmatched += "<li>only in new: " + htmlText(figureKeyText(key)) + "</li>\n";
     if (!unmatched.empty())
         body += pageSection("unmatched", "Not compared", "<ul>\n" + unmatched + "</ul>\n");
     body += "</main>\n";
