@@ -132,6 +132,8 @@ void rebuildStatistics(RunRecord& record)
         // A null upper end is an interval that reaches no limit.
         value.ciHigh = numberOf(memberOf(entry, "ci_high"), INFINITY);
         value.ticksPerRun = numberOf(memberOf(entry, "ticks_per_run"), nan);
+        // The runs the estimate counts, which the summary shows as n: a rate's runs that printed n/a too.
+        value.runs = static_cast<std::size_t>(numberOf(memberOf(entry, "estimate_runs"), 0));
         value.heavyTail = memberOf(entry, "heavy_tail").is_boolean() && memberOf(entry, "heavy_tail").get<bool>();
         value.equalReadings =
             memberOf(entry, "equal_readings").is_boolean() && memberOf(entry, "equal_readings").get<bool>();
