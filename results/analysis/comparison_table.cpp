@@ -39,14 +39,6 @@ std::string sideText(const FigureComparison&, const std::optional<SideEstimate>&
     return printedMedianText(median, decimals, width);
 }
 
-std::string changeText(const std::optional<double>& change)
-{
-    if (!change)
-        return "";
-    if (!std::isfinite(*change))
-        return *change > 0 ? "+inf %" : "-inf %";
-    return std::fabs(*change) < 999.95 ? formatted("%+.1f %%", *change) : formatted("%+.0e %%", *change);
-}
 
 // An end of the change's interval in 4 characters: a tenth of a percent where the change is that
 // small, whole percents up to 999, and ">999" beyond. No span is shorter than nothing, so no
@@ -124,34 +116,6 @@ std::string figureText(const FigureKey& key)
     return text + " " + key.unit;
 }
 
-std::string keyText(const FigureKey& key)
-{
-    return sectionText(key) + " " + figureText(key);
-}
-
-using Row = std::vector<std::string>;
-
-// Columns as wide as their widest cell; text left-aligned, numbers right-aligned.
-void appendTable(std::string& out, const std::vector<Row>& rows, const std::vector<bool>& numeric)
-{
-    std::vector<std::size_t> widths(numeric.size(), 0);
-    for (const Row& row : rows)
-        for (std::size_t at = 0; at < row.size(); ++at)
-            widths[at] = std::max(widths[at], row[at].size());
-    for (const Row& row : rows) {
-        std::string line;
-        for (std::size_t at = 0; at < row.size(); ++at) {
-            const std::string padding(widths[at] - row[at].size(), ' ');
-            const bool last = at + 1 == row.size();
-            line += numeric[at] ? padding + row[at] : row[at] + (last ? "" : padding);
-            if (!last)
-                line += "  ";
-        }
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        out += line + "\n";
-    }
-}
 
 // Above the table, where builds were chosen: the section headings then name the program only.
 void appendChosenBuilds(std::string& out, const Comparison& comparison)
@@ -165,13 +129,13 @@ void appendChosenBuilds(std::string& out, const Comparison& comparison)
 void appendUnmatched(std::string& out, const Comparison& comparison)
 {
     for (const FigureKey& key : comparison.onlyInBase)
-        out += "only in base: " + keyText(key) + "\n";
+        out += "only in base: " + figureKeyText(key) + "\n";
     for (const FigureKey& key : comparison.onlyInNew)
-        out += "only in new: " + keyText(key) + "\n";
+        out += "only in new: " + figureKeyText(key) + "\n";
 }
 
 // A note of the history in lines of at most 100 columns, broken at spaces, the later ones
-// indented (a path with no space in it stays whole).
+// indented (a path with no space in it stays whole); the table ends each note's last line.
 std::string wrappedNote(const std::string& note)
 {
     std::string out;
@@ -191,7 +155,7 @@ std::string wrappedNote(const std::string& note)
         line += word;
         at = end + 1;
     }
-    return out + line + "\n";
+    return out + line;
 }
 
 // The level the spans compared by their means were judged at (the bounds', a fifth of alpha's
@@ -211,7 +175,7 @@ std::string learntDriftText(double least, double most, std::size_t sessions)
 {
     const std::string range = std::fabs(most - least) < 0.05 ? formatted("%.1f %%", least)
                                                               : formatted("%.1f to %.1f %%", least, most);
-    return formatted("separate sessions: drift between sessions learnt from %zu sessions (--history): %s\n", sessions,
+    return formatted("separate sessions: drift between sessions learnt from %zu sessions (--history): %s", sessions,
                      range.c_str());
 }
 
@@ -220,7 +184,47 @@ std::string learntDriftText(double least, double most, std::size_t sessions)
 // print (random_copy_array B/s) a row stays within 100 columns.
 constexpr std::size_t medianWidth = 9;
 
+const char* verdictMark(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Slower: return "slower";
+    case Verdict::Faster: return "faster";
+    case Verdict::Same: return "same";
+    case Verdict::TooFewRuns: return "too-few";
+    case Verdict::ZeroReading: return "zero";
+    case Verdict::NotJudged: return "not-judged";
+    }
+    return "";
+}
+
+TableCell optionalNumberCell(std::string text, const std::optional<double>& number)
+{
+    TableCell cell = textCell(std::move(text));
+    cell.number = number;
+    return cell;
+}
+
+// Text left-aligned, numbers right-aligned, two blanks between the columns.
+TableColumn comparisonColumn(const std::string& key, const std::string& header, bool numeric, bool first = false)
+{
+    return {key, header, numeric ? Align::Right : Align::Left, "", 0, first ? "" : "  ", false};
+}
+
 }  // namespace
+
+std::string changePercentText(const std::optional<double>& change)
+{
+    if (!change)
+        return "";
+    if (!std::isfinite(*change))
+        return *change > 0 ? "+inf %" : "-inf %";
+    return std::fabs(*change) < 999.95 ? formatted("%+.1f %%", *change) : formatted("%+.0e %%", *change);
+}
+
+std::string figureKeyText(const FigureKey& key)
+{
+    return sectionText(key) + " " + figureText(key);
+}
 
 std::string verdictText(const FigureComparison& figure)
 {
@@ -229,10 +233,14 @@ std::string verdictText(const FigureComparison& figure)
     return verdictName(figure.verdict);
 }
 
-std::string narrowComparisonTable(const Comparison& comparison, const CompareRule& rule)
+Table narrowComparison(const Comparison& comparison, const CompareRule& rule)
 {
-    const std::vector<bool> numeric = {false, true, true, true, true, true, false};
-    std::vector<Row> rows;
+    Table table{"Every figure matched, NEW against BASE, section by section",
+                {comparisonColumn("figure", "figure", false, true), comparisonColumn("runs", "runs", true),
+                 comparisonColumn("base", "base", true), comparisonColumn("new", "new", true),
+                 comparisonColumn("change", "change", true), comparisonColumn("interval_p", "interval/p", true),
+                 comparisonColumn("verdict", "verdict", false)},
+                {}};
     std::string section;
     bool anyInterval = false;
     bool anyRankTest = false;
@@ -245,9 +253,13 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
     std::size_t learntFrom = 0;
     std::size_t baseline = 0;
     for (const FigureComparison& figure : comparison.figures) {
-        if (rows.empty() || sectionText(figure.key) != section) {
+        if (table.rows.empty() || sectionText(figure.key) != section) {
             section = sectionText(figure.key);
-            rows.push_back({section, "runs", "base", "new", "change", "interval/p", "verdict"});
+            TableRow heading{{textCell(section)}, ""};
+            for (std::size_t c = 1; c < table.columns.size(); ++c)
+                heading.cells.push_back(textCell(table.columns[c].header));
+            heading.heading = true;
+            table.rows.push_back(heading);
         }
         anyInterval = anyInterval || figure.test == CompareTest::DifferenceOfMeans;
         anyRankTest = anyRankTest || figure.test == CompareTest::ExactU || figure.test == CompareTest::NormalU;
@@ -261,80 +273,118 @@ std::string narrowComparisonTable(const Comparison& comparison, const CompareRul
             learntFrom = std::max(learntFrom, figure.driftSessions);
         }
         baseline = std::max(baseline, figure.baselineSessions);
-        const std::string verdict = verdictText(figure);
-        rows.push_back({"  " + figureText(figure.key),
-                        std::to_string(figure.baseRuns) + "/" + std::to_string(figure.newRuns),
-                        sideText(figure, figure.baseEstimate, figure.baseMedian, figure.decimals, medianWidth),
-                        sideText(figure, figure.newEstimate, figure.newMedian, figure.decimals, medianWidth),
-                        changeText(figure.changePercent), evidenceText(figure), verdict});
+        table.rows.push_back(
+            {{textCell("  " + figureText(figure.key)),
+              textCell(std::to_string(figure.baseRuns) + "/" + std::to_string(figure.newRuns)),
+              textCell(sideText(figure, figure.baseEstimate, figure.baseMedian, figure.decimals, medianWidth)),
+              textCell(sideText(figure, figure.newEstimate, figure.newMedian, figure.decimals, medianWidth)),
+              optionalNumberCell(changePercentText(figure.changePercent), figure.changePercent),
+              textCell(evidenceText(figure)), textCell(verdictText(figure))},
+             verdictMark(figure.verdict)});
     }
+    if (table.rows.empty())
+        return table;
+    std::vector<std::string>& notes = table.notes;
+    notes.push_back("runs: base/new repetitions, " + std::to_string(rule.minimumRuns) + " a side for a verdict");
+    notes.push_back(anyInterval ? "base, new: means of the recovered clock ticks where an interval is shown, else medians"
+                                : "base, new: medians");
+    if (anyInterval)
+        notes.push_back("interval: the change's interval, where every run's clock ticks are recovered, at the level\n"
+                        "  its verdict was judged at; same (< X %): X is its farther end, so a larger change is\n"
+                        "  called same no more often than that level");
+    if (comparison.familySize > 0 && comparison.familyMethod == "common_drift")
+        notes.push_back(formatted("verdicts: at most %g %% of comparisons of unchanged builds call any of these %zu spans\n"
+                                  "  changed (each judged at the level of their largest, %.2g, for the drift they share)",
+                                  rule.alpha * 100.0, comparison.familySize, familyLevelOf(comparison)));
+    else if (comparison.familySize > 0)
+        notes.push_back(formatted("verdicts: at most %g %% of comparisons of unchanged builds call any of these %zu spans\n"
+                                  "  changed (Holm's levels over them; a rate and its seconds are one span)",
+                                  rule.alpha * 100.0, comparison.familySize));
+    if (learntFrom > 0)
+        notes.push_back(learntDriftText(leastLearnt, mostLearnt, learntFrom));
+    if (anyAssumed)
+        notes.push_back(formatted("separate sessions: drift between sessions assumed: %.0f %% (the spread of a session's mean;\n"
+                                  "  learn it with --history, or run both builds interleaved in one session: run --builds)",
+                                  assumedDriftShare * 100.0));
+    if (baseline > 1)
+        notes.push_back(formatted("change: new against base's level over BASE and %zu earlier sessions of its build",
+                                  baseline - 1));
+    for (const std::string& note : comparison.historyNotes)
+        notes.push_back(wrappedNote(note));
+    if (anyRankTest)
+        notes.push_back("p: two-sided Mann-Whitney U test of the printed values (exact up to " +
+                        std::to_string(exactRankTestMostRuns) + " runs a side)");
+    if (anyBound)
+        notes.push_back("bound: a side whose runs only bound the span (single passes, runs that all read one tick),\n"
+                        "  never an estimate; its limits, as run shows them, are in --wide and --json");
+    if (anyBoundTest)
+        notes.push_back("interval of a bound: the change's limits, new's least against base's most and the other way");
+    if (anyUnjudged)
+        notes.push_back("no verdict across sessions: a figure with no span, whose printed values hold no drift");
+    return table;
+}
+
+Table wideComparison(const Comparison& comparison, const CompareRule& rule)
+{
+    Table table{formatted("Every figure matched: NEW against BASE, intervals at the level each verdict was judged at "
+                          "(alpha %g over the family)",
+                          rule.alpha),
+                {comparisonColumn("program", "program", false, true), comparisonColumn("build", "build", false),
+                 comparisonColumn("file_mb", "file_mb", true), comparisonColumn("figure", "figure", false),
+                 comparisonColumn("record_size", "record_size", true), comparisonColumn("unit", "unit", false),
+                 comparisonColumn("base_runs", "base_runs", true), comparisonColumn("new_runs", "new_runs", true),
+                 comparisonColumn("base_median", "base_median", true), comparisonColumn("new_median", "new_median", true),
+                 comparisonColumn("estimator", "estimator", false),
+                 comparisonColumn("base_estimate", "base_estimate", true),
+                 comparisonColumn("new_estimate", "new_estimate", true), comparisonColumn("change", "change", true),
+                 comparisonColumn("interval", "interval", true), comparisonColumn("p", "p", true),
+                 comparisonColumn("test", "test", false), comparisonColumn("verdict", "verdict", false)},
+                {}};
+    table.columns[13].unit = "%";
+    table.columns[14].unit = "%";
+    table.columns[14].interval = true;
+    const auto estimateCell = [](const FigureComparison& figure, const std::optional<SideEstimate>& estimate) {
+        return optionalNumberCell(wideEstimateText(figure, estimate),
+                                  estimate && !estimate->bound ? std::optional<double>(estimate->estimate) : std::nullopt);
+    };
+    for (const FigureComparison& figure : comparison.figures) {
+        const FigureKey& key = figure.key;
+        TableCell interval = textCell(changeIntervalText(figure));
+        if (!interval.text.empty()) {
+            interval.low = figure.changeLowPercent;
+            interval.high = figure.changeHighPercent;
+        }
+        table.rows.push_back(
+            {{textCell(key.program), textCell(key.build), textCell(key.fileMb), textCell(key.name),
+              textCell(key.recordSize), textCell(key.unit),
+              numberCell(std::to_string(figure.baseRuns), static_cast<double>(figure.baseRuns)),
+              numberCell(std::to_string(figure.newRuns), static_cast<double>(figure.newRuns)),
+              optionalNumberCell(printedMedianText(figure.baseMedian, figure.decimals, 24), figure.baseMedian),
+              optionalNumberCell(printedMedianText(figure.newMedian, figure.decimals, 24), figure.newMedian),
+              textCell(figure.estimator ? std::string(estimatorName(*figure.estimator)) : ""),
+              estimateCell(figure, figure.baseEstimate), estimateCell(figure, figure.newEstimate),
+              optionalNumberCell(changePercentText(figure.changePercent), figure.changePercent), interval,
+              optionalNumberCell(pText(figure.p), figure.p), textCell(compareTestName(figure.test)),
+              textCell(verdictText(figure) + runsNeededText(figure, rule))},
+             verdictMark(figure.verdict)});
+    }
+    return table;
+}
+
+std::string narrowComparisonTable(const Comparison& comparison, const CompareRule& rule)
+{
     std::string out;
     appendChosenBuilds(out, comparison);
-    appendTable(out, rows, numeric);
-    if (!rows.empty()) {
-        out += "runs: base/new repetitions, " + std::to_string(rule.minimumRuns) + " a side for a verdict\n";
-        out += anyInterval ? "base, new: means of the recovered clock ticks where an interval is shown, else medians\n"
-                           : "base, new: medians\n";
-        if (anyInterval)
-            out += "interval: the change's interval, where every run's clock ticks are recovered, at the level\n"
-                   "  its verdict was judged at; same (< X %): X is its farther end, so a larger change is\n"
-                   "  called same no more often than that level\n";
-        if (comparison.familySize > 0 && comparison.familyMethod == "common_drift")
-            out += formatted("verdicts: at most %g %% of comparisons of unchanged builds call any of these %zu spans\n"
-                             "  changed (each judged at the level of their largest, %.2g, for the drift they share)\n",
-                             rule.alpha * 100.0, comparison.familySize,
-                             comparison.figures.empty() ? 0.0 : familyLevelOf(comparison));
-        else if (comparison.familySize > 0)
-            out += formatted("verdicts: at most %g %% of comparisons of unchanged builds call any of these %zu spans\n"
-                             "  changed (Holm's levels over them; a rate and its seconds are one span)\n",
-                             rule.alpha * 100.0, comparison.familySize);
-        if (learntFrom > 0)
-            out += learntDriftText(leastLearnt, mostLearnt, learntFrom);
-        if (anyAssumed)
-            out += formatted("separate sessions: drift between sessions assumed: %.0f %% (the spread of a session's mean;\n"
-                             "  learn it with --history, or run both builds interleaved in one session: run --builds)\n",
-                             assumedDriftShare * 100.0);
-        if (baseline > 1)
-            out += formatted("change: new against base's level over BASE and %zu earlier sessions of its build\n",
-                             baseline - 1);
-        for (const std::string& note : comparison.historyNotes)
-            out += wrappedNote(note);
-        if (anyRankTest)
-            out += "p: two-sided Mann-Whitney U test of the printed values (exact up to " +
-                   std::to_string(exactRankTestMostRuns) + " runs a side)\n";
-        if (anyBound)
-            out += "bound: a side whose runs only bound the span (single passes, runs that all read one tick),\n"
-                   "  never an estimate; its limits, as run shows them, are in --wide and --json\n";
-        if (anyBoundTest)
-            out += "interval of a bound: the change's limits, new's least against base's most and the other way\n";
-        if (anyUnjudged)
-            out += "no verdict across sessions: a figure with no span, whose printed values hold no drift\n";
-    }
+    out += tableText(narrowComparison(comparison, rule), false);
     appendUnmatched(out, comparison);
     return out;
 }
 
 std::string wideComparisonTable(const Comparison& comparison, const CompareRule& rule)
 {
-    const std::vector<bool> numeric = {false, false, true, false, true, false, true, true, true, true,
-                                       false, true, true, true, true, true, false, false};
-    std::vector<Row> rows = {{"program", "build", "file_mb", "figure", "record_size", "unit", "base_runs", "new_runs",
-                              "base_median", "new_median", "estimator", "base_estimate", "new_estimate", "change",
-                              "interval", "p", "test", "verdict"}};
-    for (const FigureComparison& figure : comparison.figures) {
-        const FigureKey& key = figure.key;
-        rows.push_back({key.program, key.build, key.fileMb, key.name, key.recordSize, key.unit,
-                        std::to_string(figure.baseRuns), std::to_string(figure.newRuns),
-                        printedMedianText(figure.baseMedian, figure.decimals, 24),
-                        printedMedianText(figure.newMedian, figure.decimals, 24),
-                        figure.estimator ? std::string(estimatorName(*figure.estimator)) : "",
-                        wideEstimateText(figure, figure.baseEstimate), wideEstimateText(figure, figure.newEstimate),
-                        changeText(figure.changePercent), changeIntervalText(figure), pText(figure.p),
-                        compareTestName(figure.test), verdictText(figure) + runsNeededText(figure, rule)});
-    }
     std::string out;
     appendChosenBuilds(out, comparison);
-    appendTable(out, rows, numeric);
+    out += tableText(wideComparison(comparison, rule));
     appendUnmatched(out, comparison);
     return out;
 }

@@ -9,72 +9,12 @@
 #include "results/analysis/estimators.h"
 #include "results/analysis/fleet_reference.h"
 #include "results/analysis/number_text.h"
-#include "results/formats/csv.h"
 #include "results/formats/json.h"
+#include "results/formats/table.h"
+#include "results/formats/wrapped_text.h"
 #include "results/report/printable_text.h"
 
 namespace {
-
-// Characters, not bytes: fleetText leaves valid UTF-8 and \xNN escapes.
-std::size_t displayWidth(const std::string& text)
-{
-    std::size_t width = 0;
-    for (unsigned char c : text)
-        if ((c & 0xc0) != 0x80)
-            ++width;
-    return width;
-}
-
-// At most width characters; a longer text ends in "~" so the cut is seen.
-std::string fitted(const std::string& text, std::size_t width)
-{
-    if (displayWidth(text) <= width)
-        return text + std::string(width - displayWidth(text), ' ');
-    std::string cut;
-    std::size_t shown = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if ((c & 0xc0) != 0x80 && ++shown > width - 1)
-            break;
-        cut += text[i];
-    }
-    return cut + "~";
-}
-
-// Right-aligned in width; a longer text (a name from a file, a number near a double's end) is
-// cut as fitted cuts it, so every row keeps its columns.
-std::string rightAligned(const std::string& text, std::size_t width)
-{
-    return displayWidth(text) > width ? fitted(text, width) : std::string(width - displayWidth(text), ' ') + text;
-}
-
-// Words broken into lines of at most the table's width, the later ones indented.
-void appendWrapped(std::string& out, const std::string& text, const std::string& indent)
-{
-    std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos)
-        return;
-    std::string line = text.substr(0, start);
-    const std::string lead = line;
-    while (start < text.size()) {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string word = text.substr(start, end - start);
-        if (!line.empty() && displayWidth(line) + 1 + displayWidth(word) > fleetTableColumns) {
-            out += line + "\n";
-            line = indent;
-        }
-        line += (line == lead || line == indent ? "" : " ") + word;
-        while (displayWidth(line) > fleetTableColumns) {
-            out += fitted(line, fleetTableColumns) + "\n";
-            line = indent;
-        }
-        start = end + 1;
-    }
-    if (!line.empty() && line != indent)
-        out += line + "\n";
-}
 
 std::string verdictText(const FleetRow& row)
 {
@@ -90,27 +30,12 @@ std::string verdictText(const FleetRow& row)
     return "";
 }
 
-std::string differenceText(const FactDifference& difference)
-{
-    const auto known = [](const std::string& text) { return text.empty() ? std::string("unknown") : text; };
-    return difference.fact + " " + known(difference.value) + " (others: " + known(difference.others) + ")";
-}
 
 // A finite number with all its digits; null where it has none.
 std::string jsonNumber(double value)
 {
     if (!std::isfinite(value))
         return "null";
-    char text[40];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-std::string csvNumber(double value)
-{
-    if (std::isnan(value))
-        return "";
-    if (std::isinf(value))
-        return value > 0 ? "inf" : "-inf";
     char text[40];
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
@@ -180,7 +105,7 @@ void appendSummary(std::string& out, const FleetJudgement& judgement, const std:
             text += "; the class moved off the reference in " + std::to_string(moved) + " of " +
                     std::to_string(report.figures.size()) +
                     " figures (the machine room, the load, a new kernel?): its nodes are judged against each other";
-        appendWrapped(out, text, "    ");
+        appendWrapped(out, text, fleetTableColumns, "    ");
     }
 }
 
@@ -211,48 +136,64 @@ void appendCauses(std::string& out, const FleetJudgement& judgement, const std::
             const std::string cause = causeText(member);
             if (!cause.empty())
                 text += "; " + fleetText(cause);
-            appendWrapped(out, text, "    ");
+            appendWrapped(out, text, fleetTableColumns, "    ");
         }
     }
 }
 
-void appendRowsHeader(std::string& out)
+// The detail's columns fit 100 with the longest figure our programs print: each is cut to its
+// width (a name from a file may be of any length), the verdict to what is left of the 100
+// columns unless --wide shows it whole.
+Table detailColumns(bool wide)
 {
-    out += fitted("node", 14) + " " + fitted("figure", 17) + " " + rightAligned("size", 5) + " " +
-           fitted("unit", 5) + " " + rightAligned("estimate", 9) + " " + rightAligned("95 % interval", 20) + " " +
-           rightAligned("ratio", 5) + "  verdict\n";
+    Table table{"The rows not within, class by class",
+                {{"node", "node", Align::Left, "", 14, "", false, true},
+                 {"figure", "figure", Align::Left, "", 17, " ", false, true},
+                 {"record_size", "size", Align::Right, "", 5, " ", false, true},
+                 {"unit", "unit", Align::Left, "", 5, " ", false, true},
+                 {"estimate", "estimate", Align::Right, "", 9, " ", false, true},
+                 {"ci", "95 % interval", Align::Right, "", 20, " ", true, true},
+                 {"ratio", "ratio", Align::Right, "", 5, " ", false, true},
+                 {"verdict", "verdict", Align::Left, "", 0, "  ", false, !wide}},
+                {}};
+    if (!wide) {
+        std::size_t used = 0;
+        for (const TableColumn& column : table.columns)
+            used += displayWidth(column.gap) + column.width;
+        table.columns.back().width = fleetTableColumns - used;
+    }
+    return table;
 }
 
-std::string rowLine(const FleetRow& row, const ClassReport& report, const std::vector<FleetNode>& nodes, bool wide)
+
+TableRow detailRow(const FleetRow& row, const ClassReport& report, const std::vector<FleetNode>& nodes)
 {
     const ClassFigure* figure = figureOf(report, row);
     const NodeInterval& interval = row.interval;
-    std::string range;
-    if (interval.hasResult)
-        range = fourDigitText(interval.low) + ".." + fourDigitText(interval.high);
-    const std::string estimate = !interval.hasResult ? ""
-                                 : interval.bound    ? std::string(estimatorName(Estimator::Bound))
-                                                     : fourDigitText(interval.estimate);
-    char ratio[16] = "";
-    // Two decimals where a ratio is near 1, fewer for the far-off ones, so it keeps its column.
+    TableCell range;
+    TableCell estimate;
+    if (interval.hasResult) {
+        range.text = fourDigitText(interval.low) + ".." + fourDigitText(interval.high);
+        range.low = interval.low;
+        range.high = interval.high;
+        estimate = interval.bound ? textCell(std::string(estimatorName(Estimator::Bound)))
+                                  : numberCell(fourDigitText(interval.estimate), interval.estimate);
+    }
+    TableCell ratio = textCell(fleetRatioText(row.ratio));
     if (std::isfinite(row.ratio))
-        std::snprintf(ratio, sizeof ratio,
-                      std::fabs(row.ratio) >= 100  ? "%.0f"
-                      : std::fabs(row.ratio) >= 10 ? "%.1f"
-                                                   : "%.2f",
-                      row.ratio);
-    const std::string name = figure ? fleetText(figureName(figure->name)) : "(none)";
-    const std::string size = figure ? fleetText(figureRecordSize(figure->name)) : "";
-    const std::string unit = figure ? fleetText(figureUnit(figure->name)) : "";
-    std::string line = fitted(fleetText(nodeLabel(nodeOf(nodes, report, row.member))), 14) + " " + fitted(name, 17) +
-                       " " + rightAligned(size, 5) + " " + fitted(unit, 5) + " " + rightAligned(estimate, 9) + " " +
-                       rightAligned(range, 20) + " " + rightAligned(ratio, 5) + "  ";
-    const std::string verdict = fleetText(verdictText(row));
-    line += wide ? verdict : fitted(verdict, fleetTableColumns - displayWidth(line));
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    return line;
+        ratio.number = row.ratio;
+    return {{textCell(fleetText(nodeLabel(nodeOf(nodes, report, row.member)))),
+             textCell(figure ? fleetText(figureName(figure->name)) : "(none)"),
+             textCell(figure ? fleetText(figureRecordSize(figure->name)) : ""),
+             textCell(figure ? fleetText(figureUnit(figure->name)) : ""), estimate, range, ratio,
+             textCell(fleetText(verdictText(row)))},
+            std::string(verdictName(row.verdict))};
 }
+
+// A fleet's rows go out in parts of this many, so that a fleet of any size is written without its
+// whole table in memory. Every column of the text but its last has a width, and CSV none, so
+// the parts read as the one table would.
+constexpr std::size_t rowsPerPart = 4096;
 
 void appendClassDetail(OutputWriter& writer, const FleetJudgement& judgement, std::size_t c,
                        const std::vector<FleetNode>& nodes, const std::vector<std::string>& distinctions, bool wide)
@@ -260,7 +201,8 @@ void appendClassDetail(OutputWriter& writer, const FleetJudgement& judgement, st
     std::string& out = writer.pending;
     const ClassReport& report = judgement.classes[c];
     out += "\n";
-    appendWrapped(out, classHeading(judgement, c, distinctions) + ": " + fleetText(classDescription(report.key)), "  ");
+    appendWrapped(out, classHeading(judgement, c, distinctions) + ": " + fleetText(classDescription(report.key)),
+                  fleetTableColumns, "  ");
     if (!report.figuresWithoutResult.empty()) {
         std::string text = "  no node gave:";
         for (std::size_t f = 0; f < report.figuresWithoutResult.size(); ++f) {
@@ -268,9 +210,16 @@ void appendClassDetail(OutputWriter& writer, const FleetJudgement& judgement, st
             text += (f == 0 ? " " : ", ") + fleetText(figureName(figure)) +
                     (figureRecordSize(figure).empty() ? "" : " " + fleetText(figureRecordSize(figure)));
         }
-        appendWrapped(out, text, "    ");
+        appendWrapped(out, text, fleetTableColumns, "    ");
     }
+    Table table = detailColumns(wide);
     bool headed = false;
+    const auto writeRows = [&] {
+        out += tableText(table, !headed);
+        headed = true;
+        table.rows.clear();
+        writeWhenFull(writer);
+    };
     std::size_t within = 0;
     for (const FleetRow& row : judgement.rows) {
         if (row.classIndex != static_cast<int>(c))
@@ -279,12 +228,12 @@ void appendClassDetail(OutputWriter& writer, const FleetJudgement& judgement, st
             ++within;
             continue;
         }
-        if (!headed)
-            appendRowsHeader(out);
-        headed = true;
-        out += rowLine(row, report, nodes, wide) + "\n";
-        writeWhenFull(writer);
+        table.rows.push_back(detailRow(row, report, nodes));
+        if (table.rows.size() == rowsPerPart)
+            writeRows();
     }
+    if (!table.rows.empty())
+        writeRows();
     if (within > 0)
         out += "  " + std::to_string(within) + " rows within (--wide shows them)\n";
 }
@@ -346,13 +295,26 @@ std::string memberVerdictText(const MemberTally& tally)
     return text.empty() ? "within" : text;
 }
 
+std::string factDifferenceText(const FactDifference& difference)
+{
+    const auto known = [](const std::string& text) { return text.empty() ? std::string("unknown") : text; };
+    return difference.fact + " " + known(difference.value) + " (others: " + known(difference.others) + ")";
+}
+
+std::string fleetRatioText(double ratio)
+{
+    if (!std::isfinite(ratio))
+        return "";
+    return formatted(std::fabs(ratio) >= 100 ? "%.0f" : std::fabs(ratio) >= 10 ? "%.1f" : "%.2f", ratio);
+}
+
 std::string causeText(const ClassMember& member)
 {
     if (!member.off && member.failedRuns == 0)
         return "";
     std::string text;
     for (const FactDifference& difference : member.differences)
-        text += (text.empty() ? "differs in: " : "; ") + differenceText(difference);
+        text += (text.empty() ? "differs in: " : "; ") + factDifferenceText(difference);
     const bool likely = !member.differences.empty() && member.differences.front().likelyCause;
     if (member.off && !likely)
         text = std::string(noFactDiffers) + (text.empty() ? "" : " (" + text + ")");
@@ -510,30 +472,58 @@ void writeFleetJson(OutputWriter& writer, const FleetJudgement& judgement, const
     out += "\n]}\n";
 }
 
+namespace {
+
+Table csvColumns()
+{
+    Table table{"Every node and figure", {}, {}};
+    for (const char* key : {"node", "file", "class", "program", "build", "figure", "record_size", "unit", "estimator",
+                            "estimate", "ci", "median", "band", "ratio", "verdict", "note"})
+        table.columns.push_back({key, key, Align::Left, "", 0, " ", false});
+    for (const std::size_t interval : {10, 12})
+        table.columns[interval].interval = true;
+    return table;
+}
+
+// Every number of the row, none where it has none (a NaN, which CSV leaves empty).
+TableRow csvRow(const FleetJudgement& judgement, const FleetRow& row, const std::vector<FleetNode>& nodes)
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const ClassReport& report = judgement.classes[static_cast<std::size_t>(row.classIndex)];
+    const ClassFigure* figure = figureOf(report, row);
+    const FleetNode& node = nodeOf(nodes, report, row.member);
+    const NodeInterval& interval = row.interval;
+    const auto number = [](double value) { return TableCell{"", value, std::nullopt, std::nullopt}; };
+    const auto range = [](double low, double high) { return TableCell{"", std::nullopt, low, high}; };
+    return {{textCell(fleetText(node.name)), textCell(fleetText(node.file)),
+             numberCell(std::to_string(row.classIndex + 1), row.classIndex + 1),
+             textCell(fleetText(report.key.program)), textCell(fleetText(report.key.build)),
+             textCell(figure ? fleetText(figureName(figure->name)) : ""),
+             textCell(figure ? fleetText(figureRecordSize(figure->name)) : ""),
+             textCell(figure ? fleetText(figureUnit(figure->name)) : ""), textCell(fleetText(row.estimator)),
+             number(interval.hasResult && !interval.bound ? interval.estimate : none),
+             interval.hasResult ? range(interval.low, interval.high) : range(none, none),
+             number(figure ? figure->band.centre : none),
+             figure ? range(figure->band.low, figure->band.high) : range(none, none), number(row.ratio),
+             textCell(std::string(verdictName(row.verdict))), textCell(fleetText(row.note))},
+            std::string(verdictName(row.verdict))};
+}
+
+}  // namespace
+
 void writeFleetCsv(OutputWriter& writer, const FleetJudgement& judgement, const std::vector<FleetNode>& nodes)
 {
-    std::string& out = writer.pending;
-    out += "node,file,class,program,build,figure,record_size,unit,estimator,estimate,ci_low,ci_high,"
-           "median,band_low,band_high,ratio,verdict,note\n";
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const auto field = [](const std::string& text) { return csvField(fleetText(text)); };
-    for (const FleetRow& row : judgement.rows) {
-        const ClassReport& report = judgement.classes[static_cast<std::size_t>(row.classIndex)];
-        const ClassFigure* figure = figureOf(report, row);
-        const FleetNode& node = nodeOf(nodes, report, row.member);
-        const NodeInterval& interval = row.interval;
-        out += field(node.name) + "," + field(node.file) + "," + std::to_string(row.classIndex + 1) + "," +
-               field(report.key.program) + "," + field(report.key.build) + "," +
-               (figure ? field(figureName(figure->name)) + "," + field(figureRecordSize(figure->name)) + "," +
-                             field(figureUnit(figure->name))
-                       : std::string(",,")) +
-               "," + field(row.estimator) + "," +
-               csvNumber(interval.hasResult && !interval.bound ? interval.estimate : nan) + "," +
-               csvNumber(interval.hasResult ? interval.low : nan) + "," +
-               csvNumber(interval.hasResult ? interval.high : nan) + "," +
-               csvNumber(figure ? figure->band.centre : nan) + "," + csvNumber(figure ? figure->band.low : nan) + "," +
-               csvNumber(figure ? figure->band.high : nan) + "," + csvNumber(row.ratio) + "," +
-               std::string(verdictName(row.verdict)) + "," + field(row.note) + "\n";
-        writeWhenFull(writer);
+    Table table = csvColumns();
+    bool headed = false;
+    for (std::size_t r = 0; r < judgement.rows.size(); ++r) {
+        table.rows.push_back(csvRow(judgement, judgement.rows[r], nodes));
+        if (table.rows.size() == rowsPerPart || r + 1 == judgement.rows.size()) {
+            writer.pending += tableCsv(table, !headed);
+            headed = true;
+            table.rows.clear();
+            writeWhenFull(writer);
+        }
     }
+    if (!headed)
+        writer.pending += tableCsv(table);
 }

@@ -1,7 +1,8 @@
 // A judged fleet as people and programs read it. The table fits 100 columns: first the verdict
 // in one line per class, then the nodes found off with their likely causes, then the detail,
 // class by class, of the rows that are not within (--wide: every row). JSON has every node and
-// figure and each class's bands; CSV the same rows. Every text from a file (node, host, file,
+// figure and each class's bands; CSV the same rows. The detail and the CSV are built here as
+// tables (formats/table.h) and rendered there; JSON is written here field by field for speed. Every text from a file (node, host, file,
 // fact, figure) goes through fleetText in every output, so a byte that is not UTF-8, a control
 // byte or a bidirectional control reads the same, escaped, in the table, the CSV and the JSON.
 #pragma once
@@ -35,6 +36,11 @@ bool tallyOff(const MemberTally& tally);
 // "outlier in 12 of 38 figures (12 worse)", "within", "no result in 38 of 38 figures: every
 // run failed", ...: what a node's rows come to, in the words of the verdicts.
 std::string memberVerdictText(const MemberTally& tally);
+// "cpu.governor powersave (others: performance)": a fact in which a node differs from its class.
+std::string factDifferenceText(const FactDifference& difference);
+// A node's ratio to its class's median: two decimals where it is near 1, fewer for the far-off
+// ones, so it keeps its 5 columns; "" for none.
+std::string fleetRatioText(double ratio);
 // The likely causes of a node found off, or noFactDiffers; empty for a node that is not off.
 std::string causeText(const ClassMember& member);
 

@@ -1,4 +1,4 @@
-// The four renderings of a table. Text pads by bytes and trims each line's end, as every
+// The four renderings of a table. Text pads by characters and trims each line's end, as every
 // terminal table of benchlog has; CSV and JSON give the numbers behind the cells with all their
 // digits; HTML escapes every text, since a cell may hold any name a results file holds.
 #include "results/formats/table.h"
@@ -43,10 +43,10 @@ std::vector<std::size_t> columnWidths(const Table& table, bool withHeader)
         std::size_t width = column.width;
         if (width == 0) {
             if (withHeader)
-                width = column.header.size();
+                width = displayWidth(column.header);
             for (const TableRow& row : table.rows)
                 if (c < row.cells.size())
-                    width = std::max(width, row.cells[c].text.size());
+                    width = std::max(width, displayWidth(row.cells[c].text));
         }
         widths.push_back(width);
     }
@@ -58,9 +58,15 @@ std::string paddedLine(const Table& table, const std::vector<std::size_t>& width
 {
     std::string line;
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        const std::string& text = c < cells.size() ? cells[c] : std::string();
-        const std::size_t pad = text.size() < widths[c] ? widths[c] - text.size() : 0;
-        line += table.columns[c].gap;
+        const TableColumn& column = table.columns[c];
+        std::string text = c < cells.size() ? cells[c] : std::string();
+        std::size_t shown = displayWidth(text);
+        if (column.cut && shown > widths[c]) {
+            text = cutToWidth(text, widths[c]);
+            shown = widths[c];
+        }
+        const std::size_t pad = shown < widths[c] ? widths[c] - shown : 0;
+        line += column.gap;
         if (table.columns[c].align == Align::Right)
             line.append(pad, ' ');
         line += text;
@@ -90,6 +96,28 @@ std::vector<std::string> headersOf(const Table& table)
 
 }  // namespace
 
+std::size_t displayWidth(const std::string& text)
+{
+    std::size_t width = 0;
+    for (const char c : text)
+        width += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    return width;
+}
+
+std::string cutToWidth(const std::string& text, std::size_t width)
+{
+    if (width == 0)
+        return "";
+    std::string cut;
+    std::size_t shown = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xc0) != 0x80 && ++shown == width)
+            break;
+        cut += c;
+    }
+    return cut + "~";
+}
+
 TableCell textCell(std::string text)
 {
     return TableCell{std::move(text), std::nullopt, std::nullopt, std::nullopt};
@@ -108,6 +136,8 @@ std::string tableText(const Table& table, bool withHeader)
         text += paddedLine(table, widths, headersOf(table));
     for (const TableRow& row : table.rows)
         text += paddedLine(table, widths, textsOf(row));
+    for (const std::string& note : table.notes)
+        text += note + "\n";
     return text;
 }
 
@@ -116,25 +146,30 @@ std::string tableTextLine(const Table& table, const std::vector<std::string>& ce
     return paddedLine(table, columnWidths(table, true), cells);
 }
 
-std::string tableCsv(const Table& table)
+std::string tableCsv(const Table& table, bool withHeader)
 {
     std::string out;
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-        const TableColumn& column = table.columns[c];
-        if (c > 0)
-            out += ',';
-        if (column.interval) {
-            out += csvField(column.key + "_low");
-            out += ',';
-            out += csvField(column.key + "_high");
-        } else {
-            out += csvField(column.key);
-        }
-    }
-    out += '\n';
-    for (const TableRow& row : table.rows) {
+    if (withHeader) {
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            const TableCell cell = c < row.cells.size() ? row.cells[c] : TableCell{};
+            const TableColumn& column = table.columns[c];
+            if (c > 0)
+                out += ',';
+            if (column.interval) {
+                out += csvField(column.key + "_low");
+                out += ',';
+                out += csvField(column.key + "_high");
+            } else {
+                out += csvField(column.key);
+            }
+        }
+        out += '\n';
+    }
+    const TableCell empty;
+    for (const TableRow& row : table.rows) {
+        if (row.heading)
+            continue;
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            const TableCell& cell = c < row.cells.size() ? row.cells[c] : empty;
             if (c > 0)
                 out += ',';
             if (table.columns[c].interval) {
@@ -160,6 +195,8 @@ std::string tableJson(const Table& table)
                            {"unit", column.unit.empty() ? json(nullptr) : json(column.unit)}});
     json rows = json::array();
     for (const TableRow& row : table.rows) {
+        if (row.heading)
+            continue;
         json object = json::object();
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             const TableColumn& column = table.columns[c];
@@ -212,6 +249,13 @@ std::string tableHtml(const Table& table, const TableHtmlOptions& options)
     out += "</tr></thead>\n<tbody>\n";
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const TableRow& row = table.rows[r];
+        if (row.heading) {
+            out += "<tr class=\"heading\">";
+            for (std::size_t c = 0; c < table.columns.size(); ++c)
+                out += "<th scope=\"col\">" + (c < row.cells.size() ? htmlText(row.cells[c].text) : std::string()) + "</th>";
+            out += extra ? "<th></th></tr>\n" : "</tr>\n";
+            continue;
+        }
         out += row.mark.empty() ? "<tr>" : "<tr class=\"" + htmlText(row.mark) + "\">";
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             const TableCell cell = c < row.cells.size() ? row.cells[c] : TableCell{};
@@ -240,7 +284,15 @@ std::string tableHtml(const Table& table, const TableHtmlOptions& options)
         }
         out += "</tr>\n";
     }
-    out += "</tbody>\n</table>\n";
+    out += "</tbody>\n";
+    if (!table.notes.empty()) {
+        const std::size_t span = table.columns.size() + (extra ? 1 : 0);
+        out += "<tfoot>\n";
+        for (const std::string& note : table.notes)
+            out += "<tr><td colspan=\"" + std::to_string(span) + "\">" + htmlText(note) + "</td></tr>\n";
+        out += "</tfoot>\n";
+    }
+    out += "</table>\n";
     return out;
 }
 

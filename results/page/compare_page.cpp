@@ -13,55 +13,6 @@
 
 namespace {
 
-std::string figureName(const FigureKey& key)
-{
-    std::string text = key.build.empty() ? key.program : key.build;
-    if (!key.fileMb.empty())
-        text += " " + key.fileMb + " MB";
-    text += " " + key.name;
-    if (!key.recordSize.empty())
-        text += " " + key.recordSize;
-    return text + " " + key.unit;
-}
-
-std::string percentCell(const std::optional<double>& change)
-{
-    if (!change)
-        return "";
-    if (!std::isfinite(*change))
-        return *change > 0 ? "+inf %" : "-inf %";
-    return std::fabs(*change) < 999.95 ? formatted("%+.1f %%", *change) : formatted("%+.0e %%", *change);
-}
-
-std::string sideText(const FigureComparison& figure, const std::optional<SideEstimate>& estimate,
-                     const std::optional<double>& median)
-{
-    if (figure.estimator == Estimator::MeanTicks && estimate)
-        return columnEstimateText(estimate->estimate, 12);
-    return printedMedianText(median, figure.decimals, 24);
-}
-
-std::optional<double> sideNumber(const FigureComparison& figure, const std::optional<SideEstimate>& estimate,
-                                 const std::optional<double>& median)
-{
-    if (figure.estimator == Estimator::MeanTicks && estimate)
-        return estimate->estimate;
-    return median;
-}
-
-const char* verdictMark(Verdict verdict)
-{
-    switch (verdict) {
-    case Verdict::Slower: return "slower";
-    case Verdict::Faster: return "faster";
-    case Verdict::Same: return "same";
-    case Verdict::TooFewRuns: return "too-few";
-    case Verdict::ZeroReading: return "zero";
-    case Verdict::NotJudged: return "not-judged";
-    }
-    return "";
-}
-
 std::string driftText(const Comparison& comparison, const CompareRule& rule)
 {
     if (!rule.separateSessions)
@@ -97,56 +48,6 @@ std::string falseAlarmText(const Comparison& comparison, const CompareRule& rule
 }
 
 }  // namespace
-
-Table comparisonTable(const Comparison& comparison, const CompareRule& rule)
-{
-    Table table{formatted("Every figure matched: NEW against BASE, intervals at the level each verdict was judged at "
-                          "(alpha %g over the family)",
-                          rule.alpha),
-                {{"figure", "figure", Align::Left, "", 0, "", false},
-                 {"base_runs", "base runs", Align::Right, "", 0, "  ", false},
-                 {"new_runs", "new runs", Align::Right, "", 0, "  ", false},
-                 {"base", "base", Align::Right, "", 0, "  ", false},
-                 {"new", "new", Align::Right, "", 0, "  ", false},
-                 {"change_percent", "change", Align::Right, "%", 0, "  ", false},
-                 {"change_ci_percent", "interval", Align::Right, "%", 0, "  ", true},
-                 {"p", "p", Align::Right, "", 0, "  ", false},
-                 {"test", "test", Align::Left, "", 0, "  ", false},
-                 {"verdict", "verdict", Align::Left, "", 0, "  ", false}},
-                {}};
-    for (const FigureComparison& figure : comparison.figures) {
-        TableRow row;
-        row.mark = verdictMark(figure.verdict);
-        row.cells.push_back(textCell(figureName(figure.key)));
-        row.cells.push_back(numberCell(std::to_string(figure.baseRuns), static_cast<double>(figure.baseRuns)));
-        row.cells.push_back(numberCell(std::to_string(figure.newRuns), static_cast<double>(figure.newRuns)));
-        TableCell base = textCell(sideText(figure, figure.baseEstimate, figure.baseMedian));
-        base.number = sideNumber(figure, figure.baseEstimate, figure.baseMedian);
-        TableCell fresh = textCell(sideText(figure, figure.newEstimate, figure.newMedian));
-        fresh.number = sideNumber(figure, figure.newEstimate, figure.newMedian);
-        row.cells.push_back(base);
-        row.cells.push_back(fresh);
-        TableCell change = textCell(percentCell(figure.changePercent));
-        change.number = figure.changePercent;
-        row.cells.push_back(change);
-        TableCell interval;
-        if (figure.changeLowPercent && figure.changeHighPercent) {
-            interval.text = percentCell(figure.changeLowPercent) + " .. " + percentCell(figure.changeHighPercent);
-            interval.low = figure.changeLowPercent;
-            interval.high = figure.changeHighPercent;
-        }
-        row.cells.push_back(interval);
-        TableCell p;
-        if (figure.p) {
-            p = numberCell(*figure.p < 0.001 ? "<0.001" : formatted("%.3g", *figure.p), *figure.p);
-        }
-        row.cells.push_back(p);
-        row.cells.push_back(textCell(compareTestName(figure.test)));
-        row.cells.push_back(textCell(verdictText(figure)));
-        table.rows.push_back(row);
-    }
-    return table;
-}
 
 std::string forestPlotSvg(const Comparison& comparison, const CompareRule& rule)
 {
@@ -191,10 +92,10 @@ std::string forestPlotSvg(const Comparison& comparison, const CompareRule& rule)
         const FigureComparison& figure = comparison.figures[f];
         const double y = top + rowHeight * static_cast<double>(f) + rowHeight / 2;
         const std::string tone = figure.verdict == Verdict::Slower ? " bad" : figure.verdict == Verdict::Faster ? " good" : "";
-        svg += "<g class=\"row" + tone + "\" data-figure=\"" + htmlText(figureName(figure.key)) + "\" data-verdict=\"" +
+        svg += "<g class=\"row" + tone + "\" data-figure=\"" + htmlText(figureKeyText(figure.key)) + "\" data-verdict=\"" +
                htmlText(verdictName(figure.verdict)) + "\">";
         svg += "<text x=\"" + coordinate(labelWidth - 8) + "\" y=\"" + coordinate(y + 4) + "\" text-anchor=\"end\">" +
-               htmlText(shortenedToFit(visibleText(figureName(figure.key)), labelWidth - 12, 11)) + "</text>";
+               htmlText(shortenedToFit(visibleText(figureKeyText(figure.key)), labelWidth - 12, 11)) + "</text>";
         if (figure.changeLowPercent && figure.changeHighPercent && std::isfinite(*figure.changeLowPercent)) {
             const double x1 = x(*figure.changeLowPercent);
             const double x2 = x(std::isfinite(*figure.changeHighPercent) ? *figure.changeHighPercent : reach);
@@ -245,10 +146,10 @@ std::string comparePage(const Comparison& comparison, const CompareRule& rule, c
         for (const FigureComparison* figure : figures) {
             const std::string interval =
                 figure->changeLowPercent && figure->changeHighPercent
-                    ? " (interval " + percentCell(figure->changeLowPercent) + " .. " + percentCell(figure->changeHighPercent) + ")"
+                    ? " (interval " + changePercentText(figure->changeLowPercent) + " .. " + changePercentText(figure->changeHighPercent) + ")"
                     : figure->p ? formatted(" (p %.3g)", *figure->p) : "";
-            out += "<li class=\"" + std::string(what) + "\">" + htmlText(figureName(figure->key)) + ": " +
-                   htmlText(what) + ", " + htmlText(percentCell(figure->changePercent) + interval) + "</li>\n";
+            out += "<li class=\"" + std::string(what) + "\">" + htmlText(figureKeyText(figure->key)) + ": " +
+                   htmlText(what) + ", " + htmlText(changePercentText(figure->changePercent) + interval) + "</li>\n";
         }
         return out;
     };
@@ -274,13 +175,13 @@ std::string comparePage(const Comparison& comparison, const CompareRule& rule, c
                             "rank test judged it); the table below is its text.</figcaption>\n</figure>\n");
     body += pageSection("figures", "Every figure",
                         "<div class=\"scroll\">\n" +
-                            tableHtml(comparisonTable(comparison, rule), {"comparison", "sortable filterable", "", {}}) +
+                            tableHtml(wideComparison(comparison, rule), {"comparison", "sortable filterable", "", {}}) +
                             "</div>\n");
     std::string unmatched;
     for (const FigureKey& key : comparison.onlyInBase)
-        unmatched += "<li>only in base: " + htmlText(figureName(key)) + "</li>\n";
+        unmatched += "<li>only in base: " + htmlText(figureKeyText(key)) + "</li>\n";
     for (const FigureKey& key : comparison.onlyInNew)
-        unmatched += "<li>only in new: " + htmlText(figureName(key)) + "</li>\n";
+        unmatched += "<li>only in new: " + htmlText(figureKeyText(key)) + "</li>\n";
     if (!unmatched.empty())
         body += pageSection("unmatched", "Not compared", "<ul>\n" + unmatched + "</ul>\n");
     body += "</main>\n";

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "results/analysis/fleet_table.h"
 #include "results/analysis/number_text.h"
 #include "results/page/html_page.h"
 #include "results/page/sorted_nodes_chart.h"
@@ -36,19 +37,6 @@ std::string verdictWords(const FleetRow& row)
         if (c == '_')
             c = ' ';
     return row.note.empty() ? words : words + ": " + row.note;
-}
-
-std::string differenceText(const FactDifference& difference)
-{
-    const auto known = [](const std::string& text) { return text.empty() ? std::string("unknown") : text; };
-    return difference.fact + " " + known(difference.value) + " (others: " + known(difference.others) + ")";
-}
-
-std::string ratioText(double ratio)
-{
-    if (!std::isfinite(ratio))
-        return "";
-    return formatted(std::fabs(ratio) >= 100 ? "%.0f" : std::fabs(ratio) >= 10 ? "%.1f" : "%.2f", ratio);
 }
 
 // What makes the class a class, fact by fact.
@@ -127,7 +115,7 @@ Table fleetRowsTable(const FleetJudgement& judgement, const std::vector<FleetNod
             range.low = interval.low;
             range.high = interval.high;
         }
-        TableCell ratio = textCell(ratioText(row.ratio));
+        TableCell ratio = textCell(fleetRatioText(row.ratio));
         if (std::isfinite(row.ratio))
             ratio.number = row.ratio;
         TableCell band = textCell("");
@@ -231,7 +219,7 @@ std::string fleetPage(const FleetJudgement& judgement, const std::vector<FleetNo
             const FleetNode& node = nodes[static_cast<std::size_t>(member.node)];
             std::string cause;
             for (const FactDifference& difference : member.differences)
-                cause += (cause.empty() ? "" : "; ") + differenceText(difference);
+                cause += (cause.empty() ? "" : "; ") + factDifferenceText(difference);
             const std::vector<std::string>& figures = offFigures[key];
             std::string figureText;
             for (std::size_t f = 0; f < figures.size() && f < 6; ++f)

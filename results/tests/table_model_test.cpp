@@ -1,7 +1,8 @@
 // The one table model's four renderings: text padded as run's summary has always been (a longer
-// cell widens its own line only, no blank at a line's end), CSV and JSON with the numbers behind
-// the cells and an interval's two ends, and HTML in which no text of a results file becomes
-// markup.
+// cell widens its own line only, no blank at a line's end), in characters rather than bytes, a
+// cut column cut visibly; CSV and JSON with the numbers behind the cells and an interval's two
+// ends, heading rows and notes for people only; and HTML in which no text of a results file
+// becomes markup.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,6 +91,70 @@ TEST(TableModel, HtmlEscapesEveryTextAndNamesItsHeaders)
     EXPECT_NE(html.find("<td class=\"num\" data-value=\"3\">at least 3</td>"), std::string::npos) << html;
     EXPECT_NE(html.find("<tr class=\"bound\">"), std::string::npos);
     EXPECT_NE(html.find("95 % interval <span class=\"unit\">(s)</span>"), std::string::npos);
+}
+
+// A name in another script takes as many columns as it has characters, not bytes; a cut column
+// keeps its width whatever a name holds, its cut marked, never splitting a character.
+struct WidthCase {
+    const char* row;
+    const char* name;
+    std::size_t width;  // the name column's; 0: as wide as its widest cell
+    bool cut;
+    const char* text;   // the table's text: a name line, then "ab" padded as the name column
+};
+const WidthCase widthCases[] = {
+    {"accented, widest", "caf\xC3\xA9", 0, false, "caf\xC3\xA9 1\nab   2\n"},
+    {"kana, widest", "\xE3\x83\x8E\xE3\x83\xBC\xE3\x83\x89", 0, false,
+     "\xE3\x83\x8E\xE3\x83\xBC\xE3\x83\x89 1\nab  2\n"},
+    {"escaped byte counts its four characters", "\\xff", 0, false, "\\xff 1\nab   2\n"},
+    {"fixed width, name fits", "caf\xC3\xA9", 6, true, "caf\xC3\xA9   1\nab     2\n"},
+    {"fixed width, name cut at a character", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 3, true,
+     "\xC3\xA9\xC3\xA9~ 1\nab  2\n"},
+    {"fixed width, too long and not cut widens its line", "abcdef", 3, false, "abcdef 1\nab  2\n"},
+};
+
+TEST(TableModel, WidthsCountCharactersAndACutColumnKeepsItsWidth)
+{
+    for (const WidthCase& row : widthCases) {
+        Table table{"", {{"name", "name", Align::Left, "", row.width, "", false, row.cut},
+                         {"n", "n", Align::Right, "", 0, " ", false}},
+                    {}};
+        table.rows.push_back({{textCell(row.name), numberCell("1", 1)}, ""});
+        table.rows.push_back({{textCell("ab"), numberCell("2", 2)}, ""});
+        EXPECT_EQ(tableText(table, false), row.text) << row.row;
+    }
+    EXPECT_EQ(displayWidth("\xE6\x9D\xB1\xE4\xBA\xAC"), 2u);
+}
+
+// compare's narrow table: a heading row per section counts for the widths of the text (as a
+// header line does), is a row of header cells on the page, and is no row of data in CSV or JSON;
+// the notes follow the rows in text and on the page only.
+TEST(TableModel, HeadingRowsAndNotesAreForPeopleOnly)
+{
+    Table table{"sections", {{"figure", "figure", Align::Left, "", 0, "", false},
+                             {"runs", "runs", Align::Right, "", 0, "  ", false}},
+                {}};
+    TableRow heading{{textCell("orvane 10 MB"), textCell("runs")}, ""};
+    heading.heading = true;
+    table.rows.push_back(heading);
+    table.rows.push_back({{textCell("  seq_write s"), numberCell("5", 5)}, "slower"});
+    table.notes = {"runs: repetitions", "p: a test\n  of ranks"};
+    EXPECT_EQ(tableText(table, false),
+              "orvane 10 MB   runs\n"
+              "  seq_write s     5\n"
+              "runs: repetitions\n"
+              "p: a test\n  of ranks\n");
+    EXPECT_EQ(tableCsv(table), "figure,runs\n  seq_write s,5\n");
+    EXPECT_EQ(tableCsv(table, false), "  seq_write s,5\n");
+    const nlohmann::json document = nlohmann::json::parse(tableJson(table));
+    ASSERT_EQ(document["rows"].size(), 1u);
+    EXPECT_EQ(document["rows"][0]["runs"], 5);
+    const std::string html = tableHtml(table);
+    EXPECT_NE(html.find("<tr class=\"heading\"><th scope=\"col\">orvane 10 MB</th><th scope=\"col\">runs</th></tr>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<tfoot>\n<tr><td colspan=\"2\">runs: repetitions</td></tr>"), std::string::npos) << html;
+    EXPECT_LT(html.find("</tbody>"), html.find("<tfoot>")) << "the page's sorting moves the body's rows only";
 }
 
 }  // namespace
