@@ -64,6 +64,52 @@ JsonValue seriesKeyJson(const Series& series)
 
 }  // namespace
 
+std::string seriesName(const Series& series)
+{
+    return series.build + " " + series.figure + " (" + series.unit + ") on " +
+           (series.node.empty() ? series.machineClass : series.node + ", " + series.machineClass);
+}
+
+Table sessionsTable(const Series& series, const SeriesCheck* check)
+{
+    Table table{"The sessions of " + seriesName(series) + ", oldest first",
+                {{"session", "session", Align::Left, "", 0, "", false},
+                 {"started", "started", Align::Left, "", 0, "  ", false},
+                 {"estimate", "estimate", Align::Right, series.unit, 0, "  ", false},
+                 {"ci", "95 % interval", Align::Right, series.unit, 0, "  ", true},
+                 {"runs", "runs", Align::Right, "", 0, "  ", false}},
+                {}};
+    if (check)
+        table.columns.push_back({"change", "change starting here", Align::Left, "", 0, "  ", false});
+    for (std::size_t at = 0; at < series.points.size(); ++at) {
+        const SessionPoint& point = series.points[at];
+        TableRow row;
+        row.cells.push_back(textCell(std::to_string(at + 1) + " " + point.session.substr(0, 12)));
+        row.cells.push_back(textCell(printableText(point.started)));
+        row.cells.push_back(point.estimate ? numberCell(estimateText(*point.estimate), *point.estimate) : textCell("bound"));
+        TableCell interval = textCell(estimateText(point.low) + ".." +
+                                      (std::isinf(point.high) ? std::string("no limit") : estimateText(point.high)));
+        interval.low = point.low;
+        interval.high = point.high;
+        row.cells.push_back(interval);
+        row.cells.push_back(numberCell(std::to_string(point.runs), static_cast<double>(point.runs)));
+        TableCell change;
+        if (check) {
+            for (const LevelChange& step : check->changes)
+                if (step.at == at) {
+                    change = textCell(signedPercent(step.percent) + (step.slower ? " slower" : " faster"));
+                    change.number = step.percent;
+                    row.mark = step.slower ? "slower" : "faster";
+                }
+            row.cells.push_back(change);
+        }
+        if (!point.estimate && row.mark.empty())
+            row.mark = "bound";
+        table.rows.push_back(row);
+    }
+    return table;
+}
+
 void appendSeriesText(std::string& out, const std::vector<Series>& machine)
 {
     if (machine.empty())
@@ -72,13 +118,11 @@ void appendSeriesText(std::string& out, const std::vector<Series>& machine)
     for (const Series& series : machine) {
         out += "  " + printableText(series.build) + " " + printableText(series.figure) + " [" +
                printableText(series.unit) + "]: " + sessionsText(series.points.size()) + "\n";
-        out += "    started              session        estimate             95 % interval  runs\n";
-        for (const SessionPoint& point : series.points) {
-            const std::string estimate = point.estimate ? estimateText(*point.estimate) : std::string("bound");
-            const std::string interval = estimateText(point.low) + ".." +
-                                         (std::isfinite(point.high) ? estimateText(point.high) : std::string("no limit"));
-            out += formatted("    %-20s %-12s %11s %25s %5zu\n", printableText(point.started).c_str(),
-                             shortSession(point.session).c_str(), estimate.c_str(), interval.c_str(), point.runs);
+        const std::string table = tableText(sessionsTable(series, nullptr));
+        for (std::size_t at = 0; at < table.size();) {
+            const std::size_t end = table.find('\n', at);
+            out += "    " + table.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+            at = end == std::string::npos ? table.size() : end + 1;
         }
     }
 }

@@ -7,6 +7,14 @@
 #include <vector>
 
 #include "results/analysis/change_points.h"
+#include "results/formats/table.h"
+
+// "build figure (unit) on node, machine class": a series as a person reads its name.
+std::string seriesName(const Series& series);
+// A series' sessions, oldest first, built once for show's text and the history page: each
+// session's key, start, estimate and 95 % interval (a bound's limits), runs, and with a check the
+// change that starts there.
+Table sessionsTable(const Series& series, const SeriesCheck* check);
 
 // show. CSV has one row per series and session under historyCsvHeader; JSON is one document
 // {"format": "benchlog history", "series": [...]} opened, filled and closed in three steps.

@@ -10,12 +10,6 @@
 
 namespace {
 
-std::string seriesName(const Series& series)
-{
-    return series.build + " " + series.figure + " (" + series.unit + ") on " +
-           (series.node.empty() ? series.machineClass : series.node + ", " + series.machineClass);
-}
-
 std::string signedPercent(double percent)
 {
     if (!std::isfinite(percent))
@@ -64,44 +58,6 @@ std::string changeText(const Series& series, const LevelChange& change)
     return signedPercent(change.percent) + " (" + signedPercent(change.percentLow) + " .. " +
            signedPercent(change.percentHigh) + ") from " + sessionName(series, change.at) + ", " +
            (change.slower ? "slower" : "faster") + (change.holds ? ", still holding" : ", since undone");
-}
-
-Table historyTable(const Series& series, const SeriesCheck* check)
-{
-    Table table{"The sessions of " + seriesName(series) + ", oldest first",
-                {{"session", "session", Align::Left, "", 0, "", false},
-                 {"started", "started", Align::Left, "", 0, "  ", false},
-                 {"estimate", "estimate", Align::Right, series.unit, 0, "  ", false},
-                 {"ci", "95 % interval", Align::Right, series.unit, 0, "  ", true},
-                 {"runs", "runs", Align::Right, "", 0, "  ", false},
-                 {"change", "change starting here", Align::Left, "", 0, "  ", false}},
-                {}};
-    for (std::size_t at = 0; at < series.points.size(); ++at) {
-        const SessionPoint& point = series.points[at];
-        TableRow row;
-        row.cells.push_back(textCell(std::to_string(at + 1) + " " + point.session.substr(0, 12)));
-        row.cells.push_back(textCell(point.started));
-        row.cells.push_back(point.estimate ? numberCell(estimateText(*point.estimate), *point.estimate) : textCell("bound"));
-        TableCell interval = textCell(estimateText(point.low) + ".." +
-                                      (std::isinf(point.high) ? std::string("no limit") : estimateText(point.high)));
-        interval.low = point.low;
-        interval.high = point.high;
-        row.cells.push_back(interval);
-        row.cells.push_back(numberCell(std::to_string(point.runs), static_cast<double>(point.runs)));
-        TableCell change;
-        if (check)
-            for (const LevelChange& step : check->changes)
-                if (step.at == at) {
-                    change = textCell(signedPercent(step.percent) + (step.slower ? " slower" : " faster"));
-                    change.number = step.percent;
-                    row.mark = step.slower ? "slower" : "faster";
-                }
-        row.cells.push_back(change);
-        if (!point.estimate && row.mark.empty())
-            row.mark = "bound";
-        table.rows.push_back(row);
-    }
-    return table;
 }
 
 std::string historyPage(const std::vector<Series>& series, const std::vector<SeriesCheck>& checks,
@@ -162,7 +118,7 @@ std::string historyPage(const std::vector<Series>& series, const std::vector<Ser
             contents += paragraph(newestText(*check), "note");
         }
         contents += "<div class=\"scroll\">\n" +
-                    tableHtml(historyTable(series[s], check), {"series-" + std::to_string(s + 1) + "-sessions", "sortable", "", {}}) +
+                    tableHtml(sessionsTable(series[s], check), {"series-" + std::to_string(s + 1) + "-sessions", "sortable", "", {}}) +
                     "</div>\n";
         body += pageSection("series-" + std::to_string(s + 1), seriesName(series[s]), contents);
     }

@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "results/analysis/change_points.h"
+#include "results/analysis/history_tables.h"
 #include "results/formats/table.h"
-
-// A series' sessions: when each began, its estimate and 95 % interval (a bound's limits), its
-// runs, and the change that starts there, if one does.
-Table historyTable(const Series& series, const SeriesCheck* check);
 
 // "+12.3 % (+8.0 .. +16.1 %) from session 7 (2027-01-02T10:00:00Z), slower, still holding"
 std::string changeText(const Series& series, const LevelChange& change);

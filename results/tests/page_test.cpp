@@ -152,7 +152,7 @@ TEST(Pages, TheComparePageSaysTheDriftAndTheFalseAlarmRate)
 TEST(Pages, TheHistoryPageNamesEachChangePointAtItsSession)
 {
     const SampleHistory history = sampleHistory("n1");
-    const Table table = historyTable(history.series[0], &history.checks[0]);
+    const Table table = sessionsTable(history.series[0], &history.checks[0]);
     ASSERT_EQ(table.rows.size(), 6u);
     for (std::size_t at = 0; at < table.rows.size(); ++at)
         EXPECT_EQ(table.rows[at].mark, at == 3 ? "slower" : "") << at;
