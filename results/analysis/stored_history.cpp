@@ -4,26 +4,13 @@
 #include "results/history/content_hash.h"
 #include "results/history/session_store.h"
 #include "results/report/document_reader.h"
+#include "results/report/open_input.h"
 
 namespace {
 
 // The newest sessions of the class that compare learns the drift from: a series' drift of the
 // last months, not of years ago, and a bounded read of a store of any size.
 constexpr std::size_t storeHistorySessions = 50;
-
-bool wholeFile(const std::string& path, std::string& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    const bool read = std::ferror(file) == 0;
-    std::fclose(file);
-    return read;
-}
 
 bool comparedBuild(const CompareSide& side, const Report& run)
 {
@@ -43,13 +30,15 @@ bool historyFromStore(const std::string& location, const std::string& basePath, 
     const bool isResults = baseFile != nullptr && scanResultsFile(baseFile, scanned, problem);
     if (baseFile != nullptr)
         std::fclose(baseFile);
-    if (!isResults || !wholeFile(basePath, baseBytes)) {
+    if (!isResults || !readWholeInput(basePath, baseBytes, problem)) {
         problem = "a store as --history takes the series of BASE's machine, so BASE must be a results file of "
                   "benchlog run" + (problem.empty() ? std::string() : " (" + problem + ")");
         return false;
     }
     std::vector<std::string> leftOut = {contentHash(baseBytes)};
-    if (std::string newBytes; newPath != "-" && wholeFile(newPath, newBytes))
+    std::string newBytes;
+    std::string unread;  // NEW unreadable here is told by compare's own reading of it
+    if (newPath != "-" && readWholeInput(newPath, newBytes, unread))
         leftOut.push_back(contentHash(newBytes));
     StoreError error;
     const std::unique_ptr<SessionStore> store = openStore(location, StoreAccess::Read, error);

@@ -25,6 +25,7 @@
 #include "results/page/history_page.h"
 #include "results/page/page_file.h"
 #include "results/report/message_sink.h"
+#include "results/report/open_input.h"
 #include "results/report/printable_text.h"
 #include "results/report/utf8_text.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 // A results file of ours is a few megabytes at most (a session of thousands of runs); more is no
 // results file, and must not be held in memory.
-constexpr long long maxResultsBytes = 512LL * 1024 * 1024;
+constexpr std::size_t maxResultsBytes = 512 * 1024 * 1024;
 // The most series one chart draws: a panel per series, so more is no chart a person reads (and a
 // whole store's points would not fit in memory); the filters choose fewer.
 constexpr std::size_t maxChartedSeries = 200;
@@ -75,42 +76,15 @@ std::string storeLocation(const char* command, const std::string& given, bool ma
     return location;
 }
 
-// The whole file, refused beyond maxResultsBytes; "-" is standard input.
-bool readWhole(const std::string& path, std::string& bytes, std::string& problem)
-{
-    const bool standardInput = path == "-";
-    std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    char buffer[65536];
-    std::size_t got = 0;
-    bool tooLarge = false;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.append(buffer, got);
-        if (static_cast<long long>(bytes.size()) > maxResultsBytes) {
-            tooLarge = true;
-            break;
-        }
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    if (!standardInput)
-        std::fclose(file);
-    if (failed)
-        problem = std::strerror(error);
-    else if (tooLarge)
-        problem = "larger than any results file (" + std::to_string(maxResultsBytes) + " bytes)";
-    return !failed && !tooLarge;
-}
-
 // The session a results file holds; false, with problem, where it is no results file of ours.
 bool sessionOf(const std::string& path, StoredSession& session, std::string& problem)
 {
     std::string bytes;
-    if (!readWhole(path, bytes, problem))
+    if (!readWholeInput(path, bytes, problem, maxResultsBytes)) {
+        if (bytes.size() > maxResultsBytes)
+            problem = "larger than any results file (" + std::to_string(maxResultsBytes) + " bytes)";
         return false;
+    }
     // The scanner reads a stream; the bytes already read go through a temporary file, so that
     // what is stored is exactly what was judged, even if the file changes meanwhile.
     std::FILE* copy = std::tmpfile();

@@ -13,6 +13,7 @@
 #include "results/commands/command.h"
 #include "results/page/run_page.h"
 #include "results/report/message_sink.h"
+#include "results/report/open_input.h"
 #include "results/report/utf8_text.h"
 
 namespace {

@@ -185,25 +185,3 @@ const FigureValues* valuesOf(const RunRecord& record, const FigureSummary& figur
             return &values;
     return nullptr;
 }
-
-bool readWholeInput(const std::string& path, std::string& text, std::string& problem)
-{
-    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    if (file != stdin)
-        std::fclose(file);
-    if (failed) {
-        problem = std::strerror(error);
-        return false;
-    }
-    return true;
-}

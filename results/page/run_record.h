@@ -55,9 +55,5 @@ const JsonValue& memberOf(const JsonValue& object, const char* key);
 // or a document without "statistics" (no results file of benchlog run).
 bool readRunRecord(const std::string& path, const std::string& text, RunRecord& record, std::string& problem);
 
-// The whole of an input ("-" for standard input) as text, read once, so that a FIFO serves both
-// the chart's reader and the page's. False, with problem saying why, where it cannot be read.
-bool readWholeInput(const std::string& path, std::string& text, std::string& problem);
-
 // The values of one figure, none where the runs gave it no value.
 const FigureValues* valuesOf(const RunRecord& record, const FigureSummary& figure);

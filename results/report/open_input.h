@@ -4,7 +4,9 @@
 // alike whichever command reads it.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 struct OpenInput {
@@ -16,3 +18,10 @@ OpenInput openInput(const std::string& path);
 
 // Closes a file opened by name; standard input is left open.
 void closeInput(OpenInput& input);
+
+// The whole of an input as its bytes, opened as above, so that a FIFO or standard input is read
+// once and serves every reader after. False, with problem the system's reason, where it cannot be
+// opened or read, or where it holds more than limit bytes (then bytes holds the first that
+// crossed it, and problem says so).
+bool readWholeInput(const std::string& path, std::string& bytes, std::string& problem,
+                    std::size_t limit = std::numeric_limits<std::size_t>::max());
