@@ -29,3 +29,14 @@ std::string defaultStoreLocation(std::string& problem)
     problem = "no store given: name one with --db or BENCHLOG_DB (neither XDG_DATA_HOME nor HOME is set)";
     return "";
 }
+
+bool filterTakes(const SeriesFilter& filter, const std::string& figure, const Series& series)
+{
+    return (filter.figure.empty() || filter.figure == figure || filter.figure == series.figure) &&
+           (filter.node.empty() || filter.node == series.node) && (filter.build.empty() || filter.build == series.build);
+}
+
+bool endsMachine(const Series& series, const Series* next)
+{
+    return next == nullptr || next->machineClass != series.machineClass || next->node != series.node;
+}

@@ -48,6 +48,14 @@ struct SeriesFilter {
     std::string build;
 };
 
+// Whether the filter takes a series whose figure's own name is figure (the label in series may
+// be asked for too).
+bool filterTakes(const SeriesFilter& filter, const std::string& figure, const Series& series);
+
+// Whether the series handed over last is its machine's last: next (none at the end) is of
+// another class or node. A store hands over its series a machine at a time, in that order.
+bool endsMachine(const Series& series, const Series* next);
+
 // A stored session as compare's history takes it back.
 struct StoredResults {
     std::string contentHash;

@@ -278,10 +278,7 @@ public:
             series.figure = seriesFigureLabel(figure, all.text(7), all.text(5));
             series.unit = all.text(8);
             series.higherIsBetter = all.integer(9) != 0;
-            if (!filter.figure.empty() && filter.figure != figure && filter.figure != series.figure)
-                continue;
-            if ((!filter.node.empty() && filter.node != series.node) ||
-                (!filter.build.empty() && filter.build != series.build))
+            if (!filterTakes(filter, figure, series))
                 continue;
             listed.emplace_back(all.integer(0), std::move(series));
         }
@@ -314,9 +311,7 @@ public:
                 return false;
             }
             machine.push_back(std::move(series));
-            const bool last = at + 1 == listed.size();
-            if (last || listed[at + 1].second.machineClass != machine.back().machineClass ||
-                listed[at + 1].second.node != machine.back().node) {
+            if (endsMachine(machine.back(), at + 1 < listed.size() ? &listed[at + 1].second : nullptr)) {
                 if (!take(machine))
                     return true;
                 machine.clear();
