@@ -462,9 +462,7 @@ private:
                     addSeries.bind(9, static_cast<long long>(figure.higherIsBetter));
                     if (!run(addSeries, error) || !single(findSeries, seriesId, error, "read"))
                         return false;
-                    seriesIds_.emplace(SeriesKey(classId, session.node, figure.program, figure.build, figure.fileMb,
-                                                 figure.figure, figure.recordSize, figure.unit),
-                                       seriesId);
+                    seriesIds_.emplace(key, seriesId);
                 }
                 addEstimate.reset();
                 addEstimate.bind(1, seriesId);
