@@ -4,13 +4,12 @@
 #include "results/chart/chart_input.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "results/chart/series.h"
 #include "results/report/message_sink.h"
+#include "results/report/open_input.h"
 #include "results/report/document_members.h"
 #include "results/report/utf8_text.h"
 
@@ -134,14 +133,12 @@ InputOutcome readChartStream(const std::string& name, std::FILE* file, ChartInpu
 InputOutcome readChartText(const std::string& path, const std::string& text, ChartInput& input, std::FILE* diagnostics)
 {
     // Through a temporary file, so the text is read by the very reader every input goes through.
-    std::FILE* file = std::tmpfile();
-    if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0) {
-        printDiagnostic(diagnostics, "benchlog: " + path + ": cannot hold the text: " + std::strerror(errno));
-        if (file != nullptr)
-            std::fclose(file);
+    std::string problem;
+    std::FILE* file = streamOfBytes(text, problem);
+    if (file == nullptr) {
+        printDiagnostic(diagnostics, "benchlog: " + path + ": cannot hold the text: " + problem);
         return {};
     }
-    std::rewind(file);
     const InputOutcome outcome = readChartStream(path, file, input, diagnostics);
     std::fclose(file);
     return outcome;

@@ -87,15 +87,11 @@ bool sessionOf(const std::string& path, StoredSession& session, std::string& pro
     }
     // The scanner reads a stream; the bytes already read go through a temporary file, so that
     // what is stored is exactly what was judged, even if the file changes meanwhile.
-    std::FILE* copy = std::tmpfile();
-    if (copy == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), copy) != bytes.size() ||
-        std::fflush(copy) != 0) {
-        problem = std::string("cannot make a temporary copy: ") + std::strerror(errno);
-        if (copy != nullptr)
-            std::fclose(copy);
+    std::FILE* copy = streamOfBytes(bytes, problem);
+    if (copy == nullptr) {
+        problem = "cannot make a temporary copy: " + problem;
         return false;
     }
-    std::rewind(copy);
     ScannedResults results;
     const bool scanned = scanResultsFile(copy, results, problem);
     std::fclose(copy);

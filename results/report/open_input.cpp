@@ -44,3 +44,16 @@ bool readWholeInput(const std::string& path, std::string& bytes, std::string& pr
         problem = "larger than " + std::to_string(limit) + " bytes";
     return !failed && !tooLarge;
 }
+
+std::FILE* streamOfBytes(const std::string& bytes, std::string& problem)
+{
+    std::FILE* file = temporaryStream();
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
+        problem = std::strerror(errno);
+        if (file != nullptr)
+            std::fclose(file);
+        return nullptr;
+    }
+    std::rewind(file);
+    return file;
+}

@@ -25,3 +25,8 @@ void closeInput(OpenInput& input);
 // crossed it, and problem says so).
 bool readWholeInput(const std::string& path, std::string& bytes, std::string& problem,
                     std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+// Bytes already read, as a stream to read again from its start (a temporary file, removed when
+// closed), for the readers that take a stream. Null, with problem the system's reason, where it
+// cannot be made or written.
+std::FILE* streamOfBytes(const std::string& bytes, std::string& problem);
