@@ -24,13 +24,17 @@ bool historyFromStore(const std::string& location, const std::string& basePath, 
                       const CompareSide& base, const CompareSide& fresh, std::vector<HistorySession>& history,
                       std::size_t& sessions, std::string& problem)
 {
+    // BASE read once: its bytes name it among the store's sessions, and their scan its class.
     std::string baseBytes;
     ScannedResults scanned;
-    std::FILE* baseFile = basePath == "-" ? nullptr : std::fopen(basePath.c_str(), "rb");
-    const bool isResults = baseFile != nullptr && scanResultsFile(baseFile, scanned, problem);
-    if (baseFile != nullptr)
-        std::fclose(baseFile);
-    if (!isResults || !readWholeInput(basePath, baseBytes, problem)) {
+    bool isResults = basePath != "-" && readWholeInput(basePath, baseBytes, problem);
+    if (isResults) {
+        std::FILE* baseFile = streamOfBytes(baseBytes, problem);
+        isResults = baseFile != nullptr && scanResultsFile(baseFile, scanned, problem);
+        if (baseFile != nullptr)
+            std::fclose(baseFile);
+    }
+    if (!isResults) {
         problem = "a store as --history takes the series of BASE's machine, so BASE must be a results file of "
                   "benchlog run" + (problem.empty() ? std::string() : " (" + problem + ")");
         return false;
