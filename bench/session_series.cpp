@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "results/analysis/change_points.h"
+#include "results/analysis/history_tables.h"
 #include "results/chart/history_chart.h"
 
 namespace {
@@ -36,21 +37,6 @@ std::string quoted(const std::string& text)
             field += '"';
     }
     return field + "\"";
-}
-
-const char* verdictName(NewestVerdict verdict)
-{
-    switch (verdict) {
-    case NewestVerdict::Same:
-        return "same";
-    case NewestVerdict::Slower:
-        return "slower";
-    case NewestVerdict::Faster:
-        return "faster";
-    case NewestVerdict::NotJudged:
-        break;
-    }
-    return "not judged";
 }
 
 }  // namespace
@@ -143,7 +129,7 @@ int main(int argc, char** argv)
         slower = slower || check.newest == NewestVerdict::Slower;
         if (check.newest == NewestVerdict::Slower || check.newest == NewestVerdict::Faster)
             std::printf("newest  %-8s %-22s %-5s %s %+.1f %% (%+.1f..%+.1f), p %.3g at %.3g, drift %.1f %% over %zu\n",
-                        one.build.c_str(), one.figure.c_str(), one.unit.c_str(), verdictName(check.newest),
+                        one.build.c_str(), one.figure.c_str(), one.unit.c_str(), newestVerdictName(check.newest),
                         check.newestPercent, check.newestLow, check.newestHigh, check.p, check.judgedAlpha,
                         check.driftPercent, check.driftSessions);
     }
