@@ -34,7 +34,7 @@ bool isVisibleCharacter(char32_t c)
 {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
         return false;
-    if (c >= 0xFDD0 && c <= 0xFDEF)
+    if ((c >= 0xFDD0 && c <= 0xFDEF) || reordersText(c))
         return false;
     return (c & 0xFFFE) != 0xFFFE;
 }

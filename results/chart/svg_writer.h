@@ -18,7 +18,8 @@ std::string coordinate(double value);
 std::string exactNumber(double value);
 
 // Valid UTF-8 of characters XML allows and a reader can see: bytes that are not UTF-8, control
-// characters and non-characters become U+FFFD, tabs and line ends a space.
+// characters, non-characters and characters that reorder what follows them (utf8_text.h) become
+// U+FFFD, tabs and line ends a space.
 std::string visibleText(std::string_view text);
 // visibleText with XML's special characters escaped, ready for an element or an attribute.
 std::string xmlText(std::string_view text);

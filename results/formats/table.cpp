@@ -326,8 +326,10 @@ std::string htmlText(const std::string& text)
             ++at;
             continue;
         }
-        // The C1 controls (U+0080 to U+009F, two bytes from 0xC2 0x80) are no text either.
-        if (length == 2 && c == 0xC2 && static_cast<unsigned char>(valid[at + 1]) < 0xA0)
+        // The C1 controls (U+0080 to U+009F, two bytes from 0xC2 0x80) are no text either, and a
+        // character that reorders what follows it would make a heading or a verdict read backwards.
+        if ((length == 2 && c == 0xC2 && static_cast<unsigned char>(valid[at + 1]) < 0xA0) ||
+            reordersText(utf8CodePoint(std::string_view(valid).substr(at, length))))
             out += "\xEF\xBF\xBD";
         else
             out.append(valid, at, length);

@@ -97,6 +97,8 @@ struct TableHtmlOptions {
 // cells (class "heading"), the notes in the table's foot.
 std::string tableHtml(const Table& table, const TableHtmlOptions& options = {});
 
-// Text made safe for an HTML element or attribute: & < > " ' escaped; bytes that are not UTF-8
-// and control characters become U+FFFD, so a name from a file can never become markup.
+// Text made safe for an HTML element or attribute: & < > " ' escaped; control characters and
+// characters that reorder what follows them (utf8_text.h) become U+FFFD, so a name from a file
+// can never become markup nor make the page read backwards. Bytes that are not UTF-8 are read
+// as every reader reads them (utf8_text.h).
 std::string htmlText(const std::string& text);

@@ -6,27 +6,6 @@
 
 namespace {
 
-// The characters that reorder what a terminal shows after them (U+202A to U+202E embed and
-// override, U+2066 to U+2069 isolate, the marks U+200E, U+200F and U+061C): a name holding one
-// could make a line read as something it is not, so they are escaped like a control byte.
-bool bidirectionalControl(char32_t code)
-{
-    return (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069) || code == 0x200e ||
-           code == 0x200f || code == 0x061c;
-}
-
-// The code point of one valid UTF-8 sequence.
-char32_t utf8CodePoint(std::string_view sequence)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
-    switch (sequence.size()) {
-    case 2: return ((byte(0) & 0x1f) << 6) | (byte(1) & 0x3f);
-    case 3: return ((byte(0) & 0x0f) << 12) | ((byte(1) & 0x3f) << 6) | (byte(2) & 0x3f);
-    case 4: return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3f) << 12) | ((byte(2) & 0x3f) << 6) | (byte(3) & 0x3f);
-    }
-    return byte(0);
-}
-
 // The length of the valid UTF-8 character at text[at] that a terminal shows as it is, or 0.
 std::size_t sequenceLength(std::string_view text, std::size_t at)
 {
@@ -34,7 +13,7 @@ std::size_t sequenceLength(std::string_view text, std::size_t at)
     // The C1 controls (U+0080 to U+009F) act on some terminals as ESC sequences do.
     if (length == 2 && static_cast<unsigned char>(text[at]) == 0xc2 && static_cast<unsigned char>(text[at + 1]) < 0xa0)
         return 0;
-    if (length >= 2 && bidirectionalControl(utf8CodePoint(text.substr(at, length))))
+    if (length >= 2 && reordersText(utf8CodePoint(text.substr(at, length))))
         return 0;
     return length;
 }

@@ -20,3 +20,12 @@ void appendUtf8(std::string& out, char32_t code);
 
 // text with every byte that is no part of a UTF-8 character read as Latin-1.
 std::string utf8Text(std::string_view text);
+
+// The code point of the valid UTF-8 sequence of a character (as utf8SequenceLength finds one).
+char32_t utf8CodePoint(std::string_view sequence);
+
+// The characters that reorder what is shown after them (U+202A to U+202E embed and override,
+// U+2066 to U+2069 isolate, the marks U+200E, U+200F and U+061C): a name holding one could make
+// a line, a heading or a chart's title read as something it is not, so every output that shows
+// text to a person keeps them out.
+bool reordersText(char32_t code);

@@ -495,6 +495,7 @@ TEST(SvgChart, TextsFromOutsideBecomeVisibleCharacters)
         {"a non-character of the Arabic block", "\xef\xb7\x90", "\xef\xbf\xbd"},
         {"controls, C1 included", std::string("a\x01\x1b\xc2\x85", 5), "a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
         {"a NUL", std::string("a\0b", 3), "a\xef\xbf\xbd" "b"},
+        {"characters that reorder what follows", "n1\xe2\x80\xae" "x\xe2\x80\x8f", "n1\xef\xbf\xbd" "x\xef\xbf\xbd"},
         {"tabs and line ends", "a\tb\r\nc", "a b  c"},
     };
     for (const TextCase& row : cases) {

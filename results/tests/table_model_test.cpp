@@ -71,6 +71,8 @@ const HostileText hostileTexts[] = {
     {"esc\x1b[2Jnul", "esc\xEF\xBF\xBD[2Jnul"},
     {"latin \xE9t\xE9", "latin \xC3\xA9t\xC3\xA9"},
     {"c1 \xC2\x85 next", "c1 \xEF\xBF\xBD next"},
+    // A right-to-left override and an isolate would make the rest of a heading read backwards.
+    {"n1\xE2\x80\xAEslower\xE2\x81\xA6x", "n1\xEF\xBF\xBDslower\xEF\xBF\xBDx"},
 };
 
 TEST(TableModel, HtmlEscapesEveryTextAndNamesItsHeaders)
