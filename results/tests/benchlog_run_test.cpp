@@ -195,11 +195,22 @@ void PrintsTheSummaryOnStandardOutput([[maybe_unused]] const DriveFolder* folder
     EXPECT_TRUE(std::regex_search(out, std::regex("\n  figure +size unit +n +estimate +95 % interval  regime\n")))
         << out;
     // Two runs that read the same tick count are only bounded (a random phase would have spread
-    // them), so the loop may be either; some span of the two reports is counted all the same.
+    // them), so the loop may be either. A span whose two runs read apart is counted, and the
+    // summary shows it so; on a quiet machine every span of both reports may read alike, and then
+    // the file holds none counted either.
     EXPECT_TRUE(std::regex_search(out, std::regex("\n  null_loop +s +2 +([0-9.]+|bound) +[0-9.]+\\.\\.[0-9.]+  core\n")))
         << out;
-    EXPECT_TRUE(std::regex_search(out, std::regex("\n  [a-z_]+ +[0-9]* +s +2 +[0-9.]+ +[0-9.]+\\.\\.[0-9.]+  ")))
-        << out;
+    bool counted = false;
+    const json document = resultsOf(folder->results);
+    for (const json& entry : document["statistics"])
+        counted = counted || (entry["unit"] == "s" && entry["estimator"] == "mean_ticks");
+    if (counted) {
+        EXPECT_TRUE(std::regex_search(out, std::regex("\n  [a-z_]+ +[0-9]* +s +2 +[0-9.]+ +[0-9.]+\\.\\.[0-9.]+  ")))
+            << out;
+    } else {
+        EXPECT_FALSE(std::regex_search(out, std::regex("\n  [a-z_]+ +[0-9]* +s +2 +[0-9.]+ +[0-9.]+\\.\\.[0-9.]+  ")))
+            << "a span counted in the summary that the results file bounds\n" << out;
+    }
     EXPECT_TRUE(std::regex_search(out, std::regex("\n  seq_write +512 s +2 +bound +[0-9.]+\\.\\.[0-9.]+  below resolution\n")))
         << out;
     EXPECT_NE(out.find("\nbound: "), std::string::npos) << out;
