@@ -319,6 +319,7 @@ void judgeClassFigure(ClassReport& report, std::size_t c, std::size_t f,
             continue;
         }
         intervals[m] = intervalOf(*found->second, row.note);
+        row.damaged = !intervals[m].hasResult && found->second->n > 0;
         row.estimator = found->second->estimator;
     }
     const FigureVerdicts verdicts = judgeFigure(intervals, figure.reference, figureLowerIsBetter(figure.name), rule);
@@ -341,10 +342,12 @@ void judgeClassFigure(ClassReport& report, std::size_t c, std::size_t f,
     rows.insert(rows.end(), figureRows.begin(), figureRows.end());
 }
 
-bool anyResult(const std::vector<FleetRow>& rows, int figure)
+// Whether some node gave the figure: a result, or a damaged one, which must be seen.
+bool anyGiven(const std::vector<FleetRow>& rows, int figure)
 {
-    return std::any_of(rows.begin(), rows.end(),
-                       [&](const FleetRow& row) { return row.figure == figure && row.interval.hasResult; });
+    return std::any_of(rows.begin(), rows.end(), [&](const FleetRow& row) {
+        return row.figure == figure && (row.interval.hasResult || row.damaged);
+    });
 }
 
 // Rows of a figure no node gave are dropped (and the figure listed) where some figure has a result.
@@ -354,7 +357,7 @@ void dropFiguresWithoutResult(ClassReport& report, std::vector<FleetRow>& rows)
         return;
     std::vector<bool> without(report.figures.size());
     for (std::size_t f = 0; f < report.figures.size(); ++f) {
-        without[f] = !anyResult(rows, static_cast<int>(f));
+        without[f] = !anyGiven(rows, static_cast<int>(f));
         if (without[f])
             report.figuresWithoutResult.push_back(report.figures[f].name);
     }

@@ -106,6 +106,7 @@ struct FleetRow {
     double ratio = 0;  // estimate over the class's centre; NaN for a bound or no result
     FleetVerdict verdict = FleetVerdict::Within;
     std::string note;  // "worse", "better", why there is no result, ...
+    bool damaged = false;  // its file gives the figure, but as no figure can be (never dropped)
 };
 
 struct FleetJudgement {

@@ -428,6 +428,8 @@ TEST(FleetJudgement, OnlyEveryNodeJudgedAndWithinPasses)
         {"a rate read below the clock in every run of two nodes", belowClock, false, {}},
         {"an inverted interval", damaged("inverted"), true, {"n3"}},
         {"a file of the older layout (no estimate)", damaged("older layout"), true, {"n3"}},
+        // Damaged on every node is still given: never dropped as a figure no node gave.
+        {"every node's total of the older layout", allOlder, true, {"n0", "n1", "n2", "n3"}},
         {"negative seconds", damaged("negative"), true, {"n3"}},
         {"a node whose every run failed", dead, true, {"n2"}},
         {"one node alone: not judged", alone(), true, {}},
