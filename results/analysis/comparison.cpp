@@ -27,6 +27,7 @@
 #include "results/analysis/family_error.h"
 #include "results/analysis/history_sessions.h"
 #include "results/analysis/session_drift.h"
+#include "results/analysis/weighted_total.h"
 #include "results/analysis/statistics.h"
 #include "results/analysis/tick_recovery.h"
 #include "results/report/figure_catalogue.h"
@@ -203,6 +204,7 @@ struct PendingTest {
     double baseLow = 0.0;
     double baseHigh = 0.0;
     double driftShare = 0.0;  // the part of the standard error that is drift (family_error.h)
+    bool weightedTotal = false;  // the weighted total's test, which the family judges first
 };
 
 // The change in percent of a span whose new length is factor times base's: for a rate, turned round.
@@ -648,6 +650,174 @@ SampleComparison compareSamples(const FigureSamples& samples, const CompareRule&
     return {result, std::nullopt};
 }
 
+// The record sizes of one orvane group (program, build, file size) whose spans both sides read in
+// whole ticks in every run, and each side's runs of them ([record size][run]).
+struct RecordSizeRuns {
+    FigureKey group;
+    std::vector<FigureKey> sizes;
+    std::vector<std::vector<double>> base;
+    std::vector<std::vector<double>> fresh;
+    int decimals = 0;
+};
+
+bool sameGroup(const FigureKey& one, const FigureKey& other)
+{
+    return one.program == other.program && one.build == other.build && one.fileMb == other.fileMb;
+}
+
+std::optional<std::vector<double>> wholeTicks(const RunColumn<SpanTicks>& spans)
+{
+    const std::optional<std::vector<SpanTicks>> all = allSpans(spans);
+    if (!all || !allWhole(*all))
+        return std::nullopt;
+    return lowsOf(*all);
+}
+
+std::vector<RecordSizeRuns> recordSizeGroups(const SampleTable& table)
+{
+    std::vector<RecordSizeRuns> groups;
+    for (const FigureSamples& samples : table.inOrder) {
+        const FigureKind* kind = samples.key.kind;
+        if (samples.base == nullptr || samples.fresh == nullptr || kind == nullptr ||
+            kind->group != FigureGroup::DiskRecordSize || !kind->isSeconds)
+            continue;
+        const std::optional<std::vector<double>> base = wholeTicks(samples.base->spans);
+        const std::optional<std::vector<double>> fresh = wholeTicks(samples.fresh->spans);
+        if (!base || !fresh)
+            continue;
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const RecordSizeRuns& known) { return sameGroup(known.group, samples.key); });
+        if (group == groups.end()) {
+            groups.push_back(RecordSizeRuns{samples.key, {}, {}, {}, 0});
+            group = groups.end() - 1;
+        }
+        // Every record size of a side holds the same runs, or the weighted total has none.
+        if (!group->base.empty() && (group->base.front().size() != base->size() ||
+                                     group->fresh.front().size() != fresh->size()))
+            continue;
+        group->sizes.push_back(samples.key);
+        group->base.push_back(*base);
+        group->fresh.push_back(*fresh);
+        group->decimals = std::max(group->decimals, samples.decimals);
+    }
+    return groups;
+}
+
+// A history session's runs of the group's record sizes, where it read every one whole in the
+// same runs.
+std::optional<std::vector<std::vector<double>>> historyRuns(const HistorySession& session,
+                                                            const std::vector<FigureKey>& sizes)
+{
+    std::vector<std::vector<double>> runs;
+    for (FigureKey key : sizes) {
+        key.build.clear();
+        const auto spans = session.spansOf.find(key);
+        if (spans == session.spansOf.end())
+            return std::nullopt;
+        std::optional<std::vector<double>> ticks = wholeTicks(spans->second);
+        if (!ticks || (!runs.empty() && ticks->size() != runs.front().size()))
+            return std::nullopt;
+        runs.push_back(std::move(*ticks));
+    }
+    return runs;
+}
+
+SideEstimate weightedSide(const std::vector<double>& runs)
+{
+    const Estimate ticks = meanOfTicksOverSession(runs);
+    return SideEstimate{ticks.estimate * secondsPerTick, ticks.ciLow * secondsPerTick, ticks.ciHigh * secondsPerTick,
+                        ticks.ticksPerRun, false};
+}
+
+// The weighted total of one group between separate sessions: against BASE and the history's
+// sessions as a sample of sessions where there are enough of them, else against BASE with the
+// assumed drift on both sides, as every figure without a history is.
+std::optional<SampleComparison> compareWeightedTotal(const RecordSizeRuns& group, const CompareRule& rule,
+                                                     const std::vector<const HistorySession*>& history)
+{
+    if (group.sizes.size() < 2)
+        return std::nullopt;
+    std::vector<std::vector<std::vector<double>>> baseSessions{group.base};
+    for (const HistorySession* session : history)
+        if (std::optional<std::vector<std::vector<double>>> runs = historyRuns(*session, group.sizes))
+            baseSessions.push_back(std::move(*runs));
+    const std::optional<std::vector<double>> weights = recordSizeWeights(baseSessions);
+    if (!weights)
+        return std::nullopt;
+    std::vector<std::vector<double>> baseTotals;
+    for (const std::vector<std::vector<double>>& session : baseSessions)
+        baseTotals.push_back(weightedRuns(session, *weights));
+    const std::vector<double>& base = baseTotals.front();
+    const std::vector<double> fresh = weightedRuns(group.fresh, *weights);
+    if (!(meanOf(base) > 0.0) || !(meanOf(fresh) > 0.0))
+        return std::nullopt;
+
+    FigureComparison result;
+    result.key = FigureKey{group.group.program, group.group.build, group.group.fileMb, "weighted_total", "", "s", nullptr};
+    result.baseRuns = base.size();
+    result.newRuns = fresh.size();
+    result.decimals = group.decimals;
+    result.estimator = Estimator::MeanTicks;
+    result.baseEstimate = weightedSide(base);
+    result.newEstimate = weightedSide(fresh);
+    result.baseMedian = medianOf(base) * secondsPerTick;
+    result.newMedian = medianOf(fresh) * secondsPerTick;
+    PendingTest test;
+    test.test = CompareTest::DifferenceOfMeans;
+    test.logScale = true;
+    test.weightedTotal = true;
+    if (const std::optional<SessionLevelTest> level = againstBaseSessions(baseTotals, fresh)) {
+        test.difference = level->difference;
+        test.standardError = level->standardError;
+        test.degreesOfFreedom = level->degreesOfFreedom;
+        test.driftShare = level->driftShare;
+        result.drift = DriftSource::History;
+        result.driftPercent = level->driftPercent;
+        result.driftSessions = baseTotals.size() - 1;
+        result.baselineSessions = baseTotals.size();
+    } else {
+        const double baseShare = sessionError(base, quantisedStandardError(base)) / meanOf(base);
+        const double freshShare = sessionError(fresh, quantisedStandardError(fresh)) / meanOf(fresh);
+        const std::vector<VariancePart> parts = {
+            {baseShare * baseShare, static_cast<double>(base.size() - 1)},
+            {freshShare * freshShare, static_cast<double>(fresh.size() - 1)},
+            {2.0 * assumedDriftShare * assumedDriftShare, 0.0}};
+        test.difference = std::log(meanOf(fresh)) - std::log(meanOf(base));
+        test.standardError = std::sqrt(totalOf(parts));
+        test.degreesOfFreedom = combinedDegreesOfFreedom(parts);
+        test.driftShare = std::sqrt(parts[2].variance / totalOf(parts));
+        noteDrift(result, DriftUsed{DriftSource::Assumed, assumedDriftShare * assumedDriftShare, 0.0, 0, {}});
+        result.baselineSessions = 1;
+    }
+    test.baseMean = std::exp(std::log(meanOf(fresh)) - test.difference);
+    result.changePercent = changeAt(test, test.difference);
+    if (result.baseRuns < rule.minimumRuns || result.newRuns < rule.minimumRuns) {
+        result.verdict = Verdict::TooFewRuns;
+        return SampleComparison{result, std::nullopt};
+    }
+    result.test = CompareTest::DifferenceOfMeans;
+    result.p = pOf(test.difference, test.standardError, test.degreesOfFreedom);
+    return SampleComparison{result, test};
+}
+
+// Each group's weighted total, after the group's last figure.
+void addWeightedTotals(Comparison& comparison, std::vector<std::optional<PendingTest>>& pending,
+                       const SampleTable& table, const CompareRule& rule,
+                       const std::vector<const HistorySession*>& history)
+{
+    for (const RecordSizeRuns& group : recordSizeGroups(table)) {
+        const std::optional<SampleComparison> compared = compareWeightedTotal(group, rule, history);
+        if (!compared)
+            continue;
+        std::size_t after = 0;
+        for (std::size_t at = 0; at < comparison.figures.size(); ++at)
+            if (sameGroup(comparison.figures[at].key, group.group))
+                after = at + 1;
+        comparison.figures.insert(comparison.figures.begin() + static_cast<std::ptrdiff_t>(after), compared->figure);
+        pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(after), compared->pending);
+    }
+}
+
 // The span a figure measures: a rate and its seconds are one, so they are one test of the family.
 FigureKey spanKeyOf(const FigureKey& key)
 {
@@ -669,6 +839,7 @@ void judgeFamily(Comparison& comparison, const std::vector<std::optional<Pending
     std::vector<double> spanP;
     std::vector<double> spanDrift;
     std::vector<bool> spanCounted;  // by the difference of means, not bounds
+    std::vector<bool> spanWeighted;  // a weighted total
     std::vector<std::size_t> member(comparison.figures.size(), 0);
     for (std::size_t at = 0; at < comparison.figures.size(); ++at) {
         const FigureComparison& figure = comparison.figures[at];
@@ -681,6 +852,7 @@ void judgeFamily(Comparison& comparison, const std::vector<std::optional<Pending
             spanP.push_back(*figure.p);
             spanDrift.push_back(drift);
             spanCounted.push_back(counted);
+            spanWeighted.push_back(pending[at] && pending[at]->weightedTotal);
         } else {
             spanP[found->second] = std::max(spanP[found->second], *figure.p);
             spanDrift[found->second] = std::min(spanDrift[found->second], drift);
@@ -696,16 +868,29 @@ void judgeFamily(Comparison& comparison, const std::vector<std::optional<Pending
         // errors stays within alpha): a bound's own error is wide and its test rarely fires, so in
         // one family with the counted spans it would raise their common level's critical value as
         // if it were that many more independent tests. Bounds get a fifth of alpha.
+        // The weighted totals come first, with their share of alpha (weighted_total.h); where
+        // every one of them is called changed, their share passes on to the figures, which
+        // then get all of alpha: a family whose first test was rightly rejected has no error to
+        // spend on it.
         comparison.familyMethod = "common_drift";
+        std::vector<double> weightedShares;
         std::vector<double> countedShares;
         std::vector<double> boundShares;
         for (std::size_t span = 0; span < spanP.size(); ++span)
-            (spanCounted[span] ? countedShares : boundShares).push_back(spanDrift[span]);
-        const double boundAlpha = countedShares.empty() ? rule.alpha : boundShares.empty() ? 0.0 : rule.alpha / 5.0;
-        const double countedLevel = commonDriftLevel(countedShares, rule.alpha - boundAlpha);
+            (spanWeighted[span] ? weightedShares : spanCounted[span] ? countedShares : boundShares)
+                .push_back(spanDrift[span]);
+        const double weightedAlpha = weightedShares.empty() ? 0.0 : rule.alpha * weightedTotalAlphaShare;
+        const double weightedLevel = commonDriftLevel(weightedShares, weightedAlpha);
+        bool everyWeightedChanged = !weightedShares.empty();
+        for (std::size_t span = 0; span < spanP.size(); ++span)
+            if (spanWeighted[span] && !(spanP[span] < weightedLevel))
+                everyWeightedChanged = false;
+        const double rest = everyWeightedChanged ? rule.alpha : rule.alpha - weightedAlpha;
+        const double boundAlpha = countedShares.empty() ? rest : boundShares.empty() ? 0.0 : rest / 5.0;
+        const double countedLevel = commonDriftLevel(countedShares, rest - boundAlpha);
         const double boundLevel = commonDriftLevel(boundShares, boundAlpha);
         for (std::size_t span = 0; span < spanP.size(); ++span)
-            levels.push_back(spanCounted[span] ? countedLevel : boundLevel);
+            levels.push_back(spanWeighted[span] ? weightedLevel : spanCounted[span] ? countedLevel : boundLevel);
     } else {
         comparison.familyMethod = "holm";
         levels = holmLevels(spanP, rule.alpha);
@@ -816,6 +1001,8 @@ Comparison compareSides(const CompareSide& base, const CompareSide& fresh, const
             pending.push_back(compared.pending);
         }
     }
+    if (rule.separateSessions)
+        addWeightedTotals(comparison, pending, table, rule, used);
     judgeFamily(comparison, pending, rule);
     return comparison;
 }
