@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -681,9 +682,12 @@ std::vector<RecordSizeRuns> recordSizeGroups(const SampleTable& table)
         if (samples.base == nullptr || samples.fresh == nullptr || kind == nullptr ||
             kind->group != FigureGroup::DiskRecordSize || !kind->isSeconds)
             continue;
+        // A record size whose runs all read one tick on a side is a bound there (the phase
+        // check), as its own figure is, and weighs in no estimate.
         const std::optional<std::vector<double>> base = wholeTicks(samples.base->spans);
         const std::optional<std::vector<double>> fresh = wholeTicks(samples.fresh->spans);
-        if (!base || !fresh)
+        if (!base || !fresh || std::adjacent_find(base->begin(), base->end(), std::not_equal_to<>()) == base->end() ||
+            std::adjacent_find(fresh->begin(), fresh->end(), std::not_equal_to<>()) == fresh->end())
             continue;
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const RecordSizeRuns& known) { return sameGroup(known.group, samples.key); });

@@ -412,18 +412,27 @@ TEST(BenchlogCompare, TwoSeriesOfOneBuildAreTheSame)
     const ProgramRun json = benchlog({"compare", "--json", drives.path + "/a.txt", drives.path + "/b.txt"});
     ASSERT_NE(json.exitStatus, 2) << json.standardError;
     const nlohmann::json document = nlohmann::json::parse(json.standardOutput);
-    ASSERT_EQ(document["figures"].size(), 38u);
+    // Two files are two sessions: the report's 38 figures, and the record sizes' weighted total
+    // where two or more of them were counted in every run of both.
     int verdicts = 0;
     int byTicks = 0;
+    int weighted = 0;
     for (const nlohmann::json& figure : document["figures"]) {
         const bool called = figure["verdict"] == "faster" || figure["verdict"] == "slower";
         verdicts += called;
+        if (figure["figure"] == "weighted_total") {
+            ++weighted;
+            EXPECT_EQ(figure["test"], "difference_of_means");
+            EXPECT_EQ(figure["drift"], "assumed");
+            continue;
+        }
         byTicks += figure["test"] == "difference_of_means";
         if (called)
             std::printf("A/A verdict: %s\n", figure.dump().c_str());
     }
-    std::printf("A/A of orvane d 1 0, 20 runs against 20: %d of 38 figures called changed, %d by their ticks\n",
-                verdicts, byTicks);
+    ASSERT_EQ(document["figures"].size(), 38u + weighted);
+    std::printf("A/A of orvane d 1 0, 20 runs against 20: %d of %d figures called changed, %d by their ticks\n",
+                verdicts, 38 + weighted, byTicks);
     EXPECT_LE(verdicts, 6);
     // Every record size's total and the run's, seconds and rate, are compared by their ticks,
     // but for a span that read one tick count in every run of a side: a random phase would have
@@ -449,6 +458,10 @@ TEST(BenchlogCompare, TwoSeriesOfOneBuildAreTheSame)
         counted += values.size() > 1 && printedRates[1][span].size() > 1 ? 2 : 0;
     EXPECT_EQ(byTicks, counted);
     EXPECT_GE(counted, 2) << "the run's total spans many ticks and is counted";
+    int sizesCounted = 0;
+    for (const auto& [span, values] : printedRates[0])
+        sizesCounted += span.rfind("size_rate", 0) == 0 && values.size() > 1 && printedRates[1][span].size() > 1;
+    EXPECT_EQ(weighted, sizesCounted >= 2 ? 1 : 0);
 }
 
 TEST(BenchlogCompare, HelpAndVersionThatCannotBeWrittenFail)
