@@ -757,7 +757,7 @@ std::optional<SampleComparison> compareWeightedTotal(const RecordSizeRuns& group
         return std::nullopt;
 
     FigureComparison result;
-    result.key = FigureKey{group.group.program, group.group.build, group.group.fileMb, "weighted_total", "", "s", nullptr};
+    result.key = FigureKey{group.group.program, group.group.build, group.group.fileMb, std::string(weightedTotalName), "", "s", nullptr};
     result.baseRuns = base.size();
     result.newRuns = fresh.size();
     result.decimals = group.decimals;
@@ -915,6 +915,11 @@ void judgeFamily(Comparison& comparison, const std::vector<std::optional<Pending
 }
 
 }  // namespace
+
+bool isWeightedTotal(const FigureKey& key)
+{
+    return key.kind == nullptr && key.name == weightedTotalName && key.recordSize.empty();
+}
 
 bool reachesThreshold(double base, double fresh, double thresholdPercent, int decimals)
 {

@@ -184,6 +184,10 @@ void addRun(HistorySession& session, const Report& run);
 Comparison compareSides(const CompareSide& base, const CompareSide& fresh, const CompareRule& rule,
                         const std::vector<HistorySession>& history = {});
 
+// Whether a row is a weighted total (weighted_total.h), which compare adds between separate
+// sessions and judges before the figures.
+bool isWeightedTotal(const FigureKey& key);
+
 // The drift source's name in compare's JSON: "history", "assumed"; empty for none.
 const char* driftSourceName(DriftSource source);
 

@@ -163,12 +163,21 @@ std::string wrappedNote(const std::string& note)
 double familyLevelOf(const Comparison& comparison)
 {
     for (const FigureComparison& figure : comparison.figures)
-        if (figure.judgedAlpha && figure.test == CompareTest::DifferenceOfMeans)
+        if (figure.judgedAlpha && figure.test == CompareTest::DifferenceOfMeans && !isWeightedTotal(figure.key))
             return *figure.judgedAlpha;
     for (const FigureComparison& figure : comparison.figures)
-        if (figure.judgedAlpha)
+        if (figure.judgedAlpha && !isWeightedTotal(figure.key))
             return *figure.judgedAlpha;
     return 0.0;
+}
+
+// The level the weighted totals were judged at; none where there is none.
+std::optional<double> weightedLevelOf(const Comparison& comparison)
+{
+    for (const FigureComparison& figure : comparison.figures)
+        if (figure.judgedAlpha && isWeightedTotal(figure.key))
+            return *figure.judgedAlpha;
+    return std::nullopt;
 }
 
 std::string learntDriftText(double least, double most, std::size_t sessions)
@@ -292,7 +301,12 @@ Table narrowComparison(const Comparison& comparison, const CompareRule& rule)
         notes.push_back("interval: the change's interval, where every run's clock ticks are recovered, at the level\n"
                         "  its verdict was judged at; same (< X %): X is its farther end, so a larger change is\n"
                         "  called same no more often than that level");
-    if (comparison.familySize > 0 && comparison.familyMethod == "common_drift")
+    if (const std::optional<double> weighted = weightedLevelOf(comparison))
+        notes.push_back(formatted("verdicts: at most %g %% of comparisons of unchanged builds call any of these %zu spans\n"
+                                  "  changed: the weighted total first, at %.2g, then the others each at the level of\n"
+                                  "  their largest, %.2g, for the drift they share (all of alpha once it is changed)",
+                                  rule.alpha * 100.0, comparison.familySize, *weighted, familyLevelOf(comparison)));
+    else if (comparison.familySize > 0 && comparison.familyMethod == "common_drift")
         notes.push_back(formatted("verdicts: at most %g %% of comparisons of unchanged builds call any of these %zu spans\n"
                                   "  changed (each judged at the level of their largest, %.2g, for the drift they share)",
                                   rule.alpha * 100.0, comparison.familySize, familyLevelOf(comparison)));
@@ -321,6 +335,9 @@ Table narrowComparison(const Comparison& comparison, const CompareRule& rule)
         notes.push_back("interval of a bound: the change's limits, new's least against base's most and the other way");
     if (anyUnjudged)
         notes.push_back("no verdict across sessions: a figure with no span, whose printed values hold no drift");
+    if (weightedLevelOf(comparison))
+        notes.push_back("weighted_total: the record sizes' totals, each weighted by what its runs tell (its mean\n"
+                        "  over its variance), in the total's seconds: one test of a change of every span");
     return table;
 }
 

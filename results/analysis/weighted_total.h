@@ -11,7 +11,12 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
+
+// The figure's name in compare's output: a row of its own, after its group's figures, in seconds
+// (the weighted sum of the record sizes' means is the sum of their means).
+inline constexpr std::string_view weightedTotalName = "weighted_total";
 
 // Each record size's weight, from runs of the base build ([session][record size][run], ticks):
 // its mean over its variance, the variance kept at least a twelfth of a tick squared (the

@@ -8,6 +8,7 @@
 
 #include "results/analysis/number_text.h"
 #include "results/analysis/session_drift.h"
+#include "results/analysis/weighted_total.h"
 #include "results/chart/svg_writer.h"
 #include "results/page/html_page.h"
 
@@ -37,7 +38,13 @@ std::string driftText(const Comparison& comparison, const CompareRule& rule)
 
 std::string falseAlarmText(const Comparison& comparison, const CompareRule& rule)
 {
-    const std::string how = comparison.familyMethod == "common_drift"
+    bool weighted = false;
+    for (const FigureComparison& figure : comparison.figures)
+        weighted = weighted || isWeightedTotal(figure.key);
+    const std::string how = weighted ? formatted("the weighted total of the record sizes first, with %g %% of it, then "
+                                                 "one level for the others under the drift they share",
+                                                 weightedTotalAlphaShare * 100.0)
+                            : comparison.familyMethod == "common_drift"
                                 ? "one level for them all, under the drift they share"
                                 : "Holm's levels over them";
     return formatted("The status keeps its false alarms to at most %g %%: at most that share of comparisons of unchanged "
