@@ -52,4 +52,4 @@ inline constexpr std::size_t weightedTotalLeastSessions = 3;
 // The share of alpha the weighted totals get, the figures the rest; where every weighted total
 // is called changed, the figures get all of alpha (the weighted totals' share passes on to them,
 // which keeps the family's error within alpha, as Holm's steps do).
-inline constexpr double weightedTotalAlphaShare = 0.5;
+inline constexpr double weightedTotalAlphaShare = 0.7;

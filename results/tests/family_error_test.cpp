@@ -12,6 +12,7 @@
 
 #include "results/tests/compared_runs.h"
 #include "results/analysis/family_error.h"
+#include "results/analysis/weighted_total.h"
 #include "results/tests/parse_collect.h"
 #include "results/tests/report_samples.h"
 #include "testing/test_directory.h"
@@ -61,7 +62,8 @@ struct Machine {
 
 // One session of runs: the machine's factor of the session, then each run's passes, each read from
 // a random phase of the clock in whole ticks. `shift` lengthens every pass of the new build.
-std::vector<Report> session(const Machine& machine, int runs, double shift, std::mt19937_64& random)
+std::vector<Report> session(const Machine& machine, int runs, double shift, std::mt19937_64& random,
+                            int onlySize = -1)
 {
     std::normal_distribution<double> z;
     std::uniform_real_distribution<double> phase;
@@ -74,7 +76,9 @@ std::vector<Report> session(const Machine& machine, int runs, double shift, std:
         const double runFactor = std::exp(machine.runJitter * z(random));
         for (int slot = 0; slot < passSlotCount; ++slot)
             table.slots[slot].elapsedMs =
-                std::floor(passTicks(slot, machine.scale) * sessionFactor * runFactor * (1 + shift) + phase(random));
+                std::floor(passTicks(slot, machine.scale) * sessionFactor * runFactor *
+                               (onlySize < 0 || slot / passKindCount == onlySize ? 1 + shift : 1) +
+                           phase(random));
         writeResultsBlock(log, table, RunSettings{'d', fileSizeMB, 0}, LocalTime{2026, 11, 25, 4, 6, 0, 0});
     }
     const ParsedText parsed = parsedText(readAndCloseStream(log));
@@ -97,6 +101,7 @@ struct GateCase {
     bool separateSessions;    // the two sides from sessions of their own; else interleaved in one
     int historySessions;      // earlier sessions given as history, 0 for none
     double thresholdPercent;
+    int onlySize = -1;        // the shift on this record size's passes only (0 for 512); -1 on all
 };
 
 GateCalls gateCalls(const GateCase& row, int trials, std::uint64_t seed)
@@ -117,7 +122,7 @@ GateCalls gateCalls(const GateCase& row, int trials, std::uint64_t seed)
         std::vector<Report> fresh;
         if (row.separateSessions) {
             base = session(row.machine, row.runs, 0, random);
-            fresh = session(row.machine, row.runs, row.shift, random);
+            fresh = session(row.machine, row.runs, row.shift, random, row.onlySize);
         } else {
             // Interleaved: one session factor for both builds, each run of one followed by one of the other.
             Machine one = row.machine;
@@ -125,7 +130,7 @@ GateCalls gateCalls(const GateCase& row, int trials, std::uint64_t seed)
             const double factor = std::exp(row.machine.sessionSpread * std::normal_distribution<double>()(random));
             one.level = factor;
             base = session(one, row.runs, 0, random);
-            fresh = session(one, row.runs, row.shift, random);
+            fresh = session(one, row.runs, row.shift, random, row.onlySize);
         }
         const Comparison comparison = compareRuns(base, fresh, rule, history);
         bool anySlower = false;
@@ -212,12 +217,16 @@ TEST(FamilyError, PowerBetweenSessionsAndInterleaved)
     // margin: between separate sessions the gate's power is that of a drift's, and of 24 passes
     // each rounded to its tick at 1 MB (docs/measurement.md).
     const PowerCase cases[] = {
-        {{"separate, 1 MB, drift 9 %, no history, x2", {1, 0.1, 0.09}, 20, 1.0, true, 0, 5}, 0.80},
+        {{"separate, 1 MB, drift 9 %, no history, x2", {1, 0.1, 0.09}, 20, 1.0, true, 0, 5}, 0.90},
         {{"separate, 10 MB, drift 9 %, no history, x2", {10, 0.1, 0.09}, 20, 1.0, true, 0, 5}, 0.90},
         {{"separate, 10 MB, drift 15 %, no history, x2", {10, 0.1, 0.15}, 20, 1.0, true, 0, 5}, 0.80},
-        {{"separate, 10 MB, drift 9 %, history of 10, +50 %", {10, 0.1, 0.09}, 20, 0.5, true, 10, 5}, 0.75},
-        {{"separate, 1 MB, drift 3 %, history of 10, +20 %", {1, 0.1, 0.03}, 20, 0.2, true, 10, 5}, 0.50},
+        {{"separate, 10 MB, drift 9 %, history of 10, +50 %", {10, 0.1, 0.09}, 20, 0.5, true, 10, 5}, 0.90},
+        {{"separate, 1 MB, drift 3 %, history of 10, +20 %", {1, 0.1, 0.03}, 20, 0.2, true, 10, 5}, 0.80},
         {{"interleaved, 10 MB, 40 runs, +10 %", {10, 0.1, 0.1}, 40, 0.10, false, 0, 5}, 0.80},
+        // A change of one record size only, which the weighted total dilutes: the figures keep
+        // what alpha the weighted total leaves them.
+        {{"separate, 10 MB, drift 3 %, history of 10, 16384 only x2", {10, 0.1, 0.03}, 20, 1.0, true, 10, 5, 5}, 0.95},
+        {{"separate, 10 MB, drift 3 %, history of 10, 2048 only +30 %", {10, 0.1, 0.03}, 20, 0.3, true, 10, 5, 2}, 0.85},
     };
     const int trials = trialsOr(40);
     std::uint64_t seed = 2200;
@@ -227,6 +236,56 @@ TEST(FamilyError, PowerBetweenSessionsAndInterleaved)
         EXPECT_GE(calls.exitsSlower, row.atLeast - 3 * std::sqrt(row.atLeast * (1 - row.atLeast) / trials) - 1e-9)
             << row.gate.row;
     }
+}
+
+// Between separate sessions the record sizes' weighted total is judged first, with its share of
+// alpha, and once it is called changed the figures get all of alpha; within one session there is
+// none (a drift moves both builds alike, and Holm's levels judge the figures as before).
+TEST(FamilyError, TheWeightedTotalIsJudgedFirstAndPassesItsAlphaOn)
+{
+    std::mt19937_64 random(77);
+    const Machine machine{10, 0.1, 0.03};
+    std::vector<std::vector<Report>> history;
+    for (int earlier = 0; earlier < 10; ++earlier)
+        history.push_back(session(machine, 20, 0, random));
+    const std::vector<Report> base = session(machine, 20, 0, random);
+    CompareRule rule;
+    rule.separateSessions = true;
+    const auto weightedRow = [](const Comparison& comparison) -> const FigureComparison* {
+        const FigureComparison* found = nullptr;
+        for (const FigureComparison& figure : comparison.figures)
+            if (isWeightedTotal(figure.key)) {
+                EXPECT_EQ(found, nullptr) << "one weighted total a file size";
+                found = &figure;
+            }
+        return found;
+    };
+    const auto countedLevel = [](const Comparison& comparison) {
+        for (const FigureComparison& figure : comparison.figures)
+            if (!isWeightedTotal(figure.key) && figure.test == CompareTest::DifferenceOfMeans && figure.judgedAlpha)
+                return *figure.judgedAlpha;
+        return 0.0;
+    };
+    const Comparison same = compareRuns(base, session(machine, 20, 0, random), rule, history);
+    const Comparison slower = compareRuns(base, session(machine, 20, 0.5, random), rule, history);
+    const FigureComparison* unchanged = weightedRow(same);
+    const FigureComparison* changed = weightedRow(slower);
+    ASSERT_NE(unchanged, nullptr);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(unchanged->verdict, Verdict::Same);
+    EXPECT_EQ(changed->verdict, Verdict::Slower);
+    EXPECT_EQ(changed->drift, DriftSource::History);
+    EXPECT_EQ(changed->baselineSessions, 11u);
+    EXPECT_NEAR(*changed->judgedAlpha, rule.alpha * weightedTotalAlphaShare, 1e-12);
+    EXPECT_NEAR(*changed->changePercent, 50, 10);
+    // It follows its group's figures: the last row of orvane's 10 MB.
+    EXPECT_EQ(&slower.figures.back(), changed);
+    // The figures' level with all of alpha against the rest of it, under the same drift shares
+    // but for their draw: a factor of 1 / (1 - share) less a margin.
+    EXPECT_GT(countedLevel(slower), 2.0 * countedLevel(same));
+
+    CompareRule oneSession;
+    EXPECT_EQ(weightedRow(compareRuns(base, session(machine, 20, 0.5, random), oneSession)), nullptr);
 }
 
 // "same (< X %)" bounds the change: with true slowdowns drawn evenly from 0 to 20 %, the total's
