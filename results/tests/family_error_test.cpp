@@ -298,12 +298,15 @@ TEST(FamilyError, ASameBoundsTheChange)
         int runs;
         bool separateSessions;
         int historySessions;
+        const char* figure = "total";  // whose same verdicts are counted, in seconds
     };
     const HonestyCase cases[] = {
         {"interleaved, 1 MB, 40 runs", {1, 0.1, 0.1}, 40, false, 0},
         {"interleaved, 10 MB, 40 runs", {10, 0.1, 0.1}, 40, false, 0},
         {"separate, 10 MB, drift 9 %, no history", {10, 0.1, 0.09}, 20, true, 0},
         {"separate, 1 MB, drift 3 %, history of 10", {1, 0.1, 0.03}, 20, true, 10},
+        {"separate, 10 MB, drift 9 %, no history, weighted", {10, 0.1, 0.09}, 20, true, 0, "weighted_total"},
+        {"separate, 1 MB, drift 3 %, history of 10, weighted", {1, 0.1, 0.03}, 20, true, 10, "weighted_total"},
     };
     const int trials = trialsOr(60);
     std::uint64_t seed = 2300;
@@ -328,7 +331,7 @@ TEST(FamilyError, ASameBoundsTheChange)
             const std::vector<Report> base = session(one, row.runs, 0, random);
             const std::vector<Report> fresh = session(one, row.runs, shift, random);
             for (const FigureComparison& figure : compareRuns(base, fresh, rule, history).figures) {
-                if (figure.key.name != "total" || figure.key.unit != "s" || figure.verdict != Verdict::Same ||
+                if (figure.key.name != row.figure || figure.key.unit != "s" || figure.verdict != Verdict::Same ||
                     !figure.detectablePercent)
                     continue;
                 ++same;
