@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "results/analysis/session_drift.h"
 #include "results/analysis/statistics.h"
 
 namespace {
@@ -23,6 +24,16 @@ double runsShare(const std::vector<double>& runs)
 {
     const double mean = meanOf(runs);
     return sampleVariance(runs) / static_cast<double>(runs.size()) / (mean * mean);
+}
+
+// New's, as compare takes every side's between sessions: its batches' where they spread more than
+// three times as far as its runs (a burst of load within the session, session_drift.h).
+double sessionShare(const std::vector<double>& runs)
+{
+    const double mean = meanOf(runs);
+    const double share = runsShare(runs);
+    const std::optional<double> batches = batchMeansVariance(runs);
+    return batches && *batches / (mean * mean) > 3.0 * share ? *batches / (mean * mean) : share;
 }
 
 }  // namespace
@@ -83,7 +94,7 @@ std::optional<SessionLevelTest> againstBaseSessions(const std::vector<std::vecto
     baseRunsShare /= sessions;
     const double spread = sampleVariance(levels);  // a session's runs and its drift together
     const double predicted = spread * (1.0 + 1.0 / sessions);
-    const double freshShare = runsShare(fresh);
+    const double freshShare = sessionShare(fresh);
     // A new session of fewer or wilder runs than base's lies further from the level than theirs.
     const double extra = std::max(0.0, freshShare - baseRunsShare);
     const double variance = predicted + extra;

@@ -33,7 +33,8 @@ std::vector<double> weightedRuns(const std::vector<std::vector<double>>& sizes, 
 // New's session against base's sessions (BASE and its history, each its runs' weighted totals),
 // on the log scale: the difference of new's log mean from their logs' mean, with the error a new
 // session shows about that mean, their logs' variance times 1 + 1/k (k sessions, k - 1 degrees of
-// freedom), plus what new's own runs put in beyond theirs where new has fewer runs. None with
+// freedom), plus what new's own runs put in beyond theirs where new has fewer or wilder runs (its
+// batches' spread where a burst within the session spread them, as for every side). None with
 // fewer than three sessions of base (two would tell their spread with one degree of freedom), or
 // where a session's mean is not above 0.
 struct SessionLevelTest {
