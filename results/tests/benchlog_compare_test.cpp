@@ -174,12 +174,16 @@ TEST(BenchlogCompare, TheFaultsUsersMet)
          {}, ""},
         {"between separate sessions a drift of 15 % is assumed: +5 % is no verdict",
          {"compare", at("twenty.log"), at("twenty-one.log")}, 0, {"drift between sessions assumed: 15 %"}, {"slower"}, ""},
+        // The two earlier sessions and BASE agree within 1 %, so against them as a sample of
+        // sessions NEW's +5.3 % is a change of the weighted total, where each figure's learnt
+        // drift (taken at its upper limit) leaves it a same.
         {"a history that is BASE or NEW, or twice the same, is not learnt from",
          {"compare", at("mixed-base.log"), at("mixed-new.log"), "--history", at("mixed-base.log"), at("base-copy.log"),
-          at("mixed-new.log"), at("earlier-1.log"), at("earlier-1.log"), at("earlier-2.log")}, 0,
+          at("mixed-new.log"), at("earlier-1.log"), at("earlier-1.log"), at("earlier-2.log")}, 1,
          {"is the same file as BASE: not used", "base-copy.log is the same content as BASE: not used",
           "is the same file as NEW: not used", "earlier-1.log is the same file as history", ": counted once",
-          "learnt from 2 sessions"}, {}, ""},
+          "learnt from 2 sessions", "  total s                8/8   4.8120   5.0760  +5.3 %   -55..+147  same (< 147 %)",
+          "  weighted_total s       8/8   4.8120   5.0760  +5.3 %   +0.6..+10  slower"}, {}, ""},
         {"a history of another program is not used",
          {"compare", at("mixed-base.log"), at("mixed-new.log"), "--history", at("veskar.txt")}, 0,
          {"veskar.txt ran veskar, not BASE's orvane: not used", "assumed: 15 %"}, {}, ""},
