@@ -5,9 +5,10 @@
 // Weighting each record size's readings by what they tell (its mean over its runs' variance,
 // Gauss's weights for a common factor) keeps the signal and drops most of that rounding: the
 // weighted total's session mean spreads 12 % less than the total's at 1 MB, and a run 20 % slower
-// everywhere is found in 86 % of comparisons with a history of ten, against 75 % by the total
-// alone (docs/measurement.md). Its level is found from sessions of the base build as a sample of
-// sessions, which needs no split of a session's spread into runs and drift.
+// everywhere is found in 86 % of comparisons with a history of ten, against 76 % by the total
+// alone, each test at all of alpha (docs/measurement.md). Its level is found from sessions of the
+// base build as a sample of sessions, which needs no split of a session's spread into runs and
+// drift.
 #pragma once
 
 #include <optional>
