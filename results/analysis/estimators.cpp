@@ -240,14 +240,8 @@ Estimate medianOfTicks(const std::vector<double>& ticks)
 double quantisedStandardError(const std::vector<double>& ticks)
 {
     const double n = static_cast<double>(ticks.size());
-    double mean = 0.0;
-    for (double value : ticks)
-        mean += value;
-    mean /= n;
-    double squares = 0.0;
-    for (double value : ticks)
-        squares += (value - mean) * (value - mean);
-    const double variance = n > 1.0 ? squares / (n - 1.0) : 0.0;
+    const double mean = meanOf(ticks);
+    const double variance = sampleVarianceOf(ticks);
 
     const double zSquared = normalQuantile975 * normalQuantile975;
     const double fraction = mean - std::floor(mean);

@@ -7,19 +7,6 @@
 #include "results/analysis/distributions.h"
 #include "results/analysis/statistics.h"
 
-namespace {
-
-double varianceOf(const std::vector<double>& values)
-{
-    const double mean = meanOf(values);
-    double squares = 0.0;
-    for (double value : values)
-        squares += (value - mean) * (value - mean);
-    return squares / static_cast<double>(values.size() - 1);
-}
-
-}  // namespace
-
 std::vector<double> batchMeans(const std::vector<double>& ticks)
 {
     if (ticks.size() < driftLeastRuns)
@@ -39,7 +26,7 @@ std::optional<double> batchMeansVariance(const std::vector<double>& ticks)
     const std::vector<double> means = batchMeans(ticks);
     if (means.empty())
         return std::nullopt;
-    return varianceOf(means) / static_cast<double>(means.size());
+    return sampleVarianceOf(means) / static_cast<double>(means.size());
 }
 
 std::optional<SessionSpread> relativeSessionSpreadOf(const std::vector<std::vector<double>>& sessions)
@@ -50,7 +37,7 @@ std::optional<SessionSpread> relativeSessionSpreadOf(const std::vector<std::vect
         if (session.size() < 2)
             continue;
         means.push_back(meanOf(session));
-        withinShare += varianceOf(session) / static_cast<double>(session.size());
+        withinShare += sampleVarianceOf(session) / static_cast<double>(session.size());
     }
     if (means.size() < 2)
         return std::nullopt;
@@ -63,6 +50,6 @@ std::optional<SessionSpread> relativeSessionSpreadOf(const std::vector<std::vect
     const double freedom = static_cast<double>(means.size() - 1);
     const double shape = 2.0 / (9.0 * freedom);
     const double lowerQuarter = freedom * std::pow(1.0 - shape - normalQuantile75 * std::sqrt(shape), 3.0);
-    const double upperVariance = varianceOf(means) * freedom / std::max(lowerQuarter, 1e-3 * freedom);
+    const double upperVariance = sampleVarianceOf(means) * freedom / std::max(lowerQuarter, 1e-3 * freedom);
     return SessionSpread{std::max(0.0, upperVariance - withinShare) / (mean * mean), freedom};
 }

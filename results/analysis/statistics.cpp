@@ -38,6 +38,17 @@ double meanOf(const std::vector<double>& values)
     return sum / static_cast<double>(values.size());
 }
 
+double sampleVarianceOf(const std::vector<double>& values)
+{
+    if (values.size() < 2)
+        return 0.0;
+    const double mean = meanOf(values);
+    double squares = 0.0;
+    for (double value : values)
+        squares += (value - mean) * (value - mean);
+    return squares / static_cast<double>(values.size() - 1);
+}
+
 double medianOf(std::vector<double> sample)
 {
     return quantileOf(std::move(sample), 0.5);

@@ -11,6 +11,8 @@ double maximumOf(std::vector<double> sample);
 double medianOf(std::vector<double> sample);
 // The arithmetic mean; NaN for an empty sample.
 double meanOf(const std::vector<double>& values);
+// The sample variance, over n - 1; 0 for fewer than two values.
+double sampleVarianceOf(const std::vector<double>& values);
 
 // Quartiles by linear interpolation between order statistics: the p-quantile of n sorted values
 // x[0..n-1] is x[h] + (h - floor(h)) (x[floor(h)+1] - x[floor(h)]) with h = (n - 1) p (the method

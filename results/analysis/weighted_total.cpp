@@ -9,21 +9,12 @@
 
 namespace {
 
-double sampleVariance(const std::vector<double>& values)
-{
-    const double mean = meanOf(values);
-    double squares = 0.0;
-    for (double value : values)
-        squares += (value - mean) * (value - mean);
-    return values.size() > 1 ? squares / static_cast<double>(values.size() - 1) : 0.0;
-}
-
 // The variance of a session's log mean that its own runs give: their variance over n, over the
 // mean squared.
 double runsShare(const std::vector<double>& runs)
 {
     const double mean = meanOf(runs);
-    return sampleVariance(runs) / static_cast<double>(runs.size()) / (mean * mean);
+    return sampleVarianceOf(runs) / static_cast<double>(runs.size()) / (mean * mean);
 }
 
 // New's, as compare takes every side's between sessions: its batches' where they spread more than
@@ -55,7 +46,7 @@ std::optional<std::vector<double>> recordSizeWeights(const std::vector<std::vect
         const double mean = meanOf(all);
         if (!(mean > 0.0))
             continue;
-        weights[size] = mean / std::max(sampleVariance(all), 1.0 / 12.0);
+        weights[size] = mean / std::max(sampleVarianceOf(all), 1.0 / 12.0);
         means += mean;
         weighted += weights[size] * mean;
     }
@@ -92,7 +83,7 @@ std::optional<SessionLevelTest> againstBaseSessions(const std::vector<std::vecto
         return std::nullopt;
     const double sessions = static_cast<double>(levels.size());
     baseRunsShare /= sessions;
-    const double spread = sampleVariance(levels);  // a session's runs and its drift together
+    const double spread = sampleVarianceOf(levels);  // a session's runs and its drift together
     const double predicted = spread * (1.0 + 1.0 / sessions);
     const double freshShare = sessionShare(fresh);
     // A new session of fewer or wilder runs than base's lies further from the level than theirs.
