@@ -726,16 +726,10 @@ std::optional<std::vector<std::vector<double>>> historyRuns(const HistorySession
     return runs;
 }
 
-SideEstimate weightedSide(const std::vector<double>& runs)
-{
-    const Estimate ticks = meanOfTicksOverSession(runs);
-    return SideEstimate{ticks.estimate * secondsPerTick, ticks.ciLow * secondsPerTick, ticks.ciHigh * secondsPerTick,
-                        ticks.ticksPerRun, false};
-}
-
-// The weighted total of one group between separate sessions: against BASE and the history's
-// sessions as a sample of sessions where there are enough of them, else against BASE with the
-// assumed drift on both sides, as every figure without a history is.
+// The weighted total of one group between separate sessions, compared as any counted span is,
+// in seconds (the group's record sizes are seconds figures, which is all compareTicks asks of
+// the kind): against BASE with the assumed drift on both sides; and where BASE and the history
+// are sessions enough, its level and error from them as a sample of sessions instead.
 std::optional<SampleComparison> compareWeightedTotal(const RecordSizeRuns& group, const CompareRule& rule,
                                                      const std::vector<const HistorySession*>& history)
 {
@@ -761,46 +755,32 @@ std::optional<SampleComparison> compareWeightedTotal(const RecordSizeRuns& group
     result.baseRuns = base.size();
     result.newRuns = fresh.size();
     result.decimals = group.decimals;
-    result.estimator = Estimator::MeanTicks;
-    result.baseEstimate = weightedSide(base);
-    result.newEstimate = weightedSide(fresh);
     result.baseMedian = medianOf(base) * secondsPerTick;
     result.newMedian = medianOf(fresh) * secondsPerTick;
-    PendingTest test;
-    test.test = CompareTest::DifferenceOfMeans;
-    test.logScale = true;
-    test.weightedTotal = true;
-    if (const std::optional<SessionLevelTest> level = againstBaseSessions(baseTotals, fresh)) {
-        test.difference = level->difference;
-        test.standardError = level->standardError;
-        test.degreesOfFreedom = level->degreesOfFreedom;
-        test.driftShare = level->driftShare;
+    const DriftUsed assumed{DriftSource::Assumed, assumedDriftShare * assumedDriftShare, 0.0, 0, {}};
+    std::optional<PendingTest> test = compareTicks(result, base, fresh, *group.sizes.front().kind, 0.0, rule, assumed);
+    const std::optional<SessionLevelTest> level = againstBaseSessions(baseTotals, fresh);
+    if (!level) {
+        // Named even on a row of too few runs: the row says what its change would be judged with.
+        noteDrift(result, assumed);
+        result.baselineSessions = 1;
+    } else {
         result.drift = DriftSource::History;
         result.driftPercent = level->driftPercent;
         result.driftSessions = baseTotals.size() - 1;
         result.baselineSessions = baseTotals.size();
-    } else {
-        const double baseShare = sessionError(base, quantisedStandardError(base)) / meanOf(base);
-        const double freshShare = sessionError(fresh, quantisedStandardError(fresh)) / meanOf(fresh);
-        const std::vector<VariancePart> parts = {
-            {baseShare * baseShare, static_cast<double>(base.size() - 1)},
-            {freshShare * freshShare, static_cast<double>(fresh.size() - 1)},
-            {2.0 * assumedDriftShare * assumedDriftShare, 0.0}};
-        test.difference = std::log(meanOf(fresh)) - std::log(meanOf(base));
-        test.standardError = std::sqrt(totalOf(parts));
-        test.degreesOfFreedom = combinedDegreesOfFreedom(parts);
-        test.driftShare = std::sqrt(parts[2].variance / totalOf(parts));
-        noteDrift(result, DriftUsed{DriftSource::Assumed, assumedDriftShare * assumedDriftShare, 0.0, 0, {}});
-        result.baselineSessions = 1;
+        result.changePercent = changeOfFactor(std::exp(level->difference), false);
+        if (test) {
+            test->difference = level->difference;
+            test->standardError = level->standardError;
+            test->degreesOfFreedom = level->degreesOfFreedom;
+            test->driftShare = level->driftShare;
+            test->baseMean = std::exp(std::log(meanOf(fresh)) - level->difference);
+            result.p = pOf(test->difference, test->standardError, test->degreesOfFreedom);
+        }
     }
-    test.baseMean = std::exp(std::log(meanOf(fresh)) - test.difference);
-    result.changePercent = changeAt(test, test.difference);
-    if (result.baseRuns < rule.minimumRuns || result.newRuns < rule.minimumRuns) {
-        result.verdict = Verdict::TooFewRuns;
-        return SampleComparison{result, std::nullopt};
-    }
-    result.test = CompareTest::DifferenceOfMeans;
-    result.p = pOf(test.difference, test.standardError, test.degreesOfFreedom);
+    if (test)
+        test->weightedTotal = true;
     return SampleComparison{result, test};
 }
 
