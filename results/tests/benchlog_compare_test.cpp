@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "results/tests/manual_page.h"
 #include "results/tests/report_samples.h"
 #include "testing/program_builds.h"
 #include "testing/program_runner.h"
@@ -499,27 +500,14 @@ namespace {
 TEST(BenchlogManualPage, NamesEveryCommandAndOption)
 {
     const std::string page = readWholeFile(BENCHLOG_MANUAL_PAGE);
-    const std::size_t nameStart = page.find(".SH NAME\n");
-    const std::string nameSection = page.substr(nameStart, page.find(".SH SYNOPSIS") - nameStart);
-    const std::size_t optionsStart = page.find(".SH OPTIONS\n");
-    const std::string optionsSection = page.substr(optionsStart, page.find(".SH EXIT STATUS") - optionsStart);
+    const std::string nameSection = manualSection(page, ".SH NAME\n", ".SH SYNOPSIS");
+    const std::string optionsSection = manualSection(page, ".SH OPTIONS\n", ".SH EXIT STATUS");
     const char* const commands[] = {"csv", "json", "compare", "run", "plot", "fleet"};
     for (const char* command : commands) {
         const ProgramRun help = benchlog({command, "--help"});
         ASSERT_EQ(help.exitStatus, 0) << command;
-        std::istringstream lines(help.standardOutput);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("  -", 0) != 0)
-                continue;
-            const std::string names = line.substr(2, line.find_first_of(" :", 2) - 2);
-            std::istringstream each(names);
-            for (std::string option; std::getline(each, option, ',');) {
-                std::string inPage;
-                for (char c : option)
-                    inPage += c == '-' ? std::string("\\-") : std::string(1, c);
-                EXPECT_NE(optionsSection.find(inPage), std::string::npos) << command << " " << option;
-            }
-        }
+        for (const std::string& option : helpOptionsAsInPage(help.standardOutput))
+            EXPECT_NE(optionsSection.find(option), std::string::npos) << command << " " << option;
     }
     for (const char* word : {"compare", "run", "chart"})
         EXPECT_NE(nameSection.find(word), std::string::npos) << word << " in " << nameSection;

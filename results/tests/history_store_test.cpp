@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "results/report/document_reader.h"
+#include "results/tests/manual_page.h"
 #include "testing/chart_screenshot.h"
 #include "testing/postgres_server.h"
 #include "testing/program_builds.h"
@@ -690,27 +691,14 @@ TEST_F(HistoryStore, HostileNamesArePrintableInEveryOutput)
 TEST(HistoryManualPage, NamesEveryOptionOfHistory)
 {
     const std::string page = readWholeFile(BENCHLOG_MANUAL_PAGE);
-    const std::size_t optionsStart = page.find(".SH OPTIONS\n");
-    const std::string optionsSection = page.substr(optionsStart, page.find(".SH EXIT STATUS") - optionsStart);
+    const std::string optionsSection = manualSection(page, ".SH OPTIONS\n", ".SH EXIT STATUS");
     for (const char* command : {"add", "show", "check"}) {
         const ProgramRun help = benchlog({"history", command, "--help"});
         ASSERT_EQ(help.exitStatus, 0) << command;
-        std::istringstream lines(help.standardOutput);
-        int options = 0;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("  -", 0) != 0)
-                continue;
-            const std::string names = line.substr(2, line.find_first_of(" :", 2) - 2);
-            std::istringstream each(names);
-            for (std::string option; std::getline(each, option, ',');) {
-                std::string inPage;
-                for (char c : option)
-                    inPage += c == '-' ? std::string("\\-") : std::string(1, c);
-                EXPECT_NE(optionsSection.find(inPage), std::string::npos) << command << " " << option;
-                ++options;
-            }
-        }
-        EXPECT_GT(options, 1) << command;
+        const std::vector<std::string> options = helpOptionsAsInPage(help.standardOutput);
+        for (const std::string& option : options)
+            EXPECT_NE(optionsSection.find(option), std::string::npos) << command << " " << option;
+        EXPECT_GT(options.size(), 1u) << command;
         EXPECT_NE(page.find(".B history " + std::string(command)), std::string::npos) << command << " in SYNOPSIS";
     }
 }
